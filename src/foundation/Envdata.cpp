@@ -1,0 +1,1 @@
+#include "Envdata.h"

@@ -1,0 +1,70 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+BoxResponder& Responder()
+{
+    static BoxResponder responder;
+    return responder;
+}
+
+int ShowBox(TBoxKind kind, const QString& text, const QString& caption)
+{
+    if (Responder()) return Responder()(kind, text, caption);
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (kind) {
+    case TBoxKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case TBoxKind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case TBoxKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
+    case TBoxKind::YesNo:
+    case TBoxKind::YesNoCancel: box.setIcon(QMessageBox::Question); break;
+    }
+    if (kind == TBoxKind::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else if (kind == TBoxKind::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return mrYes;
+    case QMessageBox::No: return mrNo;
+    case QMessageBox::Ok: return mrOk;
+    default: return mrCancel;
+    }
+}
+
+} // namespace
+
+void SetBoxResponder(BoxResponder responder) { Responder() = std::move(responder); }
+
+void ErrorBox(const QString& text, const QString& caption)
+{
+    if (!text.isEmpty()) ShowBox(TBoxKind::Error, text, caption);
+}
+
+void WarningBox(const QString& text, const QString& caption)
+{
+    if (!text.isEmpty()) ShowBox(TBoxKind::Warning, text, caption);
+}
+
+void PlainBox(const QString& text, const QString& caption) { ShowBox(TBoxKind::Plain, text, caption); }
+
+bool AskYesNo(const QString& text, const QString& caption) { return ShowBox(TBoxKind::YesNo, text, caption) == mrYes; }
+
+int AskYesNoCancel(const QString& text, const QString& caption)
+{
+    const int r = ShowBox(TBoxKind::YesNoCancel, text, caption);
+    return r == mrYes || r == mrNo ? r : mrCancel;
+}

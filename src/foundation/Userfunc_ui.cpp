@@ -1,0 +1,1 @@
+#include "Userfunc_ui.h"

@@ -1,0 +1,1 @@
+#include "Usr_wic.h"

@@ -1,0 +1,1 @@
+#include "spiunit.h"

@@ -1,0 +1,2 @@
+#include "Guard.h"
+// Implemented with the canvas.

@@ -1,0 +1,2 @@
+#include "TCanvas.h"
+// Implemented with the drawing helpers.
