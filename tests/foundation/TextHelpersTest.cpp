@@ -195,6 +195,7 @@ TEST(RegexMatcher, CatastrophicBacktrackingStopsAtTheLimit)
     EXPECT_FALSE(rx.Matches(text));
     bool failed = false;
     EXPECT_TRUE(rx.FindAll(text, &failed).isEmpty());
+    EXPECT_EQ(failed, rx.Test(text) == TRegexResult::Failed);
 
     // The same matcher still works on ordinary text afterwards.
     EXPECT_EQ(rx.FindAll(u"baa"_s), (QList<TRegexMatch>{{1, 2}}));
