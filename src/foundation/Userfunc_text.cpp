@@ -235,15 +235,7 @@ QStringList SplitArgs(const QString& text)
             rest.remove(0, 1);
             closing = u'"';
         }
-        const qsizetype p = rest.indexOf(closing);
-        QString arg;
-        if (p < 0) {
-            arg = rest;
-            rest.clear();
-        } else {
-            arg = rest.left(p);
-            rest.remove(0, p + 1);
-        }
+        const QString arg = CutToken(rest, QString(closing));
         if (!arg.isEmpty()) args.append(arg);
     }
     // Joining and splitting at tabs makes a tab inside an argument separate as well.

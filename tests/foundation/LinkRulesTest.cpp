@@ -9,6 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/** A link operation's input, document path and expected result. */
+struct LinkCase {
+    QString in, doc, out;
+};
+
+void ExpectLinks(QString (*operation)(const QString&, const QString&), std::initializer_list<LinkCase> cases)
+{
+    for (const LinkCase& c : cases)
+        EXPECT_EQ(operation(c.in, c.doc), c.out) << c.in.toStdString() << " at " << c.doc.toStdString();
+}
+
 TEST(LinkRules, ExtInList)
 {
     struct Case { QString ext, list; bool in; };
@@ -66,8 +77,7 @@ TEST(LinkRules, IsDocLinkNeedsAnExistingDocumentFile)
 
 TEST(LinkRules, ExpandLinkPathOnThisSystem)
 {
-    struct Case { QString link, doc, expanded; };
-    const Case cases[] = {
+    ExpectLinks(ExpandLinkPath, {
         {QString(), u"/a/c/doc.MTD"_s, QString()},
         {u"x.jpg"_s, u"/a/c/doc.MTD"_s, u"/a/c/x.jpg"_s},
         {u"d/x.jpg"_s, u"/a/c/doc.MTD"_s, u"/a/c/d/x.jpg"_s},
@@ -91,15 +101,12 @@ TEST(LinkRules, ExpandLinkPathOnThisSystem)
         // An untitled document has no folder.
         {u"x.jpg"_s, QString(), u"x.jpg"_s},
         {u"x.jpg"_s, u"doc.MTD"_s, u"x.jpg"_s},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ExpandLinkPath(c.link, c.doc), c.expanded) << c.link.toStdString() << " at " << c.doc.toStdString();
+    });
 }
 
 TEST(LinkRules, RelativeLinkPathOnThisSystem)
 {
-    struct Case { QString path, doc, relative; };
-    const Case cases[] = {
+    ExpectLinks(RelativeLinkPath, {
         {u"/a/b/x.jpg"_s, u"/a/c/doc.MTD"_s, u"../b/x.jpg"_s},
         {u"/a/c/x.jpg"_s, u"/a/c/doc.MTD"_s, u"x.jpg"_s},
         {u"/a/c/d/x.jpg"_s, u"/a/c/doc.MTD"_s, u"d/x.jpg"_s},
@@ -116,15 +123,12 @@ TEST(LinkRules, RelativeLinkPathOnThisSystem)
         {u"/a/c/x.jpg"_s, QString(), u"/a/c/x.jpg"_s},
         {u"/a/c/x.jpg"_s, u"doc.MTD"_s, u"/a/c/x.jpg"_s},
         {u"/a/c/"_s, u"/a/c/doc.MTD"_s, u"/a/c/"_s},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RelativeLinkPath(c.path, c.doc), c.relative) << c.path.toStdString() << " at " << c.doc.toStdString();
+    });
 }
 
 TEST(LinkRules, WindowsFormsFollowWindowsRules)
 {
-    struct Case { QString path, doc, relative; };
-    const Case cases[] = {
+    ExpectLinks(RelativeLinkPath, {
         {u"C:\\a\\b\\x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s, u"..\\b\\x.jpg"_s},
         {u"C:\\a\\c\\x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s, u"x.jpg"_s},
         {u"C:\\a\\c\\d\\x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s, u"d\\x.jpg"_s},
@@ -134,9 +138,7 @@ TEST(LinkRules, WindowsFormsFollowWindowsRules)
         {u"D:\\a\\c\\x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s, u"D:\\a\\c\\x.jpg"_s},
         {u"c:\\a\\c\\x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s, u"c:\\a\\c\\x.jpg"_s},
         {u"/a/c/x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s, u"/a/c/x.jpg"_s},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RelativeLinkPath(c.path, c.doc), c.relative) << c.path.toStdString() << " at " << c.doc.toStdString();
+    });
 
     EXPECT_EQ(ExpandLinkPath(u"x.jpg"_s, u"C:\\doc.MTD"_s), u"C:\\\\x.jpg"_s);
     EXPECT_EQ(ExpandLinkPath(u"..\\..\\..\\x.jpg"_s, u"C:\\a\\c\\doc.MTD"_s), u"C:\\..\\x.jpg"_s);
