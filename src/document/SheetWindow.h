@@ -66,6 +66,7 @@ private:
  * next turn of the event loop; several requests in one turn give one repaint.
  *
  * The window owns its graphic controls (see TGraphicControl) and frees them when destroyed.
+ * Client sizes are the viewport's, which gets its geometry once the window is shown.
  */
 class TSheetWindow : public QAbstractScrollArea {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -244,34 +245,36 @@ TEST(SheetWindowPaint, PaintEventOnlyCopiesTheBuffer)
     EXPECT_EQ(w.Refreshes, before + 1);
 }
 
-TEST(SheetWindowPaint, InvalidateCoalescesToOneRefreshPerTurn)
+TEST(SheetWindowPaint, RequestsOfOneTurnGiveOneRefresh)
 {
-    SheetFixture f;
-    TestSheet& w = *f.Sheet;
-    Settle();
-    const int before = w.Refreshes;
-    w.Invalidate();
-    w.Invalidate();
-    w.SetColor(clAqua);
-    w.resize(300, 200);
-    Settle();
-    EXPECT_EQ(w.Refreshes, before + 1);
-    Settle();
-    EXPECT_EQ(w.Refreshes, before + 1);
-}
-
-TEST(SheetWindowPaint, RepaintNowSatisfiesAQueuedRefresh)
-{
-    SheetFixture f;
-    TestSheet& w = *f.Sheet;
-    Settle();
-    const int before = w.Refreshes;
-    w.Invalidate();
-    w.Repaint();
-    EXPECT_EQ(w.Refreshes, before + 1);
-    EXPECT_FALSE(w.BufferStale());
-    Settle();
-    EXPECT_EQ(w.Refreshes, before + 1);
+    // Each way of asking for a repaint, mixed within one event-loop turn.
+    const std::function<void(TestSheet&)> requests[] = {
+        [](TestSheet& w) {
+            w.Invalidate();
+            w.Invalidate();
+            w.SetColor(clAqua);
+            w.resize(300, 200);
+            w.HorzScrollBar.SetPosition(10);
+        },
+        // Repainting at once satisfies the queued request.
+        [](TestSheet& w) {
+            w.Invalidate();
+            w.Repaint();
+            EXPECT_FALSE(w.BufferStale());
+        },
+    };
+    for (const auto& request : requests) {
+        SheetFixture f;
+        TestSheet& w = *f.Sheet;
+        w.HorzScrollBar.SetRange(2020);
+        Settle();
+        const int before = w.Refreshes;
+        request(w);
+        Settle();
+        EXPECT_EQ(w.Refreshes, before + 1);
+        Settle();
+        EXPECT_EQ(w.Refreshes, before + 1);
+    }
 }
 
 TEST(SheetWindowPaint, DefaultRefreshShowsTheWindowColour)
