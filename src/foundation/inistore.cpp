@@ -231,7 +231,10 @@ bool TIniStore::UpdateFile()
     if (mReadFailed) return false;
     const QByteArray bytes = EncodeUtf8WithBom(BuildText());
     QSaveFile out(mFileName);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    // Unbuffered: a short write (disk full, size limit) shows in write()'s count. Buffered, the
+    // loss would surface only inside commit(), which then still replaces the old file.
+    const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size() &&
+                    out.commit();
     if (ok) mModified = false;
     return ok;
 }
