@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 #include <set>
 
 namespace {
@@ -109,12 +112,18 @@ struct TRoundTrip {
     bool Lossless;
 };
 
+void PrintTo(const TRoundTrip& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class WicRoundTrip : public WicFiles, public ::testing::WithParamInterface<TRoundTrip> {};
 
 TEST_P(WicRoundTrip, ReadsBackSizeAndPixels)
 {
     const TRoundTrip& c = GetParam();
-    TBitmap source = BlockPicture(37, 23);
+    // Sharp blocks for the lossless encoders; JPEG gets a ramp, which its 4:2:0 chroma keeps.
+    TBitmap source = c.Lossless ? BlockPicture(37, 23) : RampPicture(37, 23);
     const QString path = Path(QString::fromLatin1(c.Name));
     ASSERT_TRUE(SaveWicFile(path, source, 100, 0, 0));
     EXPECT_TRUE(ReadAll(path).startsWith(QByteArray(c.Magic)));
@@ -125,7 +134,7 @@ TEST_P(WicRoundTrip, ReadsBackSizeAndPixels)
     if (c.Lossless)
         EXPECT_TRUE(SamePixels(back.Image, source.Image));
     else
-        EXPECT_LT(MeanDifference(back.Image, source.Image), 12.0);
+        EXPECT_LT(MeanDifference(back.Image, source.Image), 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TRoundTrip{"p.gif", "GIF8", true}, TRoundTrip{"p.tif", "II*", true},
                       TRoundTrip{"p.hdp", "II\xbc", true}, TRoundTrip{"p.WDP", "II\xbc", true},
                       TRoundTrip{"p.jpg", "\xff\xd8", false}, TRoundTrip{"p.jpeg", "\xff\xd8", false},
-                      TRoundTrip{"p.JPE", "\xff\xd8", false}, TRoundTrip{"noext", "BM", true}));
+                      TRoundTrip{"p.JPE", "\xff\xd8", false}, TRoundTrip{"noext", "BM", true}),
+    [](const ::testing::TestParamInfo<TRoundTrip>& info) {
+        std::string name;
+        for (const char* p = info.param.Name; *p; ++p)
+            if (std::isalnum(uchar(*p))) name += *p;
+        return name;
+    });
 
 TEST_F(WicFiles, LossyHdPhotoAndRichGifKeepSizeAndLook)
 {
