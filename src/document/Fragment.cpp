@@ -7,7 +7,8 @@
 
 TFragment::TFragment(TSheetWindow* owner)
     : Canvas(owner ? owner->Canvas : nullptr), Owner(owner), CT(Now()), MT(CT),
-      TextFont(&EnvData->Fragment), PlateFont(&EnvData->NamePlate), SymbolFont(&EnvData->Symbol),
+      TextFont(&EnvData->Fonts[fnFragment]), PlateFont(&EnvData->Fonts[fnNamePlate]),
+      SymbolFont(&EnvData->Fonts[fnSymbol]),
       FG(EnvData->DefFrgFG), BG(EnvData->DefFrgBG)
 {
 }
@@ -98,13 +99,13 @@ void TFragment::Assign(const TFragment& source, bool copyID, bool copySelected)
 void TFragment::Erase()
 {
     if (!Owner || Erased) return;
-    WinRect = Rect.Offsetted(-Owner->HorzScrollBar.Position, -Owner->VertScrollBar.Position);
+    WinRect = Rect.Offsetted(-Owner->HorzScrollBar.Position(), -Owner->VertScrollBar.Position());
     const TRect client = Owner->ClientRect();
     // Touching edges count as meeting the client area.
     const bool meets = client.Right >= WinRect.Left && client.Bottom >= WinRect.Top &&
                        WinRect.Right >= client.Left && WinRect.Bottom >= client.Top;
     if (!meets || !Canvas) return;
-    Canvas->Brush.Color = Owner->Color;
+    Canvas->Brush.Color = Owner->Color();
     Canvas->Brush.Style = TBrushStyle::bsSolid;
     Canvas->FillRect(WinRect);
     Erased = true;

@@ -18,11 +18,11 @@
 TFragSet::TFragSet(TSheetWindow* owner)
     : Owner(owner), ScrWidth(EnvData->DefScrWidth), ScrHeight(EnvData->DefScrHeight)
 {
-    FontFrg.Assign(EnvData->Fragment);
-    FontNam.Assign(EnvData->NamePlate);
-    FontSym.Assign(EnvData->Symbol);
-    FontLbl.Assign(EnvData->LineLabel);
-    FontTit.Assign(EnvData->DataTitle);
+    FontFrg.Assign(EnvData->Fonts[fnFragment]);
+    FontNam.Assign(EnvData->Fonts[fnNamePlate]);
+    FontSym.Assign(EnvData->Fonts[fnSymbol]);
+    FontLbl.Assign(EnvData->Fonts[fnLineLabel]);
+    FontTit.Assign(EnvData->Fonts[fnDataTitle]);
 
     Frags = new TFragList;
     SelFrags = new TFragList;
@@ -36,8 +36,10 @@ TFragSet::TFragSet(TSheetWindow* owner)
     for (TFragBuf*& buf : UndoBufs) buf = new TFragBuf;
 
     if (Owner) {
-        Owner->HorzScrollBar.Range = 0;
-        Owner->VertScrollBar.Range = 0;
+        HorzBar = &Owner->HorzScrollBar;
+        VertBar = &Owner->VertScrollBar;
+        HorzBar->SetRange(0);
+        VertBar->SetRange(0);
     }
 }
 
@@ -200,7 +202,7 @@ void TFragSet::UpdateCaption()
     const bool readOnly = IsFileReadOnly(FileName, &exists);
     if (exists) ReadOnly = readOnly;
     if (ReadOnly) text += QStringLiteral(" : 編集禁止");
-    if (Owner) Owner->setCaption(text);
+    if (Owner) Owner->SetCaption(text);
 }
 
 bool IsFileReadOnly(const QString& path, bool* exists)

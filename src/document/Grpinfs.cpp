@@ -1,22 +1,30 @@
 #include "Grpinfs.h"
 
+#include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "MessageBoxes.h"
+#include "SheetWindow.h"
 #include "grpframe.h"
 
-TGrpInfs::TGrpInfs(TSheetWindow* owner, TFragList* frags) : Frags(frags), Owner(owner)
+TGrpInfs::TGrpInfs(TSheetWindow* owner, TFragList* frags)
+    : OwnerCanvas(owner ? owner->Canvas : nullptr), PlateFont(&EnvData->Fonts[fnNamePlate]), Frags(frags),
+      Owner(owner)
 {
+    DocFrameColor = EnvData->GroupFrame;
     for (TGrpInf& slot : Slots) {
         slot = TGrpInf();
         slot.Frame = new TGrpFrame(owner);
+        slot.Frame->Pen.Color = EnvData->GroupFrame;
+        slot.Frame->Pen.Width = EnvData->GFrameLineWidth;
     }
 }
 
 TGrpInfs::~TGrpInfs()
 {
-    // The frames are plain objects that no window list holds yet, so the table frees them.
-    for (TGrpInf& slot : Slots) delete slot.Frame;
+    // Frames with a window belong to it and go with it; without one the table made them alone.
+    if (!Owner)
+        for (TGrpInf& slot : Slots) delete slot.Frame;
 }
 
 void TGrpInfs::Recount()
@@ -47,7 +55,9 @@ void TGrpInfs::Recount()
     }
     for (TGrpInf& slot : Slots) {
         slot.Empty = slot.Count == 0;
-        if (slot.Plate) slot.Plate->Docked = false;
+        if (!slot.Plate) continue;
+        slot.Plate->Docked = EnvData->ViewInfo.GroupFrame && slot.VS && EnvData->PlateOnGFrame &&
+                             (slot.Count > 1 || !EnvData->OnlyNpHideGfrm);
     }
 }
 

@@ -1,18 +1,19 @@
 #include "grpframe.h"
 
-TGrpFrame::TGrpFrame(TSheetWindow* owner) : Owner(owner) {}
+TGrpFrame::TGrpFrame(TSheetWindow* owner) : TGraphicControl(owner)
+{
+    SetVisible(false);
+    SetBounds(0, 0, 50, 50);
+}
 
 TGrpFrame::~TGrpFrame() = default;
-
-void TGrpFrame::SetBounds(int left, int top, int width, int height)
-{
-    Left = left;
-    Top = top;
-    Width = width;
-    Height = height;
-}
 
 void TGrpFrame::SetLabelFont(const TFont& font)
 {
     LabelFont.Assign(font);
+}
+
+void TGrpFrame::Paint(TCanvas&)
+{
+    // Frame drawing comes with the group frames' painting.
 }

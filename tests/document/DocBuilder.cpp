@@ -1,14 +1,21 @@
 #include "DocBuilder.h"
 
+#include "inistore.h"
+
 void DocTest::SetUp()
 {
-    EnvData = new TEnvData;
+    settingsDir = std::make_unique<QTemporaryDir>();
+    IniStore = new TIniStore(settingsDir->filePath(QStringLiteral("Mindtes.INI")));
+    EnvData = new TEnvData(nullptr);
 }
 
 void DocTest::TearDown()
 {
     delete EnvData;
     EnvData = nullptr;
+    delete IniStore;
+    IniStore = nullptr;
+    settingsDir.reset();
 }
 
 TGroupList Groups(std::initializer_list<int> groups)

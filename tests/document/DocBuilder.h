@@ -6,6 +6,7 @@
 #include "Fragset.h"
 #include "arwline.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -14,6 +15,9 @@ class DocTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+private:
+    std::unique_ptr<QTemporaryDir> settingsDir;
 };
 
 /** Makes fragments and relation lines of a document in memory. */

@@ -24,7 +24,7 @@ TEST_F(FragbufTest, NewFragmentCountsOnAcrossClear)
     EXPECT_TRUE(first->Shown);
     EXPECT_EQ(first->Owner, nullptr);
     EXPECT_EQ(first->Canvas, nullptr);
-    EXPECT_EQ(first->TextFont, &EnvData->Fragment);
+    EXPECT_EQ(first->TextFont, &EnvData->Fonts[fnFragment]);
     buf.Lines->append(new TArrowLine);
     buf.Clear();
     EXPECT_TRUE(buf.Frags->isEmpty());

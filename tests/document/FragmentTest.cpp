@@ -23,7 +23,7 @@ TEST_F(FragmentTest, NewFragmentHasTheDefaults)
     EXPECT_TRUE(frag.Dirty);
     EXPECT_EQ(frag.FG, 0x123456);
     EXPECT_EQ(frag.BG, 0x654321);
-    EXPECT_EQ(frag.TextFont, &EnvData->Fragment);
+    EXPECT_EQ(frag.TextFont, &EnvData->Fonts[fnFragment]);
     EXPECT_EQ(frag.Owner, nullptr);
     EXPECT_EQ(frag.Canvas, nullptr);
     EXPECT_EQ(frag.CT, frag.MT);

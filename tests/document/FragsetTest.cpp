@@ -48,7 +48,7 @@ TEST_F(FragsetTest, ConstructionSetsTheDefaults)
     EXPECT_EQ(doc->SelIndex, -1);
     for (TFragBuf* buf : doc->UndoBufs) EXPECT_NE(buf, nullptr);
     for (bool isDefault : doc->FontIsDefault) EXPECT_TRUE(isDefault);
-    EXPECT_NE(&doc->FontFrg, &EnvData->Fragment); // the document's own copies
+    EXPECT_NE(&doc->FontFrg, &EnvData->Fonts[fnFragment]); // the document's own copies
 }
 
 TEST_F(FragsetTest, NewFragmentHandsOutIdsAndZStamps)
