@@ -2,6 +2,7 @@
 
 #include "Envdata_keys.h"
 #include "MessageBoxes.h"
+#include "SettingsTestFiles.h"
 #include "inistore.h"
 #include "spiunit.h"
 
@@ -54,17 +55,8 @@ protected:
         IniStore = nullptr;
     }
     static QByteArray EncodeBom(const QString& text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }
-    static void WriteFile(const QString& file, const QByteArray& bytes)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray FileBytes() const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static void WriteFile(const QString& file, const QByteArray& bytes) { WriteFileBytes(file, bytes); }
+    QByteArray FileBytes() const { return ReadFileBytes(path); }
     QStringList SectionNames() const
     {
         QStringList names;
