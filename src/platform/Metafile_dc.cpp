@@ -342,6 +342,23 @@ void TMetaDC::PolyBezier(const QPolygonF& pts, bool toCur)
     Emit(path, false, true);
 }
 
+TGdiObject FontObject(TBytes r, qint64 off, int intSize)
+{
+    auto integer = [&](int i) { return intSize == 2 ? r.I16(off + i * 2) : r.I32(off + i * 4); };
+    TGdiObject o;
+    o.Kind = TGdiObject::TKind::Font;
+    TLogFont& f = o.Font;
+    f.Height = integer(0);
+    f.Escapement = integer(2);
+    f.Weight = integer(4);
+    const qint64 flags = off + 5 * intSize;
+    f.Italic = r.U8(flags);
+    f.Underline = r.U8(flags + 1);
+    f.StrikeOut = r.U8(flags + 2);
+    f.CharSet = r.U8(flags + 3);
+    return o;
+}
+
 QString DecodeCharSet(const QByteArray& bytes, int charSet)
 {
     // Shift-JIS fonts, and the default character set of a Japanese system, use code page 932.

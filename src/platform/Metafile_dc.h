@@ -106,6 +106,12 @@ struct TDcState {
     QPointF Cur{0, 0};
 };
 
+/**
+ * A font object from the LOGFONT fields at off: five integers of intSize bytes (height, width,
+ * escapement, orientation, weight), then italic, underline, strike-out and character set bytes.
+ * The face name is left to the caller, as the formats store it differently.
+ */
+TGdiObject FontObject(TBytes r, qint64 off, int intSize);
 /** Text of a byte string in a GDI character set (Shift-JIS and the default set are CP932). */
 QString DecodeCharSet(const QByteArray& bytes, int charSet);
 

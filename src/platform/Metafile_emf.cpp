@@ -155,16 +155,8 @@ void StretchDIBits(TMetaDC& dc, TBytes r)
 
 TGdiObject MakeFont(TBytes r)
 {
-    TGdiObject o;
-    o.Kind = TGdiObject::TKind::Font;
+    TGdiObject o = FontObject(r, 12, 4);
     TLogFont& f = o.Font;
-    f.Height = r.I32(12);
-    f.Escapement = r.I32(20);
-    f.Weight = r.I32(28);
-    f.Italic = r.U8(32);
-    f.Underline = r.U8(33);
-    f.StrikeOut = r.U8(34);
-    f.CharSet = r.U8(35);
     for (int i = 0; i < 32; ++i) {
         const quint16 c = r.U16(40 + i * 2);
         if (c == 0) break;

@@ -55,16 +55,8 @@ void ScaleExt(QPointF& ext, TBytes r)
 
 TGdiObject MakeFont(TBytes r)
 {
-    TGdiObject o;
-    o.Kind = TGdiObject::TKind::Font;
+    TGdiObject o = FontObject(r, 0, 2);
     TLogFont& f = o.Font;
-    f.Height = P(r, 0);
-    f.Escapement = r.I16(4);
-    f.Weight = r.I16(8);
-    f.Italic = r.U8(10);
-    f.Underline = r.U8(11);
-    f.StrikeOut = r.U8(12);
-    f.CharSet = r.U8(13);
     const TBytes name = r.Sub(18, 32);
     QByteArray face(name.Data(), name.Size());
     face.truncate(face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0'));

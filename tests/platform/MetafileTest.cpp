@@ -478,6 +478,19 @@ INSTANTIATE_TEST_SUITE_P(Metafile, MetafileDib,
                                          TDibCase{"EmfStretchDIBits8", true, 0, 8}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+namespace {
+
+/** Adds a rectangle to the placeable WMF (two object slots) and gives the colour inside it. */
+QRgb RectangleFill(WmfWriter w)
+{
+    w.Rectangle(100, 100, 500, 400);
+    TMetafile mf;
+    EXPECT_TRUE(mf.LoadFromData(w.Build(true, 2)));
+    return Play(mf, QSize(200, 100)).pixel(60, 50);
+}
+
+} // namespace
+
 TEST(Metafile, RestoreDCBringsBackTheSavedBrush)
 {
     WmfWriter w;
@@ -487,10 +500,7 @@ TEST(Metafile, RestoreDCBringsBackTheSavedBrush)
     w.Rec(0x001E, {}); // SaveDC
     w.Select(1);
     w.Rec(0x0127, {0xFFFF}); // RestoreDC(-1)
-    w.Rectangle(100, 100, 500, 400);
-    TMetafile mf;
-    ASSERT_TRUE(mf.LoadFromData(w.Build(true, 2)));
-    EXPECT_EQ(Play(mf, QSize(200, 100)).pixel(60, 50), RedPx);
+    EXPECT_EQ(RectangleFill(w), RedPx);
 }
 
 TEST(Metafile, DeletedSlotIsReusedByTheNextObject)
@@ -501,10 +511,7 @@ TEST(Metafile, DeletedSlotIsReusedByTheNextObject)
     w.Rec(0x01F0, {0}); // delete the red brush: the green one takes slot 0
     w.Brush(Green);
     w.Select(0);
-    w.Rectangle(100, 100, 500, 400);
-    TMetafile mf;
-    ASSERT_TRUE(mf.LoadFromData(w.Build(true, 2)));
-    EXPECT_EQ(Play(mf, QSize(200, 100)).pixel(60, 50), GreenPx);
+    EXPECT_EQ(RectangleFill(w), GreenPx);
 }
 
 TEST(Metafile, WmfPieAndTextOut)
