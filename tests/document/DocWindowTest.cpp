@@ -138,6 +138,10 @@ TEST_F(DocWindowTest, CaptionShowsTitleOrPathAndTheReadOnlyMark)
     doc.UpdateCaption();
     EXPECT_TRUE(doc.ReadOnly);
     EXPECT_EQ(window->Caption(), QStringLiteral("表題 : 編集禁止"));
+
+    bool exists = true;
+    EXPECT_FALSE(IsFileReadOnly(QString(), &exists));
+    EXPECT_FALSE(exists);
 }
 
 } // namespace
