@@ -12,46 +12,6 @@
 
 namespace {
 
-// TODO: use SplitCsvFields once the text helpers provide it; this follows the same rules
-// (comma separated, a field in double quotes may hold commas, "" inside quotes is one quote,
-// nothing trimmed, a trailing comma adds an empty field, entries from maxFields on are empty).
-QStringList SplitFontSpecFields(const QString& line, int maxFields)
-{
-    QStringList fields;
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n) {
-        QString field;
-        if (line[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (line[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-        } else {
-            qsizetype j = line.indexOf(QLatin1Char(','), i);
-            if (j < 0) j = n;
-            field = line.mid(i, j - i);
-            i = j;
-        }
-        fields << field;
-        if (i < n && line[i] == QLatin1Char(',')) {
-            ++i;
-            if (i == n) fields << QString();
-        }
-    }
-    for (qsizetype k = std::max(0, maxFields); k < fields.size(); ++k) fields[k].clear();
-    return fields;
-}
-
 /** Characters that a vertical face keeps upright: CJK ideographs, kana, full-width forms and symbols. */
 bool IsUprightInColumn(char32_t c)
 {
@@ -264,7 +224,7 @@ void TextOutVert(TCanvas& canvas, int x, int y, const QString& text)
 void ApplyFontSpec(TFont* font, const QString& spec)
 {
     if (!font) return;
-    QStringList fields = SplitFontSpecFields(spec, 4);
+    QStringList fields = SplitCsvFields(spec, 4);
     while (fields.size() < 4) fields << QString();
     if (!fields[0].isEmpty()) font->Name = fields[0];
     const int size = IniStrToIntDef(fields[1], font->Size());

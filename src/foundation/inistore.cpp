@@ -1,5 +1,7 @@
 #include "inistore.h"
 
+#include "AtomicFile.h"
+
 #include "CodePage.h"
 #include "MessageBoxes.h"
 #include "TFont.h"
@@ -7,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 TIniStore* IniStore = nullptr;
 
@@ -230,11 +231,7 @@ bool TIniStore::UpdateFile()
     if (!mModified) return true;
     if (mReadFailed) return false;
     const QByteArray bytes = EncodeUtf8WithBom(BuildText());
-    QSaveFile out(mFileName);
-    // Unbuffered: a short write (disk full, size limit) shows in write()'s count. Buffered, the
-    // loss would surface only inside commit(), which then still replaces the old file.
-    const bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size() &&
-                    out.commit();
+    const bool ok = WriteFileAtomically(mFileName, bytes);
     if (ok) mModified = false;
     return ok;
 }

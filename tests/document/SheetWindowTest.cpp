@@ -378,7 +378,6 @@ TEST(SheetWindowControls, ControlWithoutParentStandsAlone)
     EXPECT_EQ(c.BoundsRect(), TRect(1, 2, 1, 6));
 }
 
-#ifndef MT_CANVAS_STAND_IN
 TEST(SheetWindowCanvas, DrawingReachesBufferAndOnlyItsRectIsUpdated)
 {
     SheetFixture f;
@@ -404,6 +403,5 @@ TEST(SheetWindowCanvas, DrawingReachesBufferAndOnlyItsRectIsUpdated)
     EXPECT_TRUE(spy.Painted.contains(QRect(5, 5, 10, 10)));
     EXPECT_FALSE(spy.Painted.contains(QPoint(200, 200)));
 }
-#endif
 
 } // namespace

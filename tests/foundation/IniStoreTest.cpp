@@ -1,6 +1,7 @@
 #include "inistore.h"
 
 #include "MessageBoxes.h"
+#include "SettingsTestFiles.h"
 #include "TFont.h"
 
 #include <QDir>
@@ -27,18 +28,9 @@ protected:
     }
     void TearDown() override { SetBoxResponder({}); }
 
-    void WriteBytes(const QByteArray& bytes) const { WriteBytes(path, bytes); }
-    static void WriteBytes(const QString& file, const QByteArray& bytes)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray ReadBytes() const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void WriteBytes(const QByteArray& bytes) const { WriteFileBytes(path, bytes); }
+    static void WriteBytes(const QString& file, const QByteArray& bytes) { WriteFileBytes(file, bytes); }
+    QByteArray ReadBytes() const { return ReadFileBytes(path); }
     /** A store over a UTF-8 file of the given text. */
     std::unique_ptr<TIniStore> StoreOf(const QString& text)
     {
