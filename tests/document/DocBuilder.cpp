@@ -20,6 +20,11 @@ void DocTest::TearDown()
 
 TGroupList Groups(std::initializer_list<int> groups)
 {
+    return Groups(std::vector<int>(groups));
+}
+
+TGroupList Groups(const std::vector<int>& groups)
+{
     TGroupList list{0, -1, -1, -1, -1, -1};
     size_t i = 0;
     for (int g : groups) list[i++] = g;

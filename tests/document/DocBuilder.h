@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 /** Gives every document test a fresh global settings object. */
 class DocTest : public ::testing::Test {
@@ -39,3 +40,4 @@ public:
 
 /** The membership list from a short list of groups, -1 filled. */
 TGroupList Groups(std::initializer_list<int> groups);
+TGroupList Groups(const std::vector<int>& groups);

@@ -3,6 +3,7 @@
 #include "TCanvas.h"
 
 #include <QImage>
+#include <vector>
 
 namespace {
 
@@ -31,12 +32,12 @@ TEST_F(FragmentTest, NewFragmentHasTheDefaults)
 }
 
 struct AddGroupCase {
-    std::initializer_list<int> before;
+    std::vector<int> before;
     int id;
     bool add;
     bool front;
     bool result;
-    std::initializer_list<int> after;
+    std::vector<int> after;
 };
 
 TEST_F(FragmentTest, AddGroupFollowsItsModes)
@@ -77,7 +78,7 @@ TEST_F(FragmentTest, GroupIndexStopsAtTheFirstEnd)
 
 TEST_F(FragmentTest, OuterGroupIsTheLastValidEntry)
 {
-    const std::pair<std::initializer_list<int>, int> cases[] = {
+    const std::pair<std::vector<int>, int> cases[] = {
         {{}, 0}, {{7}, 7}, {{7, 9}, 9}, {{7, 9, 12}, 12}, {{1, 2, 3, 4, 5}, 5}, {{1, 2, 3, 4, 5, 6}, 6},
     };
     for (const auto& [groups, outer] : cases) {
@@ -90,10 +91,10 @@ TEST_F(FragmentTest, OuterGroupIsTheLastValidEntry)
 TEST_F(FragmentTest, RemoveGroupMovesLaterEntriesInward)
 {
     struct Case {
-        std::initializer_list<int> before;
+        std::vector<int> before;
         int id;
         int result;
-        std::initializer_list<int> after;
+        std::vector<int> after;
     };
     const Case cases[] = {
         {{7}, 7, 0, {}},
