@@ -1,19 +1,18 @@
 #include "DocFileIO.h"
 
+#include "AtomicFile.h"
 #include "Errors.h"
 #include "Fragset.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 
-std::function<bool()> WriteFaultHook;
 std::function<void(qsizetype)> ReadFaultHook;
 
 // The final target of a path: symbolic links followed, so a link is kept and its target replaced.
@@ -37,7 +36,6 @@ void SetModificationTime(const QString& path, qint64 secsSinceEpoch)
 
 } // namespace
 
-void SetWriteFaultHook(std::function<bool()> hook) { WriteFaultHook = std::move(hook); }
 void SetReadFaultHook(std::function<void(qsizetype)> hook) { ReadFaultHook = std::move(hook); }
 
 void CheckReadFault(qsizetype line)
@@ -50,33 +48,13 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool keepDate
     const QString target = ResolveLinks(path);
     const QFileInfo before(target);
     const bool existed = before.exists();
+    // Root could write over it, but the user marked it read-only.
     if (existed && IsFileReadOnly(target)) {
-        error = QStringLiteral("read-only file");
+        error = QStringLiteral("%1 is read-only").arg(target);
         return false;
     }
     const QDateTime oldTime = existed ? before.lastModified() : QDateTime();
-
-    QSaveFile out(target);
-    // Never fall back to writing in place: that is what would destroy the old file.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
-        return false;
-    }
-    const qsizetype half = bytes.size() / 2;
-    bool ok = out.write(bytes.constData(), half) == half;
-    if (ok && WriteFaultHook && !WriteFaultHook()) ok = false;
-    ok = ok && out.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half;
-    if (!ok) {
-        error = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (existed) out.setPermissions(before.permissions());
-    if (!out.commit()) {
-        error = out.errorString();
-        return false;
-    }
+    if (!WriteFileAtomically(target, bytes, &error)) return false;
     if (keepDate && existed) {
         // Two-second precision, as a DOS date-time keeps it.
         qint64 secs = oldTime.toSecsSinceEpoch();

@@ -1,15 +1,15 @@
 #pragma once
 
 // The file step of the document reader and writer: whole-file reading and the atomic write.
-// Both carry a small fault seam so that tests can break a read or a write part-way.
+// The reader carries a small fault seam so that tests can break a read part-way.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
 /**
- * Writes bytes to path through a temporary file in the same folder that is renamed over the old
- * file only when everything was written: a failed write leaves the old file byte for byte.
+ * Writes bytes to path with WriteFileAtomically: a temporary file in the same folder is renamed
+ * over the old file only when everything was written, so a failed write leaves the old file.
  * A symbolic link is followed: the target is replaced and the link stays. A target that is
  * read-only (owner write bit clear) is refused. keepDate: a file that existed keeps its
  * modification time at two-second precision. False with a reason in error on failure.
@@ -18,12 +18,6 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool keepDate
 
 /** The whole content of the file; raises EMindtesError when it cannot be opened or read. */
 QByteArray ReadWholeFile(const QString& path);
-
-/**
- * Test seam of WriteFileSafely: called after the first half of the bytes is written; returning
- * false fails the write there, as a full disk would. An empty function removes it.
- */
-void SetWriteFaultHook(std::function<bool()> hook);
 
 /**
  * Test seam of the document reader: called before each line is handled with its index; it may
