@@ -16,19 +16,31 @@ QString CutToken(QString& text, const QString& separator);
 QString TrimAll(const QString& text);
 /** Removes every character up to U+0020 at both ends (the general-purpose trim). */
 QString TrimControl(const QString& text);
+/** Position of part in text, both upper-cased with UpperSameLength; 0 for an empty part. */
 int PosText(const QString& part, const QString& text);
+/** Position of the last occurrence, case-sensitive, overlapping ones counted ("aa" in "aaa" is 2). */
 int LastPos(const QString& part, const QString& text);
 QString UnquoteStr(const QString& text);
 QString QuoteIfSpaced(const QString& text);
 /** Upper-cases character by character, so the length never changes ("ß" stays one character). */
 QString UpperSameLength(const QString& text);
+/** True when the pattern is not empty and compiles without options (see TRegexMatcher). */
 bool IsValidRegEx(const QString& pattern);
+/** Replaces the list by the words of the query, split at blanks and U+3000; "\s" and "\t" in a word become a blank and a tab. */
 void SplitSearchWords(const QString& query, QStringList& list);
+/** Word search of modes 0-3 (allTerms, negate); case ignored through UpperSameLength unless caseSensitive. */
 bool MatchSearchWords(const QString& query, const QString& text, bool allTerms, bool negate, bool caseSensitive);
+/** One entry per comma-separated field ("" quoting, nothing trimmed); entries from maxFields on are empty. */
 QStringList SplitCsvFields(const QString& line, int maxFields);
+/** Arguments separated by blanks ("..." keeps blanks); tabs separate too, empty quoted ones are dropped. */
 QStringList SplitArgs(const QString& text);
-/** Adds the full paths of the files matching the mask; errors end the listing quietly. */
+/**
+ * Adds the absolute paths of the files (hidden ones too) whose names match the mask ("*" and "?",
+ * case ignored), in listing order; withSubfolders enters each subfolder where it is met, but not
+ * links to folders. Errors end the listing quietly, keeping what was added.
+ */
 void GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withSubfolders);
+/** Reads "yyyy/mm/dd hh:nn:ss" by character positions; a short or invalid stamp gives Now(). */
 TDateTime ParseTimeStamp(const QString& text);
 
 /**

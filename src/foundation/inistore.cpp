@@ -1,1 +1,237 @@
 #include "inistore.h"
+
+#include "CodePage.h"
+#include "MessageBoxes.h"
+#include "TFont.h"
+#include "Userfunc_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+TIniStore* IniStore = nullptr;
+
+namespace {
+
+/** Index of the first line of the key (the key, ignoring case, then "="), or -1. */
+qsizetype FindKeyLine(const QStringList& lines, const QString& key)
+{
+    const qsizetype n = key.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.size() > n && line[n] == u'=' &&
+            QStringView(line).left(n).compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+/**
+ * True when the decoded text lost information: bytes that were not valid in their encoding
+ * (replaced by U+FFFD) or NUL characters of a binary file. Writing such a text back would
+ * destroy the file, so it is treated as unreadable.
+ */
+bool IsDamagedText(const QByteArray& bytes, const QString& text)
+{
+    if (text.contains(QChar(u'\0'))) return true;
+    if (bytes.startsWith("\xEF\xBB\xBF")) return EncodeUtf8WithBom(text) != bytes;
+    if (bytes.startsWith("\xFF\xFE")) return QByteArray("\xFF\xFE") + EncodeWith(text, TextEncoding::Utf16LE) != bytes;
+    if (bytes.startsWith("\xFE\xFF")) return QByteArray("\xFE\xFF") + EncodeWith(text, TextEncoding::Utf16BE) != bytes;
+    // Code page 932 has no U+FFFD, so any found stands for a byte that did not convert.
+    return text.contains(QChar(0xFFFD));
+}
+
+} // namespace
+
+TIniStore::TIniStore(const QString& fileName) : mFileName(fileName) { Load(); }
+
+void TIniStore::Load()
+{
+    mSections.clear();
+    mModified = false;
+    mReadFailed = false;
+    if (!QFileInfo::exists(mFileName)) return;
+
+    QFile file(mFileName);
+    QByteArray bytes;
+    bool ok = file.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = file.readAll();
+        ok = file.error() == QFileDevice::NoError;
+    }
+    QString text;
+    if (ok) {
+        text = DecodeText(bytes);
+        ok = !IsDamagedText(bytes, text);
+    }
+    if (!ok) {
+        // Going on with the defaults keeps the program usable; the file itself is left alone.
+        mReadFailed = true;
+        ErrorBox(QStringLiteral("設定ファイルを読み込めませんでした。既定の設定で起動します。\n"
+                                "設定ファイルは変更されません。\n%1")
+                     .arg(mFileName),
+                 QStringLiteral("エラー"));
+        return;
+    }
+    ParseText(text);
+}
+
+void TIniStore::ParseText(const QString& text)
+{
+    mSections.clear();
+    TIniSection* current = nullptr;
+    auto takeLine = [&](QStringView line) {
+        if (line.isEmpty() || line.front() == u';') return;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            mSections.append({line.mid(1, line.size() - 2).toString(), {}});
+            current = &mSections.last();
+        } else if (current) {
+            current->Lines.append(line.toString());
+        }
+    };
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        takeLine(QStringView(text).mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) takeLine(QStringView(text).mid(start));
+    mModified = false;
+}
+
+QString TIniStore::BuildText() const
+{
+    static const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    for (const TIniSection& s : mSections) {
+        text += u'[' + s.Name + u']' + crlf;
+        for (const QString& line : s.Lines) text += line + crlf;
+        text += crlf;
+    }
+    return text;
+}
+
+const TIniSection* TIniStore::FindSection(const QString& section) const
+{
+    for (const TIniSection& s : mSections)
+        if (s.Name.compare(section, Qt::CaseInsensitive) == 0) return &s;
+    return nullptr;
+}
+
+TIniSection* TIniStore::FindSection(const QString& section)
+{
+    return const_cast<TIniSection*>(std::as_const(*this).FindSection(section));
+}
+
+QString TIniStore::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    const TIniSection* s = FindSection(section);
+    if (!s) return def;
+    const qsizetype i = FindKeyLine(s->Lines, key);
+    QString value = i < 0 ? QString() : s->Lines[i].mid(key.size() + 1);
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.mid(1, value.size() - 2);
+    return value.isEmpty() ? def : value;
+}
+
+std::int32_t TIniStore::ReadInteger(const QString& section, const QString& key, std::int32_t def) const
+{
+    return IniStrToIntDef(ReadString(section, key, QString()), def);
+}
+
+TColor TIniStore::ReadColor(const QString& section, const QString& key, TColor def) const
+{
+    return ReadInteger(section, key, def);
+}
+
+bool TIniStore::ReadBool(const QString& section, const QString& key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+std::unique_ptr<TFont> TIniStore::ReadFont(const QString& section, const TFont* def) const
+{
+    auto font = std::make_unique<TFont>();
+    font->Charset = ReadInteger(section, QStringLiteral("FontCharset"), 128) & 0xFF;
+    font->Name = ReadString(section, QStringLiteral("FontName"), def ? def->Name : QString());
+    font->SetSize(ReadInteger(section, QStringLiteral("FontSize"), def ? def->Size() : 11));
+    font->Style = TFontStyles();
+    font->Style.Bold = ReadBool(section, QStringLiteral("FontBold"), def && def->Style.Bold);
+    font->Style.Italic = ReadBool(section, QStringLiteral("FontItalic"), def && def->Style.Italic);
+    return font;
+}
+
+void TIniStore::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    TIniSection* s = FindSection(section);
+    if (!s) {
+        mSections.append({section, {}});
+        s = &mSections.last();
+    }
+    const QString line = key + u'=' + value;
+    const qsizetype i = FindKeyLine(s->Lines, key);
+    if (i < 0) {
+        s->Lines.append(line);
+        mModified = true;
+    } else if (s->Lines[i] != line) {
+        s->Lines[i] = line;
+        mModified = true;
+    }
+}
+
+void TIniStore::WriteInteger(const QString& section, const QString& key, std::int32_t value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniStore::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniStore::WriteFont(const QString& section, const TFont& font)
+{
+    WriteString(section, QStringLiteral("FontName"), font.Name);
+    WriteInteger(section, QStringLiteral("FontSize"), font.Size());
+    WriteBool(section, QStringLiteral("FontBold"), font.Style.Bold);
+    WriteBool(section, QStringLiteral("FontItalic"), font.Style.Italic);
+}
+
+void TIniStore::DeleteKey(const QString& section, const QString& key)
+{
+    TIniSection* s = FindSection(section);
+    if (!s) return;
+    const qsizetype i = FindKeyLine(s->Lines, key);
+    if (i >= 0) s->Lines.removeAt(i);
+}
+
+void TIniStore::ReadSectionLines(const QString& section, QStringList* target) const
+{
+    if (!target) return;
+    if (const TIniSection* s = FindSection(section)) *target = s->Lines;
+}
+
+void TIniStore::WriteSectionLines(const QString& section, const QStringList* source)
+{
+    if (!source) return;
+    TIniSection* s = FindSection(section);
+    if (!s) {
+        mSections.append({section, {}});
+        s = &mSections.last();
+    }
+    s->Lines = *source;
+    mModified = true;
+}
+
+bool TIniStore::UpdateFile()
+{
+    if (!mModified) return true;
+    if (mReadFailed) return false;
+    const QByteArray bytes = EncodeUtf8WithBom(BuildText());
+    QSaveFile out(mFileName);
+    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    if (ok) mModified = false;
+    return ok;
+}

@@ -10,6 +10,9 @@
  */
 bool RunGuarded(const std::function<void()>& handler);
 
-/** Shows the message of an exception that left a handler. The default shows an error box. */
+/**
+ * Shows the message of an exception that left a handler. The default shows a critical message
+ * box captioned "エラー"; an empty reporter brings the default back.
+ */
 using ErrorReporter = std::function<void(const QString& message)>;
 void SetErrorReporter(ErrorReporter reporter);

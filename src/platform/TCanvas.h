@@ -5,9 +5,12 @@
 #include "TFont.h"
 #include "TRect.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -39,6 +42,11 @@ enum class TCanvasTarget { Window, Printer, Image, Map };
  * collected so the owner can update that part of the screen.
  *
  * Coordinates are device pixels; rectangles are right/bottom exclusive (TRect).
+ *
+ * One QPainter stays open between calls (Flush() ends it) and the pen, brush, font and raster
+ * operation are handed to it only when they differ from what it already holds, because a
+ * refresh draws thousands of small pieces. Shapes use the pen mode as GDI's ROP2 does; text,
+ * FillRect, FrameRect and pictures always copy.
  */
 class TCanvas {
 public:
@@ -103,27 +111,82 @@ public:
     /** Limits drawing to the rectangle (device coordinates); an empty rectangle removes the limit. */
     void SetClipRect(const TRect& r);
     void ClearClipRect();
+    bool HasClipRect() const { return mClipped; }
+    TRect ClipRect() const { return mClip; }
 
     /** The union of what was drawn since the last call; empties the record. */
     TRect TakeDirtyRect();
 
-    /** Direct access for drawing code that needs QPainter (metafiles, rotated text). Pen and brush are applied. */
+    /**
+     * Direct access for drawing code that needs QPainter (metafiles). Pen, brush, font and the pen
+     * mode are applied; the caller must leave the transform and clip as it found them (save/restore),
+     * and should Touch() what it draws. The canvas re-applies its state on its next call.
+     */
     QPainter& Painter();
+    /** Adds a rectangle to the dirty record (for drawing done through Painter()). */
+    void Touch(const TRect& r);
     /** Ends painting so the device can be read or resized; painting resumes on the next call. */
     void Flush();
 
 private:
-    void Begin();
-    void ApplyPen();
-    void ApplyBrush(bool fill);
-    void ApplyFont();
-    void Touch(const TRect& r);
+    // What the open painter currently holds, so unchanged state is not handed over again.
+    enum class PenUse { Unknown, None, Shape, Text };
+    enum class BrushUse { Unknown, None, Shape };
+
+    QPainter* Begin();
+    void ForgetPainterState();
+    /** The pen of shapes; false when the pen draws nothing (psClear, pmNop). */
+    bool PenVisible() const;
+    bool BrushVisible() const;
+    void UseShapePen();
+    void UseNoPen();
+    void UseTextPen(TColor color);
+    void UseShapeBrush();
+    void UseNoBrush();
+    /** Composition for shapes (from Pen.Mode) or plain copy for text, fills and pictures. */
+    void UsePenMode();
+    void UseCopyMode(QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
+    void SetComposition(QPainter::CompositionMode mode);
+    void UseFont();
+    const QFont& CurrentQFont();
+    const QFontMetrics& Metrics();
+    void TouchQ(const QRect& r);
+    void TouchShape(int left, int top, int right, int bottom);
+    /** Draws a closed shape: fill then outline, as two passes when a raster operation is on. */
+    template <typename Fill, typename Outline> void DrawShape(Fill fill, Outline outline);
+    /** A pen line without its end point. */
+    void StrokeLine(int x0, int y0, int x1, int y1);
+    void DrawArcShape(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void FillBrushRect(const QRect& r);
+    const QImage* SourceImage() const;
+    QImage TransparentImage(const TBitmap& bitmap);
 
     QPaintDevice* mDevice;
     TCanvasTarget mTarget;
     std::unique_ptr<QPainter> mPainter;
+    bool mRasterOps = false;
     TPoint mPenPos;
     TRect mDirty;
     TRect mClip;
     bool mClipped = false;
+    TRect mBounds; // the device area (dirty rectangles are cut to it)
+
+    PenUse mPenUse = PenUse::Unknown;
+    TPen mPenHeld;            // valid when mPenUse == Shape
+    TColor mTextColorHeld = clNone; // valid when mPenUse == Text
+    BrushUse mBrushUse = BrushUse::Unknown;
+    TBrush mBrushHeld;
+    std::optional<QPainter::CompositionMode> mModeHeld;
+    bool mFontHeld = false;   // the painter holds mQFont
+
+    // The QFont and metrics of Font, rebuilt when Font's face, height or style changes.
+    TFont mFontKey;
+    bool mFontValid = false;
+    QFont mQFont;
+    std::optional<QFontMetrics> mMetrics;
+
+    // The last transparent picture, so a picture drawn again per refresh is masked once.
+    qint64 mMaskedKey = 0;
+    TColor mMaskedColor = clNone;
+    QImage mMasked;
 };
