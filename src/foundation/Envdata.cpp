@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 TEnvData* EnvData = nullptr;
-double DpiFactor = 1.0;
 
 const std::array<QString, FontCount> FontSections = {
     QStringLiteral("Fragment"), QStringLiteral("NamePlate"), QStringLiteral("Symbol"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBitmap.h"
+#include "Userfunc_ui.h"
 #include "TColor.h"
 #include "TFont.h"
 
@@ -214,8 +215,7 @@ private:
 
 /** The one settings object; created by the main window after IniStore, freed before it. */
 extern TEnvData* EnvData;
-/** The screen's pixels per inch divided by 96; set when the settings object is built. */
-extern double DpiFactor;
+// DpiFactor (screen pixels per inch / 96) is declared with the UI helpers.
 /** The custom cursor numbers in their registration order. */
 extern const std::array<std::int16_t, 8> CursorIds;
 

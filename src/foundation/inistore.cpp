@@ -1,5 +1,7 @@
 #include "inistore.h"
 
+#include "AtomicFile.h"
+
 #include "CodePage.h"
 #include "MessageBoxes.h"
 #include "TFont.h"
@@ -7,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 TIniStore* IniStore = nullptr;
 
@@ -230,8 +231,7 @@ bool TIniStore::UpdateFile()
     if (!mModified) return true;
     if (mReadFailed) return false;
     const QByteArray bytes = EncodeUtf8WithBom(BuildText());
-    QSaveFile out(mFileName);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    const bool ok = WriteFileAtomically(mFileName, bytes);
     if (ok) mModified = false;
     return ok;
 }

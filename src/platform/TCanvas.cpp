@@ -222,7 +222,10 @@ const QFont& TCanvas::CurrentQFont()
 const QFontMetrics& TCanvas::Metrics()
 {
     CurrentQFont();
-    if (!mMetrics) mMetrics.emplace(mDevice ? QFontMetrics(mQFont, mDevice) : QFontMetrics(mQFont));
+    if (!mMetrics) {
+        mMetrics.emplace(mDevice ? QFontMetrics(mQFont, mDevice) : QFontMetrics(mQFont));
+        mWidths.clear();
+    }
     return *mMetrics;
 }
 
@@ -548,7 +551,16 @@ void TCanvas::DrawFocusRect(const TRect& r)
 
 // ---- text ------------------------------------------------------------------------------------
 
-int TCanvas::TextWidth(const QString& text) { return text.isEmpty() ? 0 : Metrics().horizontalAdvance(text); }
+int TCanvas::TextWidth(const QString& text)
+{
+    if (text.isEmpty()) return 0;
+    const QFontMetrics& fm = Metrics();
+    if (const auto it = mWidths.constFind(text); it != mWidths.constEnd()) return *it;
+    if (mWidths.size() >= 8192) mWidths.clear();
+    const int w = fm.horizontalAdvance(text);
+    mWidths.insert(text, w);
+    return w;
+}
 
 int TCanvas::TextHeight(const QString&)
 {

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QString>
 #include <memory>
@@ -184,6 +185,9 @@ private:
     bool mFontValid = false;
     QFont mQFont;
     std::optional<QFontMetrics> mMetrics;
+    // Text widths of the current font: layout code measures the same words and characters over
+    // and over, and shaping costs microseconds. Emptied with the metrics and when it grows large.
+    QHash<QString, int> mWidths;
 
     // The last transparent picture, so a picture drawn again per refresh is masked once.
     qint64 mMaskedKey = 0;

@@ -1,1 +1,544 @@
+#include "Envdata.h"
+
+#include "Envdata_keys.h"
+#include "MessageBoxes.h"
+#include "SettingsTestFiles.h"
+#include "inistore.h"
+#include "spiunit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <gtest/gtest.h>
+
+namespace {
+
+/**
+ * Builds IniStore and EnvData on a settings file in a temporary folder and destroys them again,
+ * restoring the application font that loading the Dialog font replaces.
+ */
+class EnvDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appFont = QApplication::font();
+        path = dir.filePath(QStringLiteral("Mindtes.INI"));
+        SetBoxResponder([this](TBoxKind, const QString&, const QString& caption) {
+            captions.append(caption);
+            return mrOk;
+        });
+    }
+    void TearDown() override
+    {
+        Destroy();
+        QApplication::setFont(appFont);
+        SetBoxResponder({});
+    }
+    /** Writes the text as the settings file (UTF-8 with BOM) unless it is null, then builds both objects. */
+    void Build(const QString& text = QString())
+    {
+        Destroy();
+        if (!text.isNull()) WriteFile(path, EncodeBom(text));
+        IniStore = new TIniStore(path);
+        EnvData = new TEnvData(nullptr);
+    }
+    void Destroy()
+    {
+        delete EnvData;
+        EnvData = nullptr;
+        delete IniStore;
+        IniStore = nullptr;
+    }
+    static QByteArray EncodeBom(const QString& text) { return QByteArray("\xEF\xBB\xBF") + text.toUtf8(); }
+    static void WriteFile(const QString& file, const QByteArray& bytes) { WriteFileBytes(file, bytes); }
+    QByteArray FileBytes() const { return ReadFileBytes(path); }
+    QStringList SectionNames() const
+    {
+        QStringList names;
+        for (const TIniSection& s : IniStore->Sections()) names.append(s.Name);
+        return names;
+    }
+    QStringList KeysOf(const QString& section) const
+    {
+        for (const TIniSection& s : IniStore->Sections())
+            if (s.Name == section) {
+                QStringList keys;
+                for (const QString& line : s.Lines) keys.append(line.section(u'=', 0, 0));
+                return keys;
+            }
+        return {};
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QFont appFont;
+    QStringList captions;
+};
+
+/** The field of a table key as the settings file spells it. */
+QString FieldText(const TSettingKey& k, TEnvData& e)
+{
+    return std::visit(
+        [&e](auto ref) -> QString {
+            const auto& v = ref(e);
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>) return v;
+            else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>) return v ? QStringLiteral("1") : QStringLiteral("0");
+            else return QString::number(v);
+        },
+        k.Field);
+}
+
+/** A value different from the key's default that survives its load rule. */
+QString OtherValue(const TSettingKey& k)
+{
+    if (std::holds_alternative<TSettingKey::StringRef>(k.Field)) return QStringLiteral("値 ") + k.Key;
+    if (std::holds_alternative<TSettingKey::BoolRef>(k.Field)) return k.Default ? QStringLiteral("0") : QStringLiteral("1");
+    return QString::number(k.Default + 7);
+}
+
+struct Expect {
+    const char* name;
+    qint64 actual;
+    qint64 expected;
+};
+
+} // namespace
+
+TEST_F(EnvDataTest, MissingFileGivesEveryDefault)
+{
+    Build();
+    TEnvData& e = *EnvData;
+#define D(field, value) Expect{#field, static_cast<qint64>(e.field), static_cast<qint64>(value)}
+    const Expect table[] = {
+        D(HomWinMaximize, 0), D(OpenLastFile, 0), D(ChildWinMaximize, 0), D(HideTitleMenu, 0),
+        D(RestoreScrPos, 1), D(ActivateDistWin, 0), D(MapViewSelRect, 0), D(FitMapView, 0), D(MapAlpha, 255),
+        D(CopyCLine, 0), D(ClipPosSort, 1), D(DropImgFile, 1), D(NewDropPos, 1), D(ShowDstGrp, 0),
+        D(FrameAllSelect, 0), D(ChgGrpModeCtrl, 0), D(RDragScroll, 0), D(SelJumpFrg, 0), D(ImageIsBack, 0),
+        D(AlwaysShowNp, 0), D(NoNpHideGfrm, 0), D(OnlyNpHideGfrm, 0), D(PlateOnGFrame, 0), D(PlateAlign, 0),
+        D(PlateShape, 0), D(GFrameLineWidth, 1), D(GFrameMaxRnd, 60), D(DefScrWidth, 2000),
+        D(DefScrHeight, 1500), D(CurGLineType, 1), D(CurGLineWidth, 1), D(CurGArrowType, 1),
+        D(CurGArrowSize, 12), D(CurFLineType, 1), D(CurFLineWidth, 1), D(CurFArrowType, 1),
+        D(CurFArrowSize, 12), D(CurTxOpposite, 0), D(GLineRightAngle, 1), D(PrintMonochrome, 0),
+        D(PrintTime, 0), D(FixPrnLWidth, 1), D(PrintBackGr, 0), D(PrintScrSize, 0), D(FindMode, 0),
+        D(ImgFilterIdx, 1), D(JpegQuality, 100), D(WheelScrQty, 16), D(WheelShiftHorz, 1), D(GridSize, 16),
+        D(SnapGrid, 0), D(TrimMovTop, 1), D(TrimScrSize, 1), D(TrimFixSize, 0), D(TrimSaveAs, 0),
+        D(TrimMargin, 50), D(TrimFixWd, 800), D(TrimFixHi, 600), D(NewBlankDblClick, 0), D(UseSpiFirst, 0),
+        D(StretchMode, 0), D(StretchGrp0, 0), D(ExportUTF8, 0), D(IndFixRatio, 0),
+        // ViewInfo
+        D(ViewInfo.GroupFrame, 1), D(ViewInfo.GroupLine, 1), D(ViewInfo.FragLine, 1), D(ViewInfo.NamePlate, 1),
+        D(ViewInfo.LinkMark, 1), D(ViewInfo.DivLine, 1), D(ViewInfo.PosGrid, 0),
+        // Lists
+        D(Align, 3), D(GroupListInterLine, 0), D(HideBlkGrpItem, 0), D(FragListInterLine, 0), D(SortDirec, 1),
+        D(FindExInterLine, 0),
+        // Fragment
+        D(FrgWidth, 12), D(FrgHeight, 3), D(NamWidth, 10), D(NamHeight, 1), D(ImgRatio1, 1), D(ImgRatio2, 1),
+        D(NewPosition, 1), D(NewNoGroup, 1), D(AutoExpand, 0), D(InputWordWrap, 1), D(IME_On, 0),
+        D(Accept_CR, 0), D(CR_ReturnKey, 0), D(OK_CtrlReturn, 0), D(LinkIsIcon, 1), D(LinkRelPath, 0),
+        D(MoveCurosr, 6), D(SpreadAlign, 1), D(SpreadShuffle, 0), D(AwayPosition, 0), D(ArrangePt, 1),
+        D(Margin, 3), D(InterLine, 2), D(PlateMargin, 3), D(WicScaleOpt, 1),
+        // Color
+        D(DefFrgFG, 0x000000), D(DefFrgBG, 0xFFFFFF), D(SelFrgFG, 0xFFFFFF), D(SelFrgBG, 0x800000),
+        D(NamFrgFG, 0x000000), D(NamFrgBG, 0xC0C0C0), D(FrgBorder, 0x000000), D(SymbolFG, 0xFFFFFF),
+        D(LineLabel, 0x000000), D(DataTitle, 0x000000), D(Background, 0x808000), D(SelectRect, 0x0000FF),
+        D(GroupListFG, -16777208), D(GroupListBG, -16777211), D(GroupListOFF, -16777208),
+        D(FindExListFG, -16777208), D(FindExListBG, -16777211), D(AreaFrame, 0x0000FF), D(MapView, 536870911),
+        D(GroupFrame, 0x00FFFF), D(GroupLine, 0xFFFF00), D(FragLine, 0xFFFF00), D(DivLine, 0x808080),
+        D(BrushTool, 0xFFFFFF), D(PosGrid, 0x800000), D(OptFind, 0x00FFFF),
+        // CustomColors
+        D(CustomColors[0], 0xA0A0FF), D(CustomColors[1], 0x80C0FF), D(CustomColors[2], 0xA0FFFF),
+        D(CustomColors[3], 0xA0FFA0), D(CustomColors[4], 0xFFFFC0), D(CustomColors[5], 0xFFC0C0),
+        D(CustomColors[6], 0xFFC0FF), D(CustomColors[7], 0xD0D0D0), D(CustomColors[8], 0xFFFFFF),
+        D(CustomColors[15], 0xFFFFFF),
+        // State that is not a setting
+        D(IsAdmin, CanWriteAssociationFolder()), D(SearchAll, 0), D(SearchNegate, 0), D(SearchRegex, 0),
+        D(SearchCase, 0), D(SearchHitsTop, 0), D(BusyCount, 1), D(ViewsDirty, 0), D(ListDirty, 0),
+        D(JumpIndex, 0), D(HasPrinter, 0),
+    };
+#undef D
+    for (const Expect& x : table) EXPECT_EQ(x.actual, x.expected) << x.name;
+
+    EXPECT_EQ(e.HomeWindow, QString());
+    EXPECT_EQ(e.LastFile, QString());
+    EXPECT_EQ(e.SpiDir, QString());
+    EXPECT_EQ(e.SearchText, QString());
+    EXPECT_EQ(e.CsvFormat, QStringLiteral("GP,TP,TX,LK,CT,MT"));
+    EXPECT_EQ(e.CR_String, QStringLiteral("＼"));
+    EXPECT_TRUE(e.FileHistory.isEmpty() && e.FindHistory.isEmpty() && e.AssocList.isEmpty() && e.JumpList.isEmpty());
+    EXPECT_EQ(e.DockHost, nullptr);
+    EXPECT_EQ(e.LinkMarkBitmap.Width(), 16);
+    EXPECT_EQ(e.LinkMarkBitmap.Height(), 16);
+    ASSERT_NE(SpiManager, nullptr);
+    EXPECT_EQ(SpiManager->Folder, QString());
+    EXPECT_TRUE(captions.isEmpty());
+
+    // Fonts: "main" is the application font here.
+    const TFont main = FontFromQFont(appFont);
+    struct FontCase {
+        TFontIndex index;
+        QString name;
+        int size;
+        bool bold;
+    } fonts[] = {
+        {fnGroupList, QStringLiteral("ＭＳ ゴシック"), main.Size(), main.Style.Bold},
+        {fnFragList, QStringLiteral("ＭＳ ゴシック"), main.Size(), main.Style.Bold},
+        {fnFindEx, QStringLiteral("ＭＳ ゴシック"), main.Size(), main.Style.Bold},
+        {fnStatusBar, QStringLiteral("ＭＳ Ｐゴシック"), main.Size(), main.Style.Bold},
+        {fnFragment, QStringLiteral("ＭＳ Ｐゴシック"), main.Size(), main.Style.Bold},
+        {fnLineLabel, QStringLiteral("ＭＳ Ｐゴシック"), main.Size(), main.Style.Bold},
+        {fnNamePlate, QStringLiteral("ＭＳ Ｐゴシック"), std::abs(main.Size()) + 2, true},
+        {fnDataTitle, QStringLiteral("ＭＳ Ｐゴシック"), 20, true},
+        {fnSymbol, QStringLiteral("ＭＳ Ｐゴシック"), 20, false},
+        {fnDialog, main.Name, std::min(main.Size(), 10), main.Style.Bold},
+    };
+    for (const FontCase& f : fonts) {
+        SCOPED_TRACE(FontSections[f.index].toStdString());
+        EXPECT_EQ(e.Fonts[f.index].Name, f.name);
+        EXPECT_EQ(e.Fonts[f.index].Size(), f.size);
+        EXPECT_EQ(e.Fonts[f.index].Style.Bold, f.bold);
+        EXPECT_EQ(e.Fonts[f.index].Style.Italic, main.Style.Italic);
+        EXPECT_EQ(e.Fonts[f.index].Charset, 128);
+    }
+}
+
+TEST_F(EnvDataTest, LoadRules)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        std::function<qint64(TEnvData&)> get;
+        qint64 expected;
+    } cases[] = {
+        {"[General]\nGridSize=0\n", "GridSize 0", [](TEnvData& e) { return e.GridSize; }, 4},
+        {"[General]\nGridSize=3\n", "GridSize 3", [](TEnvData& e) { return e.GridSize; }, 4},
+        {"[General]\nGridSize=-5\n", "GridSize -5", [](TEnvData& e) { return e.GridSize; }, 4},
+        {"[General]\nGridSize=4\n", "GridSize 4", [](TEnvData& e) { return e.GridSize; }, 4},
+        {"[FragList]\nSortDirec=0\n", "SortDirec 0", [](TEnvData& e) { return e.SortDirec; }, 1},
+        {"[FragList]\nSortDirec=-1\n", "SortDirec -1", [](TEnvData& e) { return e.SortDirec; }, -1},
+        {"[FragList]\nSortDirec=5\n", "SortDirec 5", [](TEnvData& e) { return e.SortDirec; }, 5},
+        {"[Dialog]\nFontSize=12\n", "Dialog 12", [](TEnvData& e) { return e.Fonts[fnDialog].Size(); }, 10},
+        {"[Dialog]\nFontSize=9\n", "Dialog 9", [](TEnvData& e) { return e.Fonts[fnDialog].Size(); }, 9},
+        {"[Color]\nDefFrgBG=$00FF00\n", "BrushTool from DefFrgBG", [](TEnvData& e) { return e.BrushTool; }, 0x00FF00},
+        {"[Color]\nDefFrgBG=1\nBrushTool=2\n", "BrushTool set", [](TEnvData& e) { return e.BrushTool; }, 2},
+        {"[General]\nFindMode=4\n", "FindMode 4", [](TEnvData& e) { return e.FindMode * 10 + e.SearchRegex; }, 40},
+        {"[Fragment]\nMoveCurosr=65541\n", "MoveCurosr low bits", [](TEnvData& e) { return e.MoveCurosr; }, 5},
+        {"[GroupList]\nAlign=259\n", "Align low bits", [](TEnvData& e) { return e.Align; }, 3},
+        {"[Fragment]\nFontName=x\n", "FontCharset missing", [](TEnvData& e) { return e.Fonts[fnFragment].Charset; }, 128},
+        {"[Color]\nGroupListOff=$FF\n", "colour key case", [](TEnvData& e) { return e.GroupListOFF; }, 255},
+        {"[ViewInfo]\nPosGrid=1\n[Color]\nPosGrid=77\n", "same key twice",
+         [](TEnvData& e) { return e.ViewInfo.PosGrid * 1000 + e.PosGrid; }, 1077},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(QString::fromUtf8(c.file));
+        EXPECT_EQ(c.get(*EnvData), c.expected);
+    }
+    for (const char* crString : {"[Fragment]\n", "[Fragment]\nCR_String=\n", "[Fragment]\nCR_String=\"\"\n"}) {
+        Build(QString::fromUtf8(crString));
+        EXPECT_EQ(EnvData->CR_String, QStringLiteral("＼")) << crString;
+    }
+}
+
+TEST_F(EnvDataTest, HistoriesLoadExistingFilesAndDistinctTerms)
+{
+    const QString a = dir.filePath(QStringLiteral("a.mtd")), c = dir.filePath(QStringLiteral("c.mtd"));
+    WriteFile(a, "x");
+    WriteFile(c, "x");
+    Build(QStringLiteral("[FileHistory]\nFile0=%1\nFile1=%2\nFile2=%3\n[FindHistory]\nFind0= abc \nFind1=ABC\n"
+                         "Find2=def\nFind3=　\nFind4=ghi\n")
+              .arg(a, dir.filePath(QStringLiteral("missing.mtd")), c));
+    EXPECT_EQ(EnvData->FileHistory, (QStringList{a, c}));
+    EXPECT_EQ(EnvData->FindHistory, (QStringList{QStringLiteral("abc"), QStringLiteral("def")}));
+
+    Build(QStringLiteral("[FileHistory]\nFile0=\nFile1=%1\n").arg(a));
+    EXPECT_TRUE(EnvData->FileHistory.isEmpty());
+}
+
+TEST_F(EnvDataTest, EverySettingSurvivesSaveAndLoad)
+{
+    const QString existing = dir.filePath(QStringLiteral("doc.mtd"));
+    WriteFile(existing, "x");
+    // A file that sets every key of the table to something other than its default.
+    QMap<QString, QStringList> sections;
+    QStringList order;
+    auto add = [&](const QString& section, const QString& line) {
+        if (!sections.contains(section)) order.append(section);
+        sections[section].append(line);
+    };
+    add(QStringLiteral("General"), QStringLiteral("UnknownKey=keep"));
+    add(QStringLiteral("General"), QStringLiteral("FlatToolBar=1"));
+    for (const TSettingKey& k : EnvDataKeys()) add(k.Section, k.Key + u'=' + OtherValue(k));
+    for (const QString& s : FontSections)
+        for (const char* line : {"FontName=IPAGothic", "FontSize=13", "FontBold=1", "FontItalic=1"})
+            add(s, QString::fromUtf8(line));
+    QString text = QStringLiteral("[Unknown]\nanything=1\nraw\n");
+    for (const QString& s : order) text += u'[' + s + QStringLiteral("]\n") + sections[s].join(u'\n') + u'\n';
+    text += QStringLiteral("[Associate]\njpg=/usr/bin/viewer\n[FileHistory]\nFile0=%1\n[FindHistory]\nFind0=値\n")
+                .arg(existing);
+
+    Build(text);
+    auto check = [&] {
+        for (const TSettingKey& k : EnvDataKeys())
+            EXPECT_EQ(FieldText(k, *EnvData), OtherValue(k)) << k.Section.toStdString() << "/" << k.Key.toStdString();
+        for (const TFont& f : EnvData->Fonts) {
+            EXPECT_EQ(f.Name, QStringLiteral("IPAGothic"));
+            EXPECT_EQ(f.Size(), f.Size() == 10 ? 10 : 13); // Dialog is capped at 10
+            EXPECT_TRUE(f.Style.Bold && f.Style.Italic);
+        }
+        EXPECT_EQ(EnvData->AssocList, QStringList{QStringLiteral("jpg=/usr/bin/viewer")});
+        EXPECT_EQ(EnvData->FileHistory, QStringList{existing});
+        EXPECT_EQ(EnvData->FindHistory, QStringList{QStringLiteral("値")});
+    };
+    check();
+    EXPECT_TRUE(EnvData->Save());
+    Build(); // the saved file, unchanged
+    check();
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("General"), QStringLiteral("UnknownKey"), {}), QStringLiteral("keep"));
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("General"), QStringLiteral("FlatToolBar"), QStringLiteral("gone")),
+              QStringLiteral("gone"));
+    EXPECT_EQ(SectionNames().first(), QStringLiteral("Unknown"));
+    EXPECT_EQ(IniStore->Sections().first().Lines, (QStringList{QStringLiteral("anything=1"), QStringLiteral("raw")}));
+    EXPECT_TRUE(captions.isEmpty());
+}
+
+TEST_F(EnvDataTest, SaveWritesInTheDesignedOrder)
+{
+    Build();
+    ASSERT_TRUE(EnvData->Save());
+    Build();
+    EXPECT_EQ(SectionNames(),
+              QStringLiteral("Fragment NamePlate Symbol LineLabel DataTitle GroupList FragList FindEx StatusBar Dialog "
+                             "General ViewInfo Color CustomColors Associate FileHistory FindHistory")
+                  .split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("General")),
+              QStringLiteral(
+                  "HomeWindow HomWinMaximize LastFile OpenLastFile ChildWinMaximize HideTitleMenu RestoreScrPos "
+                  "ActivateDistWin MapViewSelRect FitMapView MapAlpha CopyCLine ClipPosSort DropImgFile NewDropPos "
+                  "ShowDstGrp FrameAllSelect ChgGrpModeCtrl RDragScroll SelJumpFrg ImageIsBack AlwaysShowNp "
+                  "NoNpHideGfrm OnlyNpHideGfrm PlateOnGFrame PlateAlign PlateShape GFrameLineWidth GFrameMaxRnd "
+                  "DefScrWidth DefScrHeight CurGLineType CurGLineWidth CurGArrowType CurGArrowSize CurFLineType "
+                  "CurFLineWidth CurFArrowType CurFArrowSize CurTxOpposite GLineRightAngle PrintMonochrome PrintTime "
+                  "FixPrnLWidth PrintBackGr PrintScrSize FindMode ImgFilterIdx JpegQuality WheelScrQty "
+                  "WheelShiftHorz GridSize SnapGrid TrimMovTop TrimScrSize TrimFixSize TrimSaveAs TrimMargin "
+                  "TrimFixWd TrimFixHi NewBlankDblClick SpiDir UseSpiFirst StretchMode StretchGrp0 CsvFormat "
+                  "ExportUTF8 IndFixRatio")
+                  .split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("ViewInfo")),
+              QStringLiteral("GroupFrame GroupLine FragLine NamePlate LinkMark DivLine PosGrid").split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("GroupList")),
+              QStringLiteral("FontName FontSize FontBold FontItalic Align ListInterLine HideBlkGrpItem").split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("FragList")),
+              QStringLiteral("FontName FontSize FontBold FontItalic ListInterLine SortDirec").split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("Fragment")),
+              QStringLiteral("FontName FontSize FontBold FontItalic FrgWidth FrgHeight NamWidth NamHeight ImgRatio1 "
+                             "ImgRatio2 NewPosition NewNoGroup AutoExpand InputWordWrap IME_On Accept_CR "
+                             "CR_ReturnKey OK_CtrlReturn CR_String LinkIsIcon LinkRelPath MoveCurosr SpreadAlign "
+                             "SpreadShuffle AwayPosition ArrangePt Margin InterLine PlateMargin WicScaleOpt")
+                  .split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("Color")),
+              QStringLiteral("DefFrgFG DefFrgBG SelFrgFG SelFrgBG NamFrgFG NamFrgBG FrgBorder SymbolFG LineLabel "
+                             "DataTitle Background SelectRect GroupListFG GroupListBG GroupListOff FindExListFG "
+                             "FindExListBG AreaFrame MapView GroupFrame GroupLine FragLine DivLine BrushTool PosGrid "
+                             "OptFind")
+                  .split(u' '));
+    EXPECT_EQ(KeysOf(QStringLiteral("CustomColors")).join(u' '),
+              QStringLiteral("ColorA ColorB ColorC ColorD ColorE ColorF ColorG ColorH ColorI ColorJ ColorK ColorL "
+                             "ColorM ColorN ColorO ColorP"));
+    EXPECT_EQ(KeysOf(QStringLiteral("FileHistory")).size(), 20);
+    EXPECT_EQ(KeysOf(QStringLiteral("FindHistory")).last(), QStringLiteral("Find39"));
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("Color"), QStringLiteral("GroupListFG"), {}),
+              QStringLiteral("-16777208"));
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("Color"), QStringLiteral("MapView"), {}), QStringLiteral("536870911"));
+}
+
+TEST_F(EnvDataTest, SaveRewritesTheFileEvenWithoutChanges)
+{
+    Build(QStringLiteral("[Color]\nGroupListOFF=5\n"));
+    ASSERT_TRUE(EnvData->Save());
+    const QByteArray saved = FileBytes();
+    EXPECT_TRUE(saved.contains("GroupListOff=5"));
+    EXPECT_FALSE(saved.contains("GroupListOFF"));
+    WriteFile(path, "junk");
+    EXPECT_TRUE(EnvData->Save());
+    EXPECT_EQ(FileBytes(), saved);
+}
+
+TEST_F(EnvDataTest, SaveFailureKeepsTheStoreModified)
+{
+    WriteFile(dir.filePath(QStringLiteral("plain")), "x");
+    path = dir.filePath(QStringLiteral("plain/Mindtes.INI"));
+    Build();
+    EXPECT_FALSE(EnvData->Save());
+    EXPECT_TRUE(IniStore->Modified());
+}
+
+TEST_F(EnvDataTest, UnreadableSettingsStartWithDefaultsAndAreNeverOverwritten)
+{
+    const QByteArray damaged("\xEF\xBB\xBF[General]\r\nGridSize=40\r\nHomeWindow=\xFF\xFE\r\n");
+    WriteFile(path, damaged);
+    Build(QString());
+    EXPECT_EQ(captions, QStringList{QStringLiteral("エラー")});
+    EXPECT_EQ(EnvData->GridSize, 16);
+    EXPECT_FALSE(EnvData->Save());
+    Destroy();
+    EXPECT_EQ(FileBytes(), damaged);
+}
+
+TEST_F(EnvDataTest, FileHistoryComparesWholePathsExactly)
+{
+    Build();
+    EnvData->FileHistory = QStringList{QStringLiteral("/d/x.mtd"), QStringLiteral("/d/y.mtd"),
+                                       QStringLiteral("/d/a.mtd"), QStringLiteral("/d/a.mtd")};
+    EnvData->AddFileHistory(QStringLiteral("/d/A.MTD"));
+    EXPECT_EQ(EnvData->FileHistory.size(), 5);
+    EnvData->AddFileHistory(QStringLiteral("/d/a.mtd"));
+    EXPECT_EQ(EnvData->FileHistory,
+              (QStringList{QStringLiteral("/d/a.mtd"), QStringLiteral("/d/A.MTD"), QStringLiteral("/d/x.mtd"),
+                           QStringLiteral("/d/y.mtd"), QStringLiteral("/d/a.mtd")}));
+
+    for (int i = 0; i < 25; ++i) EnvData->AddFileHistory(QStringLiteral("/d/%1.mtd").arg(i));
+    ASSERT_TRUE(EnvData->Save());
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("FileHistory"), QStringLiteral("File0"), {}), QStringLiteral("/d/24.mtd"));
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("FileHistory"), QStringLiteral("File19"), {}), QStringLiteral("/d/5.mtd"));
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("FileHistory"), QStringLiteral("File20"), QStringLiteral("none")),
+              QStringLiteral("none"));
+}
+
+TEST_F(EnvDataTest, CustomColoursToAndFromTheDialog)
+{
+    Build();
+    QStringList list{QStringLiteral("old")};
+    EnvData->ColorsToDialog(list);
+    ASSERT_EQ(list.size(), 16);
+    EXPECT_EQ(list[0], QStringLiteral("ColorA=A0A0FF"));
+    EXPECT_EQ(list[15], QStringLiteral("ColorP=FFFFFF"));
+
+    EnvData->ColorsFromDialog({QStringLiteral("ColorA=00FF00"), QStringLiteral("ColorB=zz"),
+                               QStringLiteral("ColorZ=abcdef")});
+    EXPECT_EQ(EnvData->CustomColors[0], 0x00FF00);
+    EXPECT_EQ(EnvData->CustomColors[1], 0xFFFFFF);
+    EXPECT_EQ(EnvData->CustomColors[2], 0xABCDEF);
+    EXPECT_EQ(EnvData->CustomColors[3], 0xA0FFA0);
+    EnvData->ColorsFromDialog({});
+    EXPECT_EQ(EnvData->CustomColors[0], 0x00FF00);
+    EnvData->CustomColors[4] = 0x0A;
+    EnvData->ColorsToDialog(list);
+    EXPECT_EQ(list[4], QStringLiteral("ColorE=00000A"));
+}
+
+TEST_F(EnvDataTest, AssociationsByExtension)
+{
+    Build(QStringLiteral("[Associate]\njpg=/usr/bin/viewer\nnoequals\nMTD=/usr/bin/other\n"));
+    struct Case {
+        const char* file;
+        const char* program;
+    } cases[] = {{"photo.JPG", "/usr/bin/viewer"}, {"/a/b/c.jpg", "/usr/bin/viewer"}, {"x.mtd", "/usr/bin/other"},
+                 {"README", ""},  {"/dir.jpg/README", ""}, {"name.", ""}, {"x.png", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EnvData->GetAssociation(QString::fromUtf8(c.file)), QString::fromUtf8(c.program)) << c.file;
+}
+
+TEST_F(EnvDataTest, FormPlacement)
+{
+    Build(QStringLiteral("[W]\nWinLeft=10\nWinTop=20\nWinWidth=0\nWinHeight=-3\nWinState=2\n"
+                         "[V]\nWinLeft=11\nWinTop=21\nWinWidth=300\nWinHeight=200\nWinState=2\n"));
+    QWidget sizeable;
+    EnvData->LoadFormPos(QStringLiteral("W"), &sizeable, 1, 2, 400, 250);
+    EXPECT_EQ(sizeable.pos(), QPoint(10, 20));
+    EXPECT_EQ(sizeable.size(), QSize(400, 250));
+    EXPECT_TRUE(sizeable.isMaximized());
+
+    QWidget noSize;
+    noSize.resize(123, 45);
+    EnvData->LoadFormPos(QStringLiteral("V"), &noSize, 1, 2, 0, 0);
+    EXPECT_EQ(noSize.pos(), QPoint(11, 21));
+    EXPECT_EQ(noSize.size(), QSize(123, 45));
+
+    QDialog dialog;
+    dialog.setFixedSize(200, 100);
+    EXPECT_EQ(FormBorderOf(&dialog), TFormBorder::Dialog);
+    EnvData->LoadFormPos(QStringLiteral("V"), &dialog, 1, 2, 50, 60);
+    EXPECT_EQ(dialog.size(), QSize(200, 100));
+    EXPECT_FALSE(dialog.isMaximized());
+
+    QWidget missing;
+    EnvData->LoadFormPos(QStringLiteral("none"), &missing, 7, 8, 90, 80);
+    EXPECT_EQ(missing.pos(), QPoint(7, 8));
+    EXPECT_EQ(missing.size(), QSize(90, 80));
+
+    sizeable.setWindowState(Qt::WindowMaximized);
+    EnvData->SaveFormPos(QStringLiteral("S"), &sizeable);
+    EXPECT_FALSE(sizeable.isMaximized());
+    EXPECT_EQ(KeysOf(QStringLiteral("S")).join(u' '), QStringLiteral("WinState WinLeft WinTop WinWidth WinHeight"));
+    EXPECT_EQ(IniStore->ReadInteger(QStringLiteral("S"), QStringLiteral("WinState"), -1), 2);
+    EXPECT_EQ(IniStore->ReadInteger(QStringLiteral("S"), QStringLiteral("WinWidth"), -1), 400);
+
+    sizeable.setWindowState(Qt::WindowMinimized);
+    EnvData->SaveFormPos(QStringLiteral("S"), &sizeable);
+    EXPECT_EQ(IniStore->ReadInteger(QStringLiteral("S"), QStringLiteral("WinState"), -1), 0);
+
+    EnvData->SaveFormPos(QStringLiteral("D"), &dialog);
+    EXPECT_EQ(KeysOf(QStringLiteral("D")).join(u' '), QStringLiteral("WinLeft WinTop"));
+    QWidget tool(nullptr, Qt::Tool);
+    EnvData->SaveFormPos(QStringLiteral("T"), &tool);
+    EXPECT_EQ(KeysOf(QStringLiteral("T")).join(u' '), QStringLiteral("WinLeft WinTop WinWidth WinHeight"));
+}
+
+TEST_F(EnvDataTest, ToolBarPlacement)
+{
+    Build(QStringLiteral("[Tool2]\nFloating=1\nFltLeft=30\nFltTop=40\nFltRight=130\nFltBottom=90\nVisible=0\n"));
+    QMainWindow main;
+    auto* bar = main.addToolBar(QStringLiteral("t"));
+    const QPoint before = bar->pos();
+    EnvData->LoadToolBar(QStringLiteral("Tool1"), bar);
+    EXPECT_FALSE(bar->isFloating());
+    EXPECT_EQ(bar->pos(), before);
+    EXPECT_FALSE(bar->isHidden());
+
+    EnvData->LoadToolBar(QStringLiteral("Tool2"), bar);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->geometry(), QRect(30, 40, 100, 50));
+    EXPECT_TRUE(bar->isHidden());
+
+    EnvData->SaveToolBar(QStringLiteral("Tool3"), bar);
+    EXPECT_EQ(KeysOf(QStringLiteral("Tool3")).join(u' '),
+              QStringLiteral("Visible Floating FltLeft FltTop FltRight FltBottom"));
+    EXPECT_EQ(IniStore->ReadInteger(QStringLiteral("Tool3"), QStringLiteral("FltRight"), 0), 130);
+    EXPECT_FALSE(IniStore->ReadBool(QStringLiteral("Tool3"), QStringLiteral("Visible"), true));
+
+    auto* docked = main.addToolBar(QStringLiteral("d"));
+    EnvData->SaveToolBar(QStringLiteral("Tool3"), docked);
+    EXPECT_EQ(KeysOf(QStringLiteral("Tool3")).join(u' '),
+              QStringLiteral("Visible Floating FltLeft FltTop FltRight FltBottom DockTop DockLeft"));
+    EXPECT_FALSE(IniStore->ReadBool(QStringLiteral("Tool3"), QStringLiteral("Floating"), true));
+}
+
+TEST_F(EnvDataTest, CursorsFontsAndAssociationFolder)
+{
+    Build();
+    EXPECT_EQ(CursorIds, (std::array<std::int16_t, 8>{5, 6, 7, 8, 10, 9, 11, 12}));
+    for (const std::int16_t id : CursorIds) {
+        const QCursor c = ScreenCursor(id);
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor) << id;
+        EXPECT_EQ(c.pixmap().size(), QSize(32, 32)) << id;
+        EXPECT_EQ(c.hotSpot(), QPoint(0, 0)) << id;
+    }
+    EXPECT_EQ(ScreenCursor(0).shape(), Qt::ArrowCursor);
+    EXPECT_GT(DpiFactor, 0.0);
+
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).contains(QStringLiteral("IPAGothic"), Qt::CaseInsensitive));
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).contains(QStringLiteral("IPAPGothic"), Qt::CaseInsensitive));
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("ＭＳ 明朝")).contains(QStringLiteral("IPAMincho"), Qt::CaseInsensitive));
+
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data/deeper")).toUtf8());
+    EXPECT_TRUE(CanWriteAssociationFolder());
+    WriteFile(dir.filePath(QStringLiteral("file")), "x");
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("file/share")).toUtf8());
+    EXPECT_FALSE(CanWriteAssociationFolder());
+    saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved);
+}
