@@ -13,6 +13,7 @@ class TFragBuf;
 class TFragList;
 class TFragment;
 class TGrpInfs;
+class TControlScrollBar;
 class TSheetWindow;
 
 inline constexpr int UndoRingSize = 100;
@@ -53,6 +54,8 @@ public:
     int ScrDivLw = 1;                  // division line width
     int TitlePos = 0;                  // title position on the sheet (0 hidden)
     bool SkipGrid = false;             // next paint leaves out the position grid
+    TControlScrollBar* HorzBar = nullptr; // borrowed: Owner's scroll bars (null without owner)
+    TControlScrollBar* VertBar = nullptr;
     // Document colours; clNone: the setting of the same role applies.
     TColor ColBackground = clNone;
     TColor ColDivLine = clNone;

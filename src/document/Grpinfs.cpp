@@ -7,6 +7,7 @@
 #include "MessageBoxes.h"
 #include "SheetWindow.h"
 #include "TCanvas.h"
+#include "Userfunc_draw.h"
 #include "grpframe.h"
 
 #include <QImage>
@@ -42,18 +43,6 @@ int CornerInset(int extent)
     return r == 0 ? 8 : r / 2 + 1;
 }
 
-/** Line height of a font plus extra spacing beyond its internal leading. */
-int PlateLineHeight(const TFont& font, int extra)
-{
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    TCanvas canvas(&scratch);
-    canvas.Font = font;
-    const int h = canvas.TextHeight(QStringLiteral("Q"));
-    if (extra <= 0) return h;
-    const int lead = std::max(0, h - std::abs(font.Height()));
-    return h + std::max(0, extra - lead);
-}
-
 } // namespace
 
 TGrpInfs::TGrpInfs(TSheetWindow* owner, TFragList* frags) : Frags(frags), Owner(owner)
@@ -73,7 +62,15 @@ TGrpInfs::TGrpInfs(TSheetWindow* owner, TFragList* frags) : Frags(frags), Owner(
 TGrpInfs::~TGrpInfs()
 {
     for (TGrpInf& slot : Slots) {
-        delete slot.Frame;
+        if (!Owner) {
+            delete slot.Frame;
+        } else {
+            // The window keeps the frame until it goes; it must not paint the plates freed
+            // with the document meanwhile.
+            slot.Frame->Plate = nullptr;
+            slot.Frame->LabelRect = TRect();
+            slot.Frame->SetVisible(false);
+        }
         slot.Frame = nullptr;
     }
 }
@@ -276,7 +273,7 @@ void TGrpInfs::UpdateBounds(int g, bool excludeSelected, TRect* out)
 
     frame.LabelRect = TRect();
     if (plate) {
-        const int ph = PlateFont ? PlateLineHeight(*PlateFont, 2 * env.PlateMargin) : 0;
+        const int ph = PlateFont ? FontLineHeight(*PlateFont, 2 * env.PlateMargin) : 0;
         if (plateDocked) {
             if (PlateFont) frame.SetLabelFont(*PlateFont);
             frame.PlateAlign = env.PlateAlign;

@@ -29,7 +29,8 @@ inline constexpr bool IsGroupNo(int g) { return g >= 1 && g <= MaxGroupNo; }
  * records; the frame pointer stays with its slot for the slot's whole life.
  */
 struct TGrpInf {
-    TGrpFrame* Frame = nullptr; // the slot's frame control, owned by the table (slot 0 has one too, never shown)
+    TGrpFrame* Frame = nullptr; // the slot's frame control (slot 0 has one too, never shown); owned by the
+                                // document window, or by the table when it has no window
     TRect FrameRect;            // the whole frame, document coordinates
     TRect MembersRect;          // union of the visible members' rects (document coordinates); empty when none
     int Area = 0;               // FrameRect width x height; smaller means further inside
@@ -60,8 +61,9 @@ public:
      */
     TGrpInfs(TSheetWindow* owner, TFragList* frags);
     /**
-     * Frees the frame controls, which takes them off the window's list: a frame must not
-     * outlive the plates it paints. The document therefore goes before its window's base.
+     * Frames with a window stay with it (hidden, without plate, so they never paint a fragment
+     * freed with the document); without a window the table frees them. The document must go
+     * before its window.
      */
     ~TGrpInfs();
     TGrpInfs(const TGrpInfs&) = delete;

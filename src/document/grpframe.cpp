@@ -2,22 +2,13 @@
 
 #include "Envdata.h"
 #include "Fragment.h"
+#include "Userfunc_draw.h"
 
 #include <algorithm>
 
 namespace {
 
 int MaxRoundSetting() { return EnvData ? EnvData->GFrameMaxRnd : 0; }
-
-/** Corners and edge midpoints of r, clockwise from the top-left corner. */
-void FrameHandlePoints(const TRect& r, std::array<TPoint, 8>& points)
-{
-    const int mx = r.Left + (r.Right - r.Left) / 2;
-    const int my = r.Top + (r.Bottom - r.Top) / 2;
-    points = {TPoint(r.Left, r.Top),     TPoint(mx, r.Top),        TPoint(r.Right, r.Top),
-              TPoint(r.Right, my),       TPoint(r.Right, r.Bottom), TPoint(mx, r.Bottom),
-              TPoint(r.Left, r.Bottom),  TPoint(r.Left, my)};
-}
 
 /**
  * The plate's text as plain text: one line, line breaks shown as blanks. Stands in for the
@@ -34,7 +25,7 @@ QString PlainPlateText(const TFragment& plate)
 void DrawDockedPlateText(TCanvas& canvas, int x, int y, const QString& text, bool vertical)
 {
     if (vertical)
-        canvas.TextOutRotated(x, y, text, -900);
+        TextOutVert(canvas, x, y, text);
     else
         canvas.TextOut(x, y, text);
 }
@@ -54,7 +45,7 @@ TGrpFrame::TGrpFrame(TSheetWindow* owner) : TGraphicControl(owner)
     // Created hidden at 50 x 50; the group table shows and places it.
     SetVisible(false);
     SetBounds(0, 0, 50, 50);
-    FrameHandlePoints(FrameRect, HandlePoints);
+    RectHandlePoints(FrameRect, HandlePoints);
 }
 
 TGrpFrame::~TGrpFrame() = default;
@@ -94,7 +85,7 @@ void TGrpFrame::SetFrameRect(const TRect& rect)
     SetBoundsRect(rect);
     const TRect box = FrameBox();
     FrameRect = TRect(box.Left, box.Top, box.Right - 1, box.Bottom - 1).Offsetted(Left(), Top());
-    FrameHandlePoints(FrameRect, HandlePoints);
+    RectHandlePoints(FrameRect, HandlePoints);
 
     if (const int r = CornerSize(); r > 0) {
         // Corner points move onto the rounded corner: r * (1 - 1/sqrt(2)) / 2 along each axis.

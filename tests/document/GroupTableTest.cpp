@@ -1,6 +1,8 @@
 #include "GroupTestEnv.h"
 
+#include "DocBuilder.h"
 #include "Envdata.h"
+#include "Fragset.h"
 #include "MessageBoxes.h"
 #include "SheetWindow.h"
 #include "grpframe.h"
@@ -29,16 +31,30 @@ TEST_F(GroupTest, CreationGivesDefaultSlotsAndHiddenFrames)
     EXPECT_NE(SlotOf(*Table, 1).Frame, SlotOf(*Table, 2).Frame);
 }
 
-TEST_F(GroupTest, FramesLiveInTheWindowListUntilTheTableGoes)
+TEST_F(GroupTest, FramesBelongToTheWindowAndOutliveTheTableHidden)
 {
     TSheetWindow window;
+    TFragment* plate = Plate(7, {}, QStringLiteral("P"));
     {
         TGrpInfs table(&window, &Frags);
         EXPECT_EQ(window.GraphicControls().size(), static_cast<size_t>(GroupSlotCount));
         EXPECT_EQ(table.OwnerCanvas, window.Canvas);
         EXPECT_EQ(table.Slots[7].Frame->Parent(), &window);
+        EnvData->PlateOnGFrame = true;
+        table.Recount();
+        table.UpdateFrames(false);
+        ASSERT_TRUE(table.Slots[7].Frame->Visible());
+        ASSERT_EQ(table.Slots[7].Frame->Plate, plate);
     }
-    EXPECT_TRUE(window.GraphicControls().empty());
+    // The window frees the frames later; until then they paint nothing of the gone document.
+    ASSERT_EQ(window.GraphicControls().size(), static_cast<size_t>(GroupSlotCount));
+    for (const TGraphicControl* control : window.GraphicControls()) {
+        const auto* frame = static_cast<const TGrpFrame*>(control);
+        EXPECT_FALSE(frame->Visible());
+        EXPECT_EQ(frame->Plate, nullptr);
+        EXPECT_TRUE(frame->LabelRect.IsEmpty());
+    }
+    window.Repaint();
 }
 
 TEST_F(GroupTest, RecountCountsLevelsPlatesAndImages)
@@ -528,4 +544,25 @@ TEST_F(GroupTest, RepaintChangedInvalidatesVisibleFrames)
     window.Repaint();
     table.RepaintChanged(true);
     EXPECT_TRUE(window.BufferStale());
+}
+
+class GroupTableInDocument : public DocTest {};
+
+TEST_F(GroupTableInDocument, FramesReadTheDocumentColourAtEveryUpdate)
+{
+    TFragSet doc(nullptr);
+    DocBuilder build(doc);
+    TFragment* card = build.Card(100, 100, {1});
+    card->Shown = true;
+    card->WinRect = card->Rect;
+    doc.UpdateGroups();
+    TGrpInfs& table = *doc.GrpInfs;
+    EXPECT_EQ(table.PlateFont, &doc.FontNam);
+
+    table.UpdateFrames(false);
+    EXPECT_EQ(table.Slots[1].Frame->Pen.Color, EnvData->GroupFrame);
+    doc.ColGrpFrame = 0x0A0B0C;
+    table.UpdateFrames(false);
+    EXPECT_EQ(table.Slots[1].Frame->Pen.Color, 0x0A0B0C);
+    EXPECT_EQ(table.Slots[1].MembersRect, TRect(100, 100, 140, 120));
 }
