@@ -14,7 +14,19 @@ QColor PixelAt(const QImage& image, int x, int y) { return QColor(image.pixel(x,
 
 class GroupFrameTest : public GroupTest {
 protected:
+    /** Paints the frame, placed on bounds with a red pen, on a white image. */
+    void PaintOnWhite(const TRect& bounds)
+    {
+        Frame.Pen.Color = clRed;
+        Frame.SetFrameRect(bounds);
+        Image.fill(Qt::white);
+        Frame.Paint(Canvas);
+        Canvas.Flush();
+    }
+
     TGrpFrame Frame{nullptr};
+    QImage Image{200, 120, QImage::Format_RGB32};
+    TCanvas Canvas{&Image};
 };
 
 TEST_F(GroupFrameTest, CreationGivesAnEmptyHiddenControl)
@@ -88,35 +100,23 @@ TEST_F(GroupFrameTest, VerticalLabelMovesTheRightLine)
 
 TEST_F(GroupFrameTest, PaintsASquareFrame)
 {
-    QImage image(200, 120, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    Frame.Pen.Color = clRed;
     Frame.Pen.Width = 1;
-    Frame.SetFrameRect(TRect(10, 10, 110, 60));
-    Frame.Paint(canvas);
-    canvas.Flush();
-    EXPECT_EQ(PixelAt(image, 50, 10), QColor(Qt::red));
-    EXPECT_EQ(PixelAt(image, 10, 30), QColor(Qt::red));
-    EXPECT_EQ(PixelAt(image, 109, 30), QColor(Qt::red));
-    EXPECT_EQ(PixelAt(image, 50, 59), QColor(Qt::red));
-    EXPECT_EQ(PixelAt(image, 50, 30), QColor(Qt::white));
-    EXPECT_EQ(PixelAt(image, 110, 30), QColor(Qt::white));
+    PaintOnWhite(TRect(10, 10, 110, 60));
+    EXPECT_EQ(PixelAt(Image, 50, 10), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(Image, 10, 30), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(Image, 109, 30), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(Image, 50, 59), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(Image, 50, 30), QColor(Qt::white));
+    EXPECT_EQ(PixelAt(Image, 110, 30), QColor(Qt::white));
 }
 
 TEST_F(GroupFrameTest, PaintsRoundedCorners)
 {
     EnvData->GFrameMaxRnd = 40;
-    QImage image(200, 120, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    Frame.Pen.Color = clRed;
-    Frame.SetFrameRect(TRect(10, 10, 110, 90)); // r = 20 made odd: 21
-    Frame.Paint(canvas);
-    canvas.Flush();
-    EXPECT_EQ(PixelAt(image, 10, 10), QColor(Qt::white)) << "the corner is cut";
-    EXPECT_EQ(PixelAt(image, 60, 10), QColor(Qt::red));
-    EXPECT_EQ(PixelAt(image, 10, 50), QColor(Qt::red));
+    PaintOnWhite(TRect(10, 10, 110, 90)); // r = 20 made odd: 21
+    EXPECT_EQ(PixelAt(Image, 10, 10), QColor(Qt::white)) << "the corner is cut";
+    EXPECT_EQ(PixelAt(Image, 60, 10), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(Image, 10, 50), QColor(Qt::red));
 }
 
 TEST_F(GroupFrameTest, PaintsTheDockedPlateOverTheLine)
@@ -127,38 +127,26 @@ TEST_F(GroupFrameTest, PaintsTheDockedPlateOverTheLine)
     EnvData->FrgBorder = clBlue;
     EnvData->SelFrgBG = clYellow;
     EnvData->PlateShape = 0;
-    QImage image(200, 120, QImage::Format_RGB32);
-    TCanvas canvas(&image);
-    Frame.Pen.Color = clRed;
     Frame.Pen.Width = 1;
     Frame.Plate = plate;
     Frame.LabelRect = TRect(20, 0, 60, 20);
-    Frame.SetFrameRect(TRect(10, 10, 110, 80));
 
     const std::tuple<bool, QColor> cases[] = {{false, Qt::green}, {true, Qt::yellow}};
     for (const auto& [selected, fill] : cases) {
-        image.fill(Qt::white);
         plate->Selected = selected;
-        Frame.Paint(canvas);
-        canvas.Flush();
-        EXPECT_EQ(PixelAt(image, 90, 20), QColor(Qt::red)) << "the frame line runs at the plate's middle";
-        EXPECT_EQ(PixelAt(image, 30, 15), QColor(Qt::blue)) << "one-pixel border";
-        EXPECT_EQ(PixelAt(image, 33, 20), fill) << "the plate covers the line";
-        EXPECT_EQ(PixelAt(image, 90, 12), QColor(Qt::white)) << "nothing above the line but the plate";
+        PaintOnWhite(TRect(10, 10, 110, 80));
+        EXPECT_EQ(PixelAt(Image, 90, 20), QColor(Qt::red)) << "the frame line runs at the plate's middle";
+        EXPECT_EQ(PixelAt(Image, 30, 15), QColor(Qt::blue)) << "one-pixel border";
+        EXPECT_EQ(PixelAt(Image, 33, 20), fill) << "the plate covers the line";
+        EXPECT_EQ(PixelAt(Image, 90, 12), QColor(Qt::white)) << "nothing above the line but the plate";
     }
 }
 
 TEST_F(GroupFrameTest, LabelWithoutPlateIsNotPainted)
 {
-    QImage image(200, 120, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TCanvas canvas(&image);
-    Frame.Pen.Color = clRed;
     Frame.Pen.Width = 1;
     Frame.LabelRect = TRect(20, 0, 60, 20);
-    Frame.SetFrameRect(TRect(10, 10, 110, 80));
-    Frame.Paint(canvas);
-    canvas.Flush();
-    EXPECT_EQ(PixelAt(image, 50, 20), QColor(Qt::red));
-    EXPECT_EQ(PixelAt(image, 33, 15), QColor(Qt::white));
+    PaintOnWhite(TRect(10, 10, 110, 80));
+    EXPECT_EQ(PixelAt(Image, 50, 20), QColor(Qt::red));
+    EXPECT_EQ(PixelAt(Image, 33, 15), QColor(Qt::white));
 }
