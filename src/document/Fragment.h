@@ -1,0 +1,102 @@
+#pragma once
+
+#include "TBitmap.h"
+#include "TColor.h"
+#include "TDateTime.h"
+#include "TRect.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+
+class TCanvas;
+class TFont;
+class TMetafile;
+class TSheetWindow;
+
+/** Fragment kinds, as the record tags of the document file name them. */
+enum TFragKind : int {
+    fkText = 1,     // >TXT text card
+    fkPlate = 2,    // >PLT name plate
+    fkSymbol = 3,   // >SYM symbol
+    fkImage = 4,    // >IMG image
+    fkJunction = 5, // >JNC junction point of relation lines
+};
+
+/**
+ * Group memberships: [0] is the primary group (0 = none), [1..5] enclosing groups, innermost
+ * first; the list ends at the first -1 and every entry after it is -1.
+ */
+using TGroupList = std::array<int, 6>;
+
+/**
+ * One fragment of a document. Plain class; one holder owns it (the document's fragment list,
+ * a snapshot or the paste buffer) and frees it; other lists share the pointer.
+ */
+class TFragment {
+public:
+    /** owner: the document window showing the fragment, or null (snapshots, paste buffer). */
+    explicit TFragment(TSheetWindow* owner);
+    /** Paints the fragment's area over (Erase) before it goes. */
+    ~TFragment();
+    TFragment(const TFragment&) = delete;
+    TFragment& operator=(const TFragment&) = delete;
+
+    TBitmap Bitmap;                     // owned: cached rendering, or an image fragment's picture
+    std::shared_ptr<TMetafile> Metafile; // owned: picture of a metafile image fragment, or null
+    TCanvas* Canvas = nullptr;          // borrowed: the owner's canvas, null without owner
+    bool LaidOut = false;               // laid out at least once (the overview map paints only those)
+    bool Erased = false;                // window rect filled with the window colour since the last paint
+    bool Selected = false;
+    TSheetWindow* Owner = nullptr;      // borrowed: document window, null in snapshots
+    int WD = 4;                         // width in full-width columns; image: zoom numerator
+    int HI = 1;                         // height in lines; image: zoom denominator
+    TRect Rect{2, 2, 10, 10};           // document coordinates; Left/Top are XP/YP of the file
+    TRect WinRect{2, 2, 10, 10};        // Rect minus the owner's scroll position
+    TRect SavedRect{2, 2, 10, 10};      // Rect at the last undo snapshot (stretch works from it)
+    int ZOrder = 0;                     // paint-order stamp; higher is painted later (on top)
+    int PicWidth = 0;                   // image picture size after its zoom, pixels
+    int PicHeight = 0;
+    bool Dirty = true;                  // cached rendering must be rebuilt at the next paint
+    bool Docked = false;                // name plate drawn inside its group frame
+    double StepX = 0.0;                 // last rubber-layout step
+    double StepY = 0.0;
+    int ID = -1;                        // unique in its document; -1 = none
+    TDateTime CT = 0.0;                 // created
+    TDateTime MT = 0.0;                 // last modified
+    TFont* TextFont = nullptr;          // borrowed: text cards
+    TFont* PlateFont = nullptr;         // borrowed: name plates
+    TFont* SymbolFont = nullptr;        // borrowed: symbols
+    TColor FG = 0;                      // text colour
+    TColor BG = 0;                      // background; clNone = none (image drawn transparent)
+    QString TX;                         // text
+    QString LK;                         // link target (absolute path, URL or anchor)
+    TGroupList Groups{0, -1, -1, -1, -1, -1};
+    int Kind = fkText;
+    bool Shown = false;                 // visible (set by the document's refresh)
+    bool LinkPressed = false;           // link mark held down by the mouse
+    bool Focused = false;               // the focused fragment of its document
+    bool SearchHit = false;             // matched the last find
+
+    /**
+     * add false: the fragment's only group becomes id. add true: adds id (refused when already
+     * present) at the front (innermost; refused when the list is full) or at the first free place.
+     */
+    bool AddGroup(int id, bool add, bool front);
+    /** Position 0..5 of group id, or -1 (the search stops at the first -1). */
+    int GroupIndex(int id) const;
+    /** The outermost group: the last valid entry (0 without group). */
+    int OuterGroup() const;
+    /** Removes group id (> 0); returns the position it had, or -1. */
+    int RemoveGroup(int id);
+    /** Copies the persistent data (never pictures, fonts, z stamp, window state). */
+    void Assign(const TFragment& source, bool copyID, bool copySelected);
+    /** Paints the window rectangle over with the window colour, once until the next paint. */
+    void Erase();
+};
+
+/**
+ * Lines a text occupies at a width of columns full-width columns, measured with the canvas's
+ * current font; CR LF breaks count when the setting Accept_CR is on.
+ */
+int CountTextLines(TCanvas& canvas, const QString& text, int columns);
