@@ -126,7 +126,7 @@ TEST_F(FragmentImageTest, PicturesAreZoomedByWidthOverHeight)
 TEST_F(FragmentImageTest, FailuresFallBackToThePlaceholder)
 {
     ExpectPlaceholder(Image(QStringLiteral("missing.png"), {}, 1, 1));
-    ExpectPlaceholder(Image(QStringLiteral("bad.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24), 1, 1));
+    ExpectPlaceholder(Image(QStringLiteral("bad.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG"), 1, 1));
     ExpectPlaceholder(Image(QStringLiteral("dot.png"), Png(1, 1), 1, 2)); // zoomed to nothing
     ExpectPlaceholder(Image(QStringLiteral("z.png"), Png(4, 4), 1, 0));
     ExpectPlaceholder(Image(QStringLiteral("z.png"), {}, 0, 1));
