@@ -1,10 +1,13 @@
 #include "DocFileTestUtil.h"
 
 #include "Metafile.h"
+#include "spiunit.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -180,4 +183,53 @@ TEST_F(FragmentImageTest, ReaderLoadsThePictureWithTheZoomReadBeforeTheLink)
     EXPECT_EQ(doc->Frags->at(0)->LK, Path(QStringLiteral("pic.png")));
     EXPECT_EQ(doc->Frags->at(0)->PicWidth, 10);
     EXPECT_EQ(doc->Frags->at(1)->PicWidth, 40 * EnvData->FrgWidth / EnvData->FrgHeight);
+}
+
+namespace {
+
+// A 2 x 2 24-bit picture in the test plug-in's own format, which the imaging codec cannot read.
+QByteArray TstImage()
+{
+    QByteArray f("TSTIMG");
+    auto put = [&f](quint32 v, int n) {
+        for (int i = 0; i < n; ++i) f += char(v >> (8 * i));
+    };
+    put(24, 2);      // bits per pixel
+    put(0, 4);       // BI_RGB
+    put(2, 4);       // width
+    put(2, 4);       // height, bottom-up
+    put(16, 4);      // image size
+    put(0, 4);       // colours used
+    put(0, 4);       // no colour table
+    put(16, 4);      // rows
+    return f + QByteArray(16, '\x40');
+}
+
+} // namespace
+
+// The plug-ins are asked first exactly when UseSpiFirst is on; each side is the other's fallback.
+TEST_F(FragmentImageTest, UseSpiFirstChoosesTheDecoderOrder)
+{
+    TSpiManager* const saved = SpiManager;
+    SpiManager = new TSpiManager(QStringLiteral(MT_DOC_SPI_DIR));
+    ASSERT_EQ(SpiManager->Plugins.size(), 1);
+    using Counter = int32_t (*)();
+    using Reset = void (*)();
+    const auto probes = reinterpret_cast<Counter>(dlsym(SpiManager->Plugins[0]->Module, "TestProbeCount"));
+    const auto reset = reinterpret_cast<Reset>(dlsym(SpiManager->Plugins[0]->Module, "TestReset"));
+    ASSERT_TRUE(probes && reset);
+    const QByteArray png = Png(6, 4);
+    for (bool spiFirst : {false, true}) {
+        SCOPED_TRACE(spiFirst ? "plug-ins first" : "codec first");
+        EnvData->UseSpiFirst = spiFirst;
+        reset();
+        TFragment* p = Image(QStringLiteral("p.png"), png, 1, 1);
+        EXPECT_EQ(p->PicWidth, 6);
+        EXPECT_EQ(probes(), spiFirst ? 1 : 0);
+        TFragment* t = Image(QStringLiteral("t.tst"), TstImage(), 1, 1);
+        EXPECT_EQ(t->PicWidth, 2);
+        EXPECT_EQ(t->Bitmap.Height(), 2);
+    }
+    delete SpiManager;
+    SpiManager = saved;
 }
