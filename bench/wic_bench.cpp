@@ -55,6 +55,21 @@ void CodecLoadAndScale(benchmark::State& state)
     }
 }
 
+/** The resampling alone, on a picture decoded once. */
+void CodecScaleOnly(benchmark::State& state)
+{
+    TBitmap picture;
+    if (!LoadWicFile(JpegPath(), picture, wpkFrame)) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    for (auto _ : state) {
+        TBitmap scaled;
+        ScaleWicBitmap(picture, scaled, 0.0f, TargetWidth, TargetHeight, int(state.range(0)));
+        benchmark::DoNotOptimize(scaled.Image.constBits());
+    }
+}
+
 void QtReadAndScaled(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -72,6 +87,7 @@ void QtReadAndScaled(benchmark::State& state)
 } // namespace
 
 BENCHMARK(QtReadAndScaled)->Unit(benchmark::kMillisecond);
+BENCHMARK(CodecScaleOnly)->Arg(wipNearest)->Arg(wipLinear)->Arg(wipCubic)->Arg(wipFant)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecLoadAndScale)->Arg(wipNearest)->Arg(wipLinear)->Arg(wipCubic)->Arg(wipFant)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

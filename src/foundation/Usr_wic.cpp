@@ -79,6 +79,8 @@ QString GetWicExtensions()
             if (!suffix.isEmpty() && !suffix.contains(u'.')) list.append(u'.' + suffix.toLower());
         }
     }
+    // HD Photo files decode through jxrlib, which Qt's list does not know.
+    list << QStringLiteral(".hdp") << QStringLiteral(".jxr") << QStringLiteral(".wdp");
     std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
 
     QString result;

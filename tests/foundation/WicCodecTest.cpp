@@ -102,7 +102,7 @@ TEST(WicExtensions, SortedLowerCaseDotLedWithoutDuplicatesOrPdf)
             EXPECT_LE(list[i - 1].localeAwareCompare(list[i]), 0);
         }
     }
-    for (const char* ext : {"bmp", "jpg", "jpeg", "png", "gif", "tif"}) EXPECT_TRUE(seen.count(QString::fromLatin1(ext))) << ext;
+    for (const char* ext : {"bmp", "jpg", "jpeg", "png", "gif", "tif", "hdp", "wdp"}) EXPECT_TRUE(seen.count(QString::fromLatin1(ext))) << ext;
     EXPECT_FALSE(seen.count(QStringLiteral("pdf")));
 }
 
