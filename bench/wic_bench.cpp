@@ -55,6 +55,25 @@ void CodecLoadAndScale(benchmark::State& state)
     }
 }
 
+/** Decoding alone: Qt's plain read against LoadWicFile with its 24-bit conversion. */
+void QtReadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImageReader reader(JpegPath());
+        const QImage image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void CodecLoadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TBitmap picture;
+        LoadWicFile(JpegPath(), picture, wpkFrame);
+        benchmark::DoNotOptimize(picture.Image.constBits());
+    }
+}
+
 /** The resampling alone, on a picture decoded once. */
 void CodecScaleOnly(benchmark::State& state)
 {
@@ -86,6 +105,8 @@ void QtReadAndScaled(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(QtReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(CodecLoadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtReadAndScaled)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecScaleOnly)->Arg(wipNearest)->Arg(wipLinear)->Arg(wipCubic)->Arg(wipFant)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecLoadAndScale)->Arg(wipNearest)->Arg(wipLinear)->Arg(wipCubic)->Arg(wipFant)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "Usr_wic_p.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -20,8 +21,27 @@ bool FitsWicLimit(qint64 width, qint64 height)
 
 QImage ToBgr888(const QImage& image)
 {
-    // Qt drops the alpha channel here and keeps the colour channels, as a 24-bit conversion should.
-    return image.convertToFormat(QImage::Format_BGR888);
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32) {
+        // Qt drops the alpha channel and keeps the colour channels, as a 24-bit conversion should.
+        return image.convertToFormat(QImage::Format_BGR888);
+    }
+    // What most decoders deliver, done in one plain pass: Qt's own conversion hands large
+    // pictures to its thread pool, which only adds waiting when the processors are busy.
+    QImage result(image.size(), QImage::Format_BGR888);
+    if (result.isNull()) return result;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = result.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, out += 3) {
+            const QRgb p = in[x];
+            out[0] = uchar(p);
+            out[1] = uchar(p >> 8);
+            out[2] = uchar(p >> 16);
+        }
+    }
+    result.setColorSpace(image.colorSpace());
+    return result;
 }
 
 } // namespace WicPrivate
