@@ -33,6 +33,8 @@ struct BreakCase {
     QStringList expected;
 };
 
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
 const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, a surrogate pair
 
 class BreakTextLinesTable : public ::testing::TestWithParam<BreakCase> {};
