@@ -94,6 +94,17 @@ protected:
             }
         return true;
     }
+    /** A two-line card of wd columns, black on white, linked to a text file. */
+    TFragment* LinkedCard(int x, int y, const QString& text, int wd)
+    {
+        TFragment* card = DocBuilder(*doc).Card(x, y, {}, text);
+        card->WD = wd;
+        card->HI = 2;
+        card->FG = clBlack;
+        card->BG = clWhite;
+        card->LK = QStringLiteral("/tmp/notes.txt");
+        return card;
+    }
     /** Measures with the fragment font on a scratch image like the back buffer. */
     struct Metrics {
         int Column, Pitch, Q;
@@ -114,13 +125,7 @@ protected:
 
 TEST_F(FragmentDrawTest, TextCardWithTwoLinesAndALinkMark)
 {
-    DocBuilder build(*doc);
-    TFragment* card = build.Card(20, 20, {}, QStringLiteral("あいう＼えお"));
-    card->WD = 6;
-    card->HI = 2;
-    card->FG = clBlack;
-    card->BG = clWhite;
-    card->LK = QStringLiteral("/tmp/notes.txt");
+    TFragment* card = LinkedCard(20, 20, QStringLiteral("あいう＼えお"), 6);
     card->Draw();
 
     const Metrics m = Measure();
@@ -168,13 +173,7 @@ TEST_F(FragmentDrawTest, SelectedAndFocusedCardsFrameInTheirColours)
 TEST_F(FragmentDrawTest, VerticalFaceWritesColumnsFromTheRight)
 {
     doc->FontFrg.Name = QStringLiteral("@IPAGothic");
-    DocBuilder build(*doc);
-    TFragment* card = build.Card(30, 20, {}, QStringLiteral("あい＼う"));
-    card->WD = 4;
-    card->HI = 2;
-    card->FG = clBlack;
-    card->BG = clWhite;
-    card->LK = QStringLiteral("/tmp/notes.txt");
+    TFragment* card = LinkedCard(30, 20, QStringLiteral("あい＼う"), 4);
     card->Draw();
 
     const Metrics m = Measure(QStringLiteral("@IPAGothic"));
