@@ -55,6 +55,40 @@ void CodecLoadAndScale(benchmark::State& state)
     }
 }
 
+/** Decoding alone: Qt's plain read against LoadWicFile with its 24-bit conversion. */
+void QtReadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImageReader reader(JpegPath());
+        const QImage image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void CodecLoadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TBitmap picture;
+        LoadWicFile(JpegPath(), picture, wpkFrame);
+        benchmark::DoNotOptimize(picture.Image.constBits());
+    }
+}
+
+/** The resampling alone, on a picture decoded once. */
+void CodecScaleOnly(benchmark::State& state)
+{
+    TBitmap picture;
+    if (!LoadWicFile(JpegPath(), picture, wpkFrame)) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    for (auto _ : state) {
+        TBitmap scaled;
+        ScaleWicBitmap(picture, scaled, 0.0f, TargetWidth, TargetHeight, int(state.range(0)));
+        benchmark::DoNotOptimize(scaled.Image.constBits());
+    }
+}
+
 void QtReadAndScaled(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -71,7 +105,10 @@ void QtReadAndScaled(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(QtReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(CodecLoadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtReadAndScaled)->Unit(benchmark::kMillisecond);
+BENCHMARK(CodecScaleOnly)->Arg(wipNearest)->Arg(wipLinear)->Arg(wipCubic)->Arg(wipFant)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecLoadAndScale)->Arg(wipNearest)->Arg(wipLinear)->Arg(wipCubic)->Arg(wipFant)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

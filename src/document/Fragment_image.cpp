@@ -45,8 +45,8 @@ void TFragment::LoadImage()
     try {
         const QString ext = QFileInfo(LK).suffix();
         if (ExtInList(ext, QStringLiteral(".wmf.emf"))) {
-            // A fresh player: the old one may be shared with a snapshot.
-            auto metafile = std::make_shared<TMetafile>();
+            // Loaded apart, so a failure leaves no half-read player behind.
+            auto metafile = std::make_unique<TMetafile>();
             if (!metafile->LoadFromFile(LK) || metafile->Empty()) Abort();
             PicWidth = Zoomed(metafile->Width(), WD, HI);
             PicHeight = Zoomed(metafile->Height(), WD, HI);

@@ -4,6 +4,7 @@
 #include "Usr_wic_p.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -18,10 +19,45 @@ bool FitsWicLimit(qint64 width, qint64 height)
     return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
 }
 
-QImage ToBgr888(const QImage& image)
+QImage ToBgr888(QImage image)
 {
-    // Qt drops the alpha channel here and keeps the colour channels, as a 24-bit conversion should.
-    return image.convertToFormat(QImage::Format_BGR888);
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32) {
+        // Qt drops the alpha channel and keeps the colour channels, as a 24-bit conversion should.
+        return image.convertToFormat(QImage::Format_BGR888);
+    }
+    // What most decoders deliver is converted by hand, in place when nobody else holds the
+    // picture: a fresh 24-bit buffer would cost as much as the decoding itself on a large photo.
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype outBpl = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    const bool inPlace = image.isDetached();
+    auto* holder = inPlace ? new QImage(std::move(image)) : nullptr;
+    const QImage& in = inPlace ? *holder : image;
+    QImage result = inPlace ? QImage(holder->bits(), width, height, outBpl, QImage::Format_BGR888,
+                                     [](void* held) { delete static_cast<QImage*>(held); }, holder)
+                            : QImage(width, height, QImage::Format_BGR888);
+    if (result.isNull()) {
+        delete holder;
+        return result;
+    }
+    // Each 3-byte pixel lands at or before the 4-byte one it comes from, so rows converted from
+    // the top never overwrite pixels not yet read.
+    uchar* outBase = inPlace ? holder->bits() : result.bits();
+    const uchar* inBase = in.constBits();
+    const qsizetype inBpl = in.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(inBase + y * inBpl);
+        uchar* out = outBase + y * (inPlace ? outBpl : result.bytesPerLine());
+        for (int x = 0; x < width; ++x, out += 3) {
+            const QRgb p = src[x];
+            out[0] = uchar(p);
+            out[1] = uchar(p >> 8);
+            out[2] = uchar(p >> 16);
+        }
+    }
+    result.setColorSpace(in.colorSpace());
+    return result;
 }
 
 } // namespace WicPrivate
@@ -61,7 +97,7 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     if (size.isValid() && !FitsWicLimit(size.width(), size.height())) return false;
     QImage image;
     if (!reader.read(&image) || image.isNull()) return false;
-    result = ToBgr888(image);
+    result = ToBgr888(std::move(image));
     return !result.isNull();
 }
 
@@ -79,6 +115,8 @@ QString GetWicExtensions()
             if (!suffix.isEmpty() && !suffix.contains(u'.')) list.append(u'.' + suffix.toLower());
         }
     }
+    // HD Photo files decode through jxrlib, which Qt's list does not know.
+    list << QStringLiteral(".hdp") << QStringLiteral(".jxr") << QStringLiteral(".wdp");
     std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
 
     QString result;

@@ -29,8 +29,9 @@ enum TWicInterpolation { wipNearest = 0, wipLinear = 1, wipCubic = 2, wipFant = 
 inline constexpr int WicAllocationLimitMB = 512;
 
 /**
- * The extensions the image readers of this machine accept, lower case, each with its leading
- * dot, sorted, without duplicates and without ".pdf", joined with no separator (".bmp.gif...").
+ * The extensions the image readers of this machine (Qt's and the HD Photo one) accept, lower
+ * case, each with its leading dot, sorted, without duplicates and without ".pdf", joined with no
+ * separator (".bmp.gif...").
  */
 QString GetWicExtensions();
 

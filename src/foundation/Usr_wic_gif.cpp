@@ -33,11 +33,13 @@ inline quint32 PixelKey(const uchar* p)
 bool IndexExactly(const QImage& image, TIndexed& out)
 {
     QHash<quint32, int> index;
-    out.Pixels.resize(size_t(image.width()) * image.height());
+    const int width = image.width();
+    const int height = image.height();
+    out.Pixels.resize(size_t(width) * height);
     GifPixelType* dst = out.Pixels.data();
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* p = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x, p += 3) {
+        for (int x = 0; x < width; ++x, p += 3) {
             const quint32 key = PixelKey(p);
             auto it = index.constFind(key);
             if (it == index.constEnd()) {
@@ -67,10 +69,12 @@ inline int Channel(int bin, int c)
 
 void IndexMedianCut(const QImage& image, TIndexed& out)
 {
+    const int width = image.width();
+    const int height = image.height();
     std::vector<TBin> bins(32768);
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* p = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x, p += 3) {
+        for (int x = 0; x < width; ++x, p += 3) {
             TBin& b = bins[BinOf(p)];
             ++b.Count;
             b.R += p[2];
@@ -130,11 +134,11 @@ void IndexMedianCut(const QImage& image, TIndexed& out)
         }
         out.Palette.push_back({uchar(sum.R / sum.Count), uchar(sum.G / sum.Count), uchar(sum.B / sum.Count)});
     }
-    out.Pixels.resize(size_t(image.width()) * image.height());
+    out.Pixels.resize(size_t(width) * height);
     GifPixelType* dst = out.Pixels.data();
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* p = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x, p += 3) *dst++ = GifPixelType(binIndex[BinOf(p)]);
+        for (int x = 0; x < width; ++x, p += 3) *dst++ = GifPixelType(binIndex[BinOf(p)]);
     }
 }
 

@@ -10,8 +10,11 @@ namespace WicPrivate {
 
 /** True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB. */
 bool FitsWicLimit(qint64 width, qint64 height);
-/** The picture as 24-bit BGR (alpha dropped, colours kept); null when memory is short. */
-QImage ToBgr888(const QImage& image);
+/**
+ * The picture as 24-bit BGR (alpha dropped, colours kept); null when memory is short. A 32-bit
+ * picture held nowhere else is converted in its own buffer.
+ */
+QImage ToBgr888(QImage image);
 
 /** True when data starts like an HD Photo (JPEG XR) file. */
 bool IsJxrData(const QByteArray& head);

@@ -1,13 +1,14 @@
 #include "Usr_wic.h"
 
 #include "TBitmap.h"
+#include "AtomicFile.h"
 #include "Usr_wic_p.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
-// Encoding. Every encoder writes into a QSaveFile, a temporary file beside the target that
-// replaces it only when the whole picture was written: a failed save keeps the previous file.
+// Encoding. Every encoder writes into memory; the file is then replaced through a temporary
+// file beside it only when the whole picture was written: a failed save keeps the previous file.
 
 namespace {
 
@@ -85,13 +86,11 @@ bool SaveWicFile(const QString& path, TBitmap& bitmap, int quality, unsigned sub
         if (bitmap.Image.isNull()) return false;
         const QImage image = bitmap.Image.format() == QImage::Format_BGR888 ? bitmap.Image : WicPrivate::ToBgr888(bitmap.Image);
         if (image.isNull()) return false;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        if (!Encode(image, choice, file)) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        // Encode in memory first: a failing encoder then never touches the old file.
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        if (!Encode(image, choice, encoded)) return false;
+        return WriteFileAtomically(path, encoded.data());
     } catch (...) {
         return false;
     }

@@ -102,10 +102,12 @@ void ResampleNearest(const QImage& src, QImage& dst)
 {
     const TAxisFilter fx = BuildAxisFilter(src.width(), dst.width(), wipNearest);
     const TAxisFilter fy = BuildAxisFilter(src.height(), dst.height(), wipNearest);
-    for (int y = 0; y < dst.height(); ++y) {
+    const int width = dst.width();
+    const int height = dst.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* in = src.constScanLine(fy.First[y]);
         uchar* out = dst.scanLine(y);
-        for (int x = 0; x < dst.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const uchar* p = in + fx.First[x] * 3;
             out[x * 3] = p[0];
             out[x * 3 + 1] = p[1];
@@ -120,7 +122,9 @@ void ResampleFiltered(const QImage& src, QImage& dst, int mode)
     const TAxisFilter fy = BuildAxisFilter(src.height(), dst.height(), mode);
     const int rowLen = src.width() * 3;
     std::vector<float> column(rowLen);
-    for (int y = 0; y < dst.height(); ++y) {
+    const int width = dst.width();
+    const int height = dst.height();
+    for (int y = 0; y < height; ++y) {
         // Down the columns: one source-wide row of the weighted source rows.
         std::fill(column.begin(), column.end(), 0.0f);
         const float* wy = fy.Weights.data() + fy.Offset[y];
@@ -132,7 +136,7 @@ void ResampleFiltered(const QImage& src, QImage& dst, int mode)
         }
         // Along the row.
         uchar* out = dst.scanLine(y);
-        for (int x = 0; x < dst.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const float* wx = fx.Weights.data() + fx.Offset[x];
             const float* p = column.data() + fx.First[x] * 3;
             float b = 0.0f, g = 0.0f, r = 0.0f;

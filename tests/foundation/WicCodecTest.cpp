@@ -102,7 +102,7 @@ TEST(WicExtensions, SortedLowerCaseDotLedWithoutDuplicatesOrPdf)
             EXPECT_LE(list[i - 1].localeAwareCompare(list[i]), 0);
         }
     }
-    for (const char* ext : {"bmp", "jpg", "jpeg", "png", "gif", "tif"}) EXPECT_TRUE(seen.count(QString::fromLatin1(ext))) << ext;
+    for (const char* ext : {"bmp", "jpg", "jpeg", "png", "gif", "tif", "hdp", "wdp"}) EXPECT_TRUE(seen.count(QString::fromLatin1(ext))) << ext;
     EXPECT_FALSE(seen.count(QStringLiteral("pdf")));
 }
 
@@ -460,4 +460,23 @@ TEST(WicScale, FantAveragesTheCoveredPixels)
     ASSERT_EQ(target.Image.size(), QSize(2, 1));
     EXPECT_EQ(target.Image.pixelColor(0, 0), QColor(100, 50, 20));
     EXPECT_EQ(target.Image.pixelColor(1, 0), QColor(100, 50, 20));
+}
+
+TEST_F(WicFiles, AlphaIsDroppedAndColoursKept)
+{
+    QImage alpha(3, 2, QImage::Format_ARGB32);
+    alpha.fill(QColor(255, 0, 0, 0));
+    alpha.setPixelColor(1, 1, QColor(10, 200, 30, 128));
+    QImage gray(3, 2, QImage::Format_Grayscale8);
+    gray.fill(77);
+    ASSERT_TRUE(alpha.save(Path(QStringLiteral("a.png"))));
+    ASSERT_TRUE(gray.save(Path(QStringLiteral("g.png"))));
+
+    TBitmap back;
+    ASSERT_TRUE(LoadWicFile(Path(QStringLiteral("a.png")), back, wpkFrame));
+    ASSERT_EQ(back.Image.format(), QImage::Format_BGR888);
+    EXPECT_EQ(back.Image.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(back.Image.pixelColor(1, 1), QColor(10, 200, 30));
+    ASSERT_TRUE(LoadWicFile(Path(QStringLiteral("g.png")), back, wpkFrame));
+    EXPECT_EQ(back.Image.pixelColor(2, 1), QColor(77, 77, 77));
 }
