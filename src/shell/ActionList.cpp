@@ -3,6 +3,8 @@
 #include "Guard.h"
 #include "inistore.h"
 
+#include <QHash>
+
 TAction::TAction(const QString& name, QObject* parent) : QAction(parent) { setObjectName(name); }
 
 void TAction::SetHint(const QString& hint)
@@ -44,11 +46,19 @@ void TActionList::UpdateAll()
 
 void TActionList::LoadShortCuts(const TIniStore& store, const QString& section)
 {
-    // A value that can never be stored marks a missing key.
-    const QString missing = QStringLiteral("\x01");
+    // Read from the raw lines: an empty value (no shortcut) must differ from a missing key.
+    QStringList lines;
+    store.ReadSectionLines(section, &lines);
+    QHash<QString, QString> values; // upper-cased key -> value, the first line of a key winning
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) continue;
+        const QString key = line.left(equals).toUpper();
+        if (!values.contains(key)) values.insert(key, line.mid(equals + 1));
+    }
     for (TAction* action : mActions) {
-        const QString text = store.ReadString(section, action->objectName() + QLatin1String("Item"), missing);
-        if (text != missing) action->setShortcut(TextToKeySequence(text));
+        const auto found = values.constFind((action->objectName() + QLatin1String("Item")).toUpper());
+        if (found != values.constEnd()) action->setShortcut(TextToKeySequence(found.value()));
     }
 }
 

@@ -65,7 +65,8 @@ public:
 
     /**
      * Shortcuts from a settings section, one key per action: its name + "Item", the value a
-     * stored shortcut text ("" = none). An action whose key is missing keeps its shortcut.
+     * stored shortcut text ("" = none). An action whose key is missing keeps its shortcut, so the
+     * designed ones hold at the first start.
      */
     void LoadShortCuts(const TIniStore& store, const QString& section);
     /** Writes every action's shortcut text under its key. */
