@@ -19,8 +19,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     setObjectName(QStringLiteral("TMindtesMainForm"));
     setWindowTitle(QStringLiteral("Mindtessel2"));
     resize(792, 551);
-    CreateActions();
-    CreateMenus();
+    CreateActions(); // with the main menu
     CreateToolBars();
     CreateDockAndStatusBar();
     CreatePopupMenus();
@@ -34,12 +33,6 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
 }
 
 TMindtesMainForm::~TMindtesMainForm() { FormDestroy(); }
-
-void TMindtesMainForm::CreateMenus()
-{
-    // The main menu is built with the actions (CreateActions); nothing is left to do here
-    // but the menus' owner-drawn parts, which come with their commands.
-}
 
 void TMindtesMainForm::FormCreate(const QStringList& args)
 {

@@ -93,8 +93,8 @@ private:
     void FormCreate(const QStringList& args);
     void FormShow();
     void FormDestroy();
+    /** Makes ActionList1 and ActionList2 and the main menu from the action table. */
     void CreateActions();
-    void CreateMenus();
     void CreateToolBars();
     void CreateDockAndStatusBar();
     void CreatePopupMenus();

@@ -57,6 +57,8 @@ void TMindtesMainForm::CreateToolBars()
         auto* bar = new QToolBar(QString::fromUtf16(def.Caption), this);
         bar->setObjectName(QLatin1String(def.Name));
         bar->setIconSize(QSize(ButtonImageSize, ButtonImageSize));
+        // Three bars do not fit one row of the designed width: the mode switches start a second.
+        if (b == 2) addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         for (const QString& word : QLatin1String(def.Buttons).toString().split(QLatin1Char(' '))) {
             if (word == QLatin1String("-")) {

@@ -136,31 +136,29 @@ TEST(SingleInstance, StaleSocketDoesNotStopANewFirstInstance)
     EXPECT_EQ(received, QStringList{QStringLiteral("b.mtd")});
 }
 
-TEST(SingleInstance, OtherTagsAreAnsweredButNotPassedOn)
+TEST(SingleInstance, ForeignMessagesAreNotPassedOn)
 {
-    const QString name = TestName("tag");
-    TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
-    int calls = 0;
-    first.SetReceiver([&](const QString&) { ++calls; });
-    QByteArray message = TSingleInstance::EncodeMessage(QStringLiteral("a.mtd"));
-    message[0] = 2;
-    EXPECT_TRUE(RunClient([&] { return SendRaw(name, message); }));
-    EXPECT_EQ(calls, 0);
-}
-
-TEST(SingleInstance, OversizedMessageIsRefusedUnread)
-{
-    const QString name = TestName("oversized");
-    TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
-    int calls = 0;
-    first.SetReceiver([&](const QString&) { ++calls; });
-    QByteArray message = TSingleInstance::EncodeMessage(QStringLiteral("a.mtd"));
-    const quint32 huge = MaxHandOverBytes + 1;
-    memcpy(message.data() + 4, &huge, 4); // little-endian host
-    EXPECT_FALSE(RunClient([&] { return SendRaw(name, message); }));
-    EXPECT_EQ(calls, 0);
+    struct TCase {
+        const char* Name;
+        qsizetype Offset; // of the 32-bit field changed
+        quint32 Value;
+        bool Answered;
+    };
+    const TCase cases[] = {
+        {"other tag", 0, 2, true},                         // answered, as every hand-over is
+        {"oversized", 4, MaxHandOverBytes + 1, false},     // refused unread
+    };
+    for (const TCase& c : cases) {
+        const QString name = TestName(c.Offset == 0 ? "tag" : "size");
+        TSingleInstance first;
+        ASSERT_TRUE(first.Listen(name, true));
+        int calls = 0;
+        first.SetReceiver([&](const QString&) { ++calls; });
+        QByteArray message = TSingleInstance::EncodeMessage(QStringLiteral("a.mtd"));
+        memcpy(message.data() + c.Offset, &c.Value, 4); // little-endian host
+        EXPECT_EQ(RunClient([&] { return SendRaw(name, message); }), c.Answered) << c.Name;
+        EXPECT_EQ(calls, 0) << c.Name;
+    }
 }
 
 TEST(SingleInstance, TextIsReadOnlyWithinTheReceivedBytes)
