@@ -1,0 +1,94 @@
+#include "AppEntry.h"
+
+#include "Guard.h"
+#include "Main.h"
+#include "SingleInstance.h"
+#include "TFont.h"
+
+#include <QApplication>
+#include <QDir>
+
+const QStringList SecondaryFormClasses{
+    QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
+    QStringLiteral("TStretchDlg"), QStringLiteral("TOptionDlg"),  QStringLiteral("TOptIndDlg"),
+    QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
+    QStringLiteral("TRubLayDlg"),
+};
+
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
+{
+    std::vector<std::unique_ptr<QWidget>> forms;
+    for (const QString& name : SecondaryFormClasses) {
+        auto form = std::make_unique<QWidget>(nullptr, Qt::Window);
+        form->setObjectName(name);
+        form->setWindowTitle(name);
+        forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& display)
+{
+    if (!chosen.isEmpty() || display.isEmpty()) return QByteArray();
+    return QByteArrayLiteral("xcb");
+}
+
+QString HandOverCommandLine(const QStringList& args, const QString& currentDir)
+{
+    const QDir dir(currentDir);
+    QStringList parts;
+    for (const QString& arg : args) {
+        QString part = arg;
+        if (!arg.startsWith(QLatin1Char('-')) && !arg.trimmed().isEmpty()) part = QDir::cleanPath(dir.absoluteFilePath(arg));
+        if (part.contains(QLatin1Char(' ')) || part.isEmpty()) part = QLatin1Char('"') + part + QLatin1Char('"');
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+namespace {
+
+/** Takes the program's lock, or hands the command line over; false when another instance runs. */
+bool TakeLockOrHandOver(TSingleInstance& lock, const QStringList& args)
+{
+    // Binding would quietly replace a live socket, so the name is tried by connecting first. A
+    // failed connect means no instance, or the socket of one that crashed, which is removed.
+    const QString name = SingleInstanceName();
+    if (SendToRunningInstance(name, HandOverCommandLine(args, QDir::currentPath()), -1)) return false;
+    lock.Listen(name, true);
+    return true;
+}
+
+} // namespace
+
+int AppEntry(int argc, char** argv)
+{
+    const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    TSingleInstance lock;
+    if (!TakeLockOrHandOver(lock, args)) return -1;
+
+    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    RegisterFontSubstitutions();
+
+    std::unique_ptr<TMindtesMainForm> mainForm;
+    std::vector<std::unique_ptr<QWidget>> forms;
+    RunGuarded([&] {
+        mainForm = std::make_unique<TMindtesMainForm>(args);
+        forms = CreateSecondaryForms();
+        lock.SetReceiver([form = mainForm.get()](const QString& commandLine) {
+            RunGuarded([&] { form->WMCopyData(commandLine); });
+        });
+        mainForm->show();
+        QApplication::exec();
+    });
+    lock.SetReceiver({});
+    forms.clear();
+    mainForm.reset();
+    return 0;
+}

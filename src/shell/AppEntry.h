@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+/** Class names of the top-level windows made once after the main window, in creation order. */
+extern const QStringList SecondaryFormClasses;
+
+/**
+ * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
+ * object name is the class name. The caller owns them and frees them after the main window.
+ */
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms();
+
+/**
+ * The platform plugin to ask Qt for, or "" to leave its own choice: "xcb" when an X11 display is
+ * there (window positions and stay-on-top need it) and the user has not chosen a plugin.
+ */
+QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& display);
+
+/**
+ * The command line handed to a running instance: the arguments joined by blanks, one that holds
+ * a blank in double quotes; names are made absolute in currentDir (the running instance has its
+ * own current folder), switches ("-..."), and arguments that are only blanks, stay as they are.
+ */
+QString HandOverCommandLine(const QStringList& args, const QString& currentDir);
+
+/**
+ * The program: hands the command line to a running instance and returns -1, or runs as the
+ * first instance until the main window closes and returns 0.
+ */
+int AppEntry(int argc, char** argv);
