@@ -45,8 +45,7 @@ void TFragment::LoadImage()
     try {
         const QString ext = QFileInfo(LK).suffix();
         if (ExtInList(ext, QStringLiteral(".wmf.emf"))) {
-            // A fresh player: the old one may be shared with a snapshot.
-            auto metafile = std::make_shared<TMetafile>();
+            auto metafile = std::make_unique<TMetafile>();
             if (!metafile->LoadFromFile(LK) || metafile->Empty()) Abort();
             PicWidth = Zoomed(metafile->Width(), WD, HI);
             PicHeight = Zoomed(metafile->Height(), WD, HI);
