@@ -83,6 +83,7 @@ public:
      * Handler of QGuiApplication::commitDataRequest for the main window: when the session
      * manager lets the program ask, CloseForSessionEnd runs and a refusal cancels the session
      * end. Without interaction nothing is closed, so nothing unsaved is lost silently.
+     * True when every window closed (the main window may then shut down).
      */
     static bool CommitSessionData(QSessionManager& manager, const QList<TMDIChild*>& windows);
 

@@ -1,9 +1,9 @@
 #include "ChildWin.h"
 
-#include "DocHooks.h"
 #include "Envdata.h"
 #include "Fragset.h"
 #include "MessageBoxes.h"
+#include "RecordingDocHooks.h"
 #include "inistore.h"
 
 #include <QApplication>
@@ -22,27 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/** Counts map refreshes and notes the busy counter at the last one. */
-class MapHooks : public TDocHooks {
+/** Records the hook calls and notes the busy counter at the last map refresh. */
+class MapHooks : public RecordingDocHooks {
 public:
     void RefreshMap() override
     {
-        ++MapRefreshes;
+        RecordingDocHooks::RefreshMap();
         BusyAtMap = EnvData ? EnvData->BusyCount : -1;
     }
-    void RefreshFragList(bool) override {}
-    void RefreshGroupList() override {}
-    void SelectInFragList(TFragment*) override {}
-    void SelectGroupInFragList(int) override {}
-    bool OpenDocument(const QString&) override { return false; }
-    bool OpenPropertyDialog(const TPropDlgRequest&) override { return false; }
-    void CloseInputMethod() override {}
-    int CurrentGroupListRow() override { return -1; }
-    bool GroupListVisible() override { return false; }
-    bool SearchWindowRect(TRect&) override { return false; }
-    bool FragListWindowRect(TRect&) override { return false; }
-
-    int MapRefreshes = 0;
     int BusyAtMap = -1;
 };
 
@@ -79,13 +66,11 @@ protected:
             Proposed.append(proposed);
             return ChosenName;
         });
-        SetDocHooks(&Hooks);
     }
     void TearDown() override
     {
         delete Window.data();
         Host.reset();
-        SetDocHooks(nullptr);
         TMDIChild::SetSaveNameChooser({});
         SetBoxResponder({});
         delete EnvData;
@@ -107,6 +92,13 @@ protected:
         Host->show();
         Settle();
         return Window;
+    }
+    /** A modified untitled document. */
+    TMDIChild* MakeUntitledModified()
+    {
+        TMDIChild* w = MakeWindow();
+        w->FragSet->Modified = true;
+        return w;
     }
     /** A modified document named after a file in the temporary folder. */
     TMDIChild* MakeNamedModified(const QString& file = u"doc.MTD"_s)
@@ -278,8 +270,7 @@ TEST_F(ChildWinTest, SavePromptAnswers)
 
 TEST_F(ChildWinTest, UntitledYesSavesUnderTheChosenNameWithExtension)
 {
-    TMDIChild* w = MakeWindow();
-    w->FragSet->Modified = true;
+    TMDIChild* w = MakeUntitledModified();
     Answers = {mrYes};
     ChosenName = Dir.filePath(u"notes"_s);
 
@@ -294,8 +285,7 @@ TEST_F(ChildWinTest, UntitledYesSavesUnderTheChosenNameWithExtension)
 
 TEST_F(ChildWinTest, CancelledSaveDialogKeepsTheWindowAndAsksAgain)
 {
-    TMDIChild* w = MakeWindow();
-    w->FragSet->Modified = true;
+    TMDIChild* w = MakeUntitledModified();
     Answers = {mrYes, mrNo};
     ChosenName.clear();
 
@@ -328,8 +318,7 @@ TEST_F(ChildWinTest, FailedSaveKeepsTheWindowOpen)
 
 TEST_F(ChildWinTest, FailedSaveOfAnUntitledDocumentLeavesItUntitled)
 {
-    TMDIChild* w = MakeWindow();
-    w->FragSet->Modified = true;
+    TMDIChild* w = MakeUntitledModified();
     Answers = {mrYes};
     ChosenName = Dir.filePath(u"missing/notes"_s);
     EXPECT_FALSE(CloseAndSettle(w));
@@ -423,9 +412,9 @@ TEST_F(ChildWinTest, SaveNameGetsTheDocumentExtension)
 TEST_F(ChildWinTest, DestructionFreesTheDocumentAndRefreshesTheMap)
 {
     TMDIChild* w = MakeWindow();
-    Hooks.MapRefreshes = 0;
+    Hooks.Calls.clear();
     delete w;
-    EXPECT_EQ(Hooks.MapRefreshes, 1);
+    EXPECT_EQ(Hooks.Count(u"RefreshMap"_s), 1);
     EXPECT_EQ(Hooks.BusyAtMap, 0);
     EXPECT_EQ(EnvData->BusyCount, 0);
 }
