@@ -227,10 +227,5 @@ void RegisterCursors();
 TBitmap MakeLinkMarkBitmap();
 /** True when the desktop association folder ($XDG_DATA_HOME/applications) exists writable or can be made. */
 bool CanWriteAssociationFolder();
-/**
- * Maps the Windows face names that settings and documents carry ("ＭＳ ゴシック" ...) to the
- * installed Japanese fonts, so that text in those faces never falls back to empty boxes.
- */
-void RegisterFontSubstitutions();
 /** TFont of a Qt font (face, size in points, bold, italic). */
 TFont FontFromQFont(const QFont& font);

@@ -33,3 +33,27 @@ QFont TFont::ToQFont() const
     f.setStrikeOut(Style.StrikeOut);
     return f;
 }
+
+void RegisterFontSubstitutions()
+{
+    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
+                                QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")};
+    const QStringList pGothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
+                                 QStringLiteral("Noto Sans CJK JP")};
+    const QStringList mincho = {QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"),
+                                QStringLiteral("Noto Serif CJK JP")};
+    const QStringList pMincho = {QStringLiteral("IPAPMincho"), QStringLiteral("IPAexMincho"),
+                                 QStringLiteral("Noto Serif CJK JP")};
+    const struct {
+        const char16_t* face;
+        const QStringList& to;
+    } faces[] = {
+        {u"ＭＳ ゴシック", gothic},     {u"MS Gothic", gothic},      {u"ＭＳ Ｐゴシック", pGothic},
+        {u"MS PGothic", pGothic},       {u"MS UI Gothic", pGothic},  {u"メイリオ", pGothic},
+        {u"Meiryo", pGothic},           {u"Meiryo UI", pGothic},     {u"游ゴシック", pGothic},
+        {u"Yu Gothic", pGothic},        {u"ＭＳ 明朝", mincho},      {u"MS Mincho", mincho},
+        {u"ＭＳ Ｐ明朝", pMincho},      {u"MS PMincho", pMincho},    {u"游明朝", pMincho},
+        {u"Yu Mincho", pMincho},
+    };
+    for (const auto& f : faces) QFont::insertSubstitutions(QString::fromUtf16(f.face), f.to);
+}

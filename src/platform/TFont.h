@@ -50,3 +50,10 @@ public:
 private:
     int mHeight = -15; // 11 points at 96 pixels per inch
 };
+
+/**
+ * Maps the Windows Japanese face names that settings and documents carry ("ＭＳ ゴシック" and
+ * the rest) to the installed Japanese fonts, so their text never falls back to boxes. Run once
+ * at start-up, before any text is measured.
+ */
+void RegisterFontSubstitutions();
