@@ -29,7 +29,8 @@ inline constexpr bool IsGroupNo(int g) { return g >= 1 && g <= MaxGroupNo; }
  * records; the frame pointer stays with its slot for the slot's whole life.
  */
 struct TGrpInf {
-    TGrpFrame* Frame = nullptr; // borrowed: the slot's frame control (slot 0 has one too, never shown)
+    TGrpFrame* Frame = nullptr; // the slot's frame control (slot 0 has one too, never shown); owned by the
+                                // document window, or by the table when it has no window
     TRect FrameRect;            // the whole frame, document coordinates
     TRect MembersRect;          // union of the visible members' rects (document coordinates); empty when none
     int Area = 0;               // FrameRect width x height; smaller means further inside
@@ -59,6 +60,11 @@ public:
      * frags: the document's list of all fragments (borrowed).
      */
     TGrpInfs(TSheetWindow* owner, TFragList* frags);
+    /**
+     * Frames with a window stay with it (hidden, without plate, so they never paint a fragment
+     * freed with the document); without a window the table frees them. The document must go
+     * before its window.
+     */
     ~TGrpInfs();
     TGrpInfs(const TGrpInfs&) = delete;
     TGrpInfs& operator=(const TGrpInfs&) = delete;
@@ -69,7 +75,7 @@ public:
     int HighlightGroup = 0;                         // group whose frame edge is under the mouse
     bool HasImage = false;                          // Recount found an image fragment
     TFragSet* Doc = nullptr;                        // borrowed: owner document (ColGrpFrame), may be null
-    TColor DocFrameColor = clNone;                  // the document's ColGrpFrame, kept in step by the document
+    TColor DocFrameColor = clNone;                  // frame colour of the document when Doc is null
     TFont* PlateFont = nullptr;                     // borrowed: font of name plates drawn in frames
     TFragList* Frags = nullptr;                     // borrowed: the document's fragments
     TSheetWindow* Owner = nullptr;                  // borrowed: the document window
@@ -102,4 +108,15 @@ public:
     int CompareFrames(int a, int b) const;
     /** Group stretch: moves groups as blocks from their saved positions by factor f. */
     void ScaleMembers(bool includeNoGroup, double f);
+
+    /** A group that hit tests consider: 1..100, not empty, shown or with a visible plate. */
+    bool IsHitCandidate(int g) const;
+    /** Pen colour of g's frame: highlight, the slot's FC, the document's, then the setting. */
+    TColor FrameColor(int g) const;
+    /** Frame line width of g: its LW, or the setting GFrameLineWidth when 0. */
+    int FrameLineWidth(int g) const;
+
+private:
+    /** Width of text in the plate font, measured on the owner canvas (or a scratch one). */
+    int PlateTextWidth(const QString& text) const;
 };
