@@ -159,8 +159,8 @@ void AxisLines(const TDivGeometry& g, bool vertical, i64 first, i64 last, PosOf 
     const i64 hi = vertical ? g.View.Right : g.View.Bottom;
     // The line's own extent, cut to the view (one pixel beyond, as LineTo leaves the last one out).
     const i64 across = vertical ? g.Scroll.y : g.Scroll.x;
-    const i64 from = std::max(-across, (vertical ? g.View.Top : g.View.Left) - 1);
-    const i64 to = std::min(length - across, (vertical ? g.View.Bottom : g.View.Right) + 1);
+    const i64 from = std::max<i64>(-across, (vertical ? g.View.Top : g.View.Left) - 1);
+    const i64 to = std::min<i64>(length - across, (vertical ? g.View.Bottom : g.View.Right) + 1);
     if (from > to) return;
     for (i64 k = first; k <= last; ++k) {
         const i64 p = pos(k) - shift;

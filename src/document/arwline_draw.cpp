@@ -126,6 +126,9 @@ TPoint LabelOrigin(TPoint a, TPoint b, int tw, int th, int e, bool vertical, boo
     return TPoint(mid.x + ax, mid.y + by);
 }
 
+void PaintLine(TArrowLine& line, TCanvas* canvas, double zoom, TColor lineColor, TColor labelColor, bool selected,
+               bool forceColor, bool eraseLabel);
+
 } // namespace
 
 bool TArrowLine::Connect(const std::array<TPoint, 8>& from, const std::array<TPoint, 8>& to, int hScroll, int vScroll,
@@ -198,7 +201,19 @@ bool TArrowLine::Connect(const std::array<TPoint, 8>& from, const std::array<TPo
 
 void TArrowLine::Draw(TCanvas* canvas, double zoom, TColor lineColor, TColor labelColor, bool selected, bool forceColor)
 {
+    PaintLine(*this, canvas, zoom, lineColor, labelColor, selected, forceColor, false);
+}
+
+namespace {
+
+// Draw, and Erase with eraseLabel: smoothed text drawn again in the background colour would
+// leave its edges, so the label's cell is filled with the background instead.
+void PaintLine(TArrowLine& line, TCanvas* canvas, double zoom, TColor lineColor, TColor labelColor, bool selected,
+               bool forceColor, bool eraseLabel)
+{
     if (!canvas) return;
+    const int LW = line.LW, LT = line.LT, AT = line.AT, AS = line.AS;
+    const QString& TX = line.TX;
     const int alw = std::abs(LW);
     const bool printer = canvas->IsPrinter();
     const int fixWidth = EnvData->FixPrnLWidth;
@@ -209,19 +224,19 @@ void TArrowLine::Draw(TCanvas* canvas, double zoom, TColor lineColor, TColor lab
         th = canvas->TextHeight(QStringLiteral(" "));
     }
 
-    TPoint p1 = WinFrom, p2 = WinTo;
+    TPoint p1 = line.WinFrom, p2 = line.WinTo;
     int w = alw;
     if (zoom > 0) {
-        p1 = TPoint(RoundToInt(zoom * DocFrom.x), RoundToInt(zoom * DocFrom.y));
-        p2 = TPoint(RoundToInt(zoom * DocTo.x), RoundToInt(zoom * DocTo.y));
+        p1 = TPoint(RoundToInt(zoom * line.DocFrom.x), RoundToInt(zoom * line.DocFrom.y));
+        p2 = TPoint(RoundToInt(zoom * line.DocTo.x), RoundToInt(zoom * line.DocTo.y));
         if (printer && fixWidth > 0)
             w = alw < 2 ? fixWidth : std::max(fixWidth, Trunc(zoom * alw));
         else
             w = std::max(1, Trunc(zoom * alw));
     }
 
-    DrawnColor = forceColor || printer || LC == clNone ? lineColor : LC;
-    const TColor penColor = selected ? EnvData->SelectRect : DrawnColor;
+    line.DrawnColor = forceColor || printer || line.LC == clNone ? lineColor : line.LC;
+    const TColor penColor = selected ? EnvData->SelectRect : line.DrawnColor;
 
     int e = 0;           // extra distance of the label from the line
     TPoint s1 = p1, s2 = p2; // the drawn shaft
@@ -302,16 +317,19 @@ void TArrowLine::Draw(TCanvas* canvas, double zoom, TColor lineColor, TColor lab
 
     if (tw > 0) {
         canvas->Font.Color = labelColor;
-        canvas->Brush.Style = TBrushStyle::bsClear;
+        canvas->Brush.Style = eraseLabel ? TBrushStyle::bsSolid : TBrushStyle::bsClear;
+        canvas->Brush.Color = labelColor;
         const bool vertical = canvas->Font.IsVertical();
-        const TPoint o = LabelOrigin(s1, s2, tw, th, e, vertical, OP);
+        const TPoint o = LabelOrigin(s1, s2, tw, th, e, vertical, line.OP);
         if (vertical)
             TextOutVert(*canvas, o.x, o.y, TX);
         else
             canvas->TextOut(o.x, o.y, TX);
     }
-    Drawn = true;
+    line.Drawn = true;
 }
+
+} // namespace
 
 void TArrowLine::DrawMap(TCanvas* canvas, double scale, TColor color) const
 {
@@ -327,9 +345,12 @@ void TArrowLine::DrawMap(TCanvas* canvas, double scale, TColor color) const
 
 void TArrowLine::Erase(TSheetWindow* window)
 {
-    if (!window || !Drawn) return;
-    const TColor back = window->Color();
-    Draw(window->Canvas, 0, back, back, false, true);
+    if (!Drawn) return;
+    // Without a window there is nothing to paint over; the line is no longer shown anywhere.
+    if (window) {
+        const TColor back = window->Color();
+        PaintLine(*this, window->Canvas, 0, back, back, false, true, true);
+    }
     Drawn = false;
 }
 
