@@ -101,6 +101,25 @@ public:
      * leaves no picture and a 48 x 48 size, silently. Other kinds only get the 48 x 48 size.
      */
     void LoadImage();
+
+    // ---- Drawing (Fragment_draw.cpp, Fragment_text.cpp) ----
+    /**
+     * Lays the fragment out (Rect.Right/Bottom, WinRect, LaidOut) and, when it is shown, paints it
+     * on the owner's canvas: text cards, name plates, symbols and junctions through the cached
+     * Bitmap (rendered again only when Dirty or released), images directly. A fragment outside the
+     * client area is not painted, and its cached rendering is released. Nothing without owner.
+     */
+    void Draw();
+    /** Paints on any canvas with document coordinates times zoom; zoom 0 is 1.0 without the print rules. */
+    void DrawScaled(TCanvas& canvas, double zoom);
+    /** The fragment's box on the overview map, document coordinates times scale (at least 3 x 3). */
+    void DrawMap(TCanvas& canvas, double scale);
+    /**
+     * Writes TX into the box (right/bottom exclusive) with the canvas's font and brush: greedy line
+     * breaks (CR_String when Accept_CR is on), at most HI lines, "@" faces in columns from the right,
+     * search hits of a selected fragment in swapped selection colours.
+     */
+    void RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline);
 };
 
 /**

@@ -362,7 +362,9 @@ TEST_F(ChildWinTest, RestoredScrollPositionIsWrittenKeepingTheFileDate)
     TMDIChild* w = MakeWindow();
     const QString path = Dir.filePath(u"pos.MTD"_s);
     ASSERT_TRUE(w->FragSet->SaveToFile(path, false));
-    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    // An even second: the kept date has the two-second precision of a DOS date-time.
+    const qint64 oldSecs = (QDateTime::currentSecsSinceEpoch() - 3 * 86400) / 2 * 2;
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(oldSecs);
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -380,7 +382,7 @@ TEST_F(ChildWinTest, RestoredScrollPositionIsWrittenKeepingTheFileDate)
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(u"LastHPos=50"_s));
     EXPECT_TRUE(text.contains(u"LastVPos=60"_s));
-    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), oldSecs);
 }
 
 TEST_F(ChildWinTest, UntitledScrolledDocumentIsNotSavedForItsPosition)
@@ -419,10 +421,14 @@ TEST_F(ChildWinTest, DestructionFreesTheDocumentAndRefreshesTheMap)
     EXPECT_EQ(EnvData->BusyCount, 0);
 }
 
-TEST_F(ChildWinTest, RepaintKeepsTheBusyCounterBalanced)
+TEST_F(ChildWinTest, RepaintRefreshesTheDocumentWhileBusy)
 {
     TMDIChild* w = MakeWindow();
+    Hooks.Calls.clear();
     w->Repaint();
+    // The document's full repaint tells the map, with the busy counter raised around it.
+    EXPECT_EQ(Hooks.Count(u"RefreshMap"_s), 1);
+    EXPECT_GT(Hooks.BusyAtMap, 0);
     EXPECT_EQ(EnvData->BusyCount, 0);
     EXPECT_EQ(QColor(w->Buffer().pixel(5, 5)), QColor(0x99, 0x66, 0x33));
 }
