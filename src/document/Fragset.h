@@ -9,6 +9,7 @@
 
 class TArrowLine;
 class TArrowList;
+class TCanvas;
 class TFragBuf;
 class TFragList;
 class TFragment;
@@ -127,8 +128,45 @@ public:
     /** LoadFromFile on the decoded text of a document file; path stands for its location. */
     int LoadFromText(const QString& text, const QString& path, bool merge);
 
+    // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
+
+    /**
+     * Paint order (name plates on top, in group order), visibility from the groups' shown flags,
+     * hidden fragments erased and deselected, then EraseMarks and Paint. reload: pictures are
+     * to be read again.
+     */
+    void Refresh(bool reload);
+    /**
+     * Full repaint on the owner window: division pattern, grid, title, fragments (unselected,
+     * then selected), relation lines, the group frames; then the map and fragment list are told.
+     * The background is not cleared here.
+     */
+    void Paint();
+    /** Group frames brought up to date; group-to-group lines connected and drawn; moved marks cleared. */
+    void DrawGrpLines();
+    /** Fragment-to-fragment lines: dangling ones removed, the others connected and drawn. */
+    void DrawFrgLines();
+    /** Fragment-to-group and group-to-fragment lines: dangling ones removed, the others connected and drawn. */
+    void DrawFrgGrpLines();
+    /** Placement-grid dots on the owner window, unless SkipGrid asks to leave out this one paint. */
+    void DrawGrid();
+    /** The title at TitlePos on a width x height sheet; zoom 0: the owner window (scrolled). */
+    void DrawTitle(TCanvas* canvas, double zoom, int width, int height);
+    /** Overpaints the selection outlines of unselected symbols and junctions; true when any was. */
+    bool EraseMarks();
+    /** The division pattern of a width x height sheet (document units) on canvas at zoom. */
+    void DrawDivLines(TCanvas* canvas, int width, int height, double zoom);
+    /** Makes the owner window paint its stale back buffer through Refresh (constructor). */
+    void AttachToWindow();
+    /** Undoes AttachToWindow (destructor). */
+    void DetachFromWindow();
+
 private:
     void ForgetFragment(const TFragment* frag);
+    /** Steps of Refresh before EraseMarks and Paint. */
+    void UpdatePaintOrder(bool reload);
+    /** Paint without the group frames (the window paints them after its buffer refresh). */
+    void PaintSheet();
 };
 
 /** True when the file's owner write bit is clear or the file cannot be written. */

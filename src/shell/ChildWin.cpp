@@ -1,0 +1,365 @@
+#include "ChildWin.h"
+
+#include "DocHooks.h"
+#include "Envdata.h"
+#include "Fragset.h"
+#include "Guard.h"
+#include "TCanvas.h"
+#include "arwline.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+TMDIChild::THost& Host()
+{
+    static TMDIChild::THost host;
+    return host;
+}
+
+TCanvasTool CurrentTool()
+{
+    return Host().CurrentTool ? Host().CurrentTool() : TCanvasTool::Normal;
+}
+
+/** Keeps the settings busy counter raised for its lifetime, so timers and view refreshes wait. */
+class TBusyScope {
+public:
+    TBusyScope()
+    {
+        if (EnvData) ++EnvData->BusyCount;
+    }
+    ~TBusyScope()
+    {
+        if (EnvData) --EnvData->BusyCount;
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+};
+
+constexpr int ScrollMargin = 20;   // scroll range = sheet size + this
+constexpr int ScrollStep = 16;     // pixels per arrow click
+constexpr int AutoScrollStep = 32; // pixels per auto-scroll tick
+constexpr int AutoScrollMs = 100;
+
+} // namespace
+
+int ToolCursorId(TCanvasTool tool)
+{
+    switch (tool) {
+    case TCanvasTool::Group: return 9;
+    case TCanvasTool::Line: return 10;
+    case TCanvasTool::Brush: return 11;
+    case TCanvasTool::Normal: break;
+    }
+    return 0;
+}
+
+int ShiftStateOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
+           (modifiers & Qt::ControlModifier ? 4 : 0);
+}
+
+TPosShape::TPosShape(TSheetWindow* parent) : TGraphicControl(parent)
+{
+    SetBounds(0, 0, 15, 16);
+    SetVisible(false);
+}
+
+void TPosShape::Paint(TCanvas& canvas)
+{
+    canvas.Pen.Color = clRed;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = TPenStyle::psSolid;
+    canvas.Pen.Mode = TPenMode::pmCopy;
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    // A circle as a shape control draws it: the square of the smaller side, centred.
+    const int d = std::min(Width(), Height());
+    const int l = Left() + (Width() - d) / 2;
+    const int t = Top() + (Height() - d) / 2;
+    canvas.Ellipse(l, t, l + d, t + d);
+}
+
+TMDIChild::TMDIChild(QWidget* parent) : TSheetWindow(parent)
+{
+    setObjectName(QStringLiteral("TMDIChild"));
+    setAttribute(Qt::WA_DeleteOnClose); // a closed document window is destroyed
+    resize(313, 228);
+    PopPosShape = new TPosShape(this);
+    ScrollTimer = new QTimer(this);
+    connect(ScrollTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { ScrollTimerTimer(); }); });
+    FormCreate();
+}
+
+TMDIChild::~TMDIChild()
+{
+    FormDestroy();
+}
+
+void TMDIChild::SetHost(THost host)
+{
+    Host() = std::move(host);
+}
+
+void TMDIChild::FormCreate()
+{
+    FragSet = new TFragSet(this);
+    VertScrollBar.SetRange(FragSet->ScrHeight + ScrollMargin);
+    HorzScrollBar.SetRange(FragSet->ScrWidth + ScrollMargin);
+    Banding = CtrlAtPress = Panning = Moved = SkipNextPress = false;
+    HintFrag = nullptr;
+    SetColor(EnvData->Background);
+    for (TControlScrollBar* bar : {&HorzScrollBar, &VertScrollBar}) {
+        bar->SetIncrement(ScrollStep);
+        bar->SetTracking(true);
+    }
+    ScrollTimer->setInterval(AutoScrollMs);
+    ScrollTimer->stop();
+}
+
+void TMDIChild::FormDestroy()
+{
+    {
+        TBusyScope busy;
+        delete FragSet;
+        FragSet = nullptr;
+    }
+    // The map now shows the next active document, or nothing.
+    DocHooks().RefreshMap();
+}
+
+void TMDIChild::RefreshBuffer()
+{
+    FormPaint();
+}
+
+void TMDIChild::FormPaint()
+{
+    TBusyScope busy;
+    // The document installs its sheet painter (Refresh without reloading pictures) on the
+    // window it is made for; the base runs it on the freshly erased buffer.
+    if (FragSet) TSheetWindow::RefreshBuffer();
+}
+
+void TMDIChild::resizeEvent(QResizeEvent* event)
+{
+    TSheetWindow::resizeEvent(event);
+    RunGuarded([this] { FormResize(); });
+}
+
+void TMDIChild::FormResize()
+{
+    // The map's frame of the visible area follows the window size.
+    DocHooks().RefreshMap();
+}
+
+void TMDIChild::FormActivate()
+{
+    mActive = true;
+    if (Host().TakeFocus) Host().TakeFocus();
+    viewport()->setCursor(ScreenCursor(ToolCursorId(CurrentTool())));
+    if (EnvData) EnvData->ViewsDirty = true; // the next refresh tick shows this document's views
+    ScrollTimer->start();
+}
+
+void TMDIChild::FormDeactivate()
+{
+    mActive = false;
+    ScrollTimer->stop();
+    PopPosShape->SetVisible(false);
+}
+
+bool TMDIChild::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange: WatchSubWindow(); break;
+    // A window of its own (outside an MDI area) follows its own activation.
+    case QEvent::WindowActivate:
+        if (isWindow() && !mActive) RunGuarded([this] { FormActivate(); });
+        break;
+    case QEvent::WindowDeactivate:
+        if (isWindow() && mActive) RunGuarded([this] { FormDeactivate(); });
+        break;
+    default: break;
+    }
+    return TSheetWindow::event(event);
+}
+
+void TMDIChild::WatchSubWindow()
+{
+    disconnect(mSubWatch);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub) return;
+    mSubWatch = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        const bool active = now.testFlag(Qt::WindowActive);
+        if (active == mActive) return;
+        RunGuarded([this, active] { active ? FormActivate() : FormDeactivate(); });
+    });
+}
+
+void TMDIChild::ScrollBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0) return;
+    if (Banding)
+        DrawBand(BandRect);
+    else if (CurrentTool() == TCanvasTool::Line && FragSet && (FragSet->LineMode == 2 || FragSet->LineMode == 3))
+        EraseRubberLine();
+
+    int scrolledX = 0;
+    int scrolledY = 0;
+    if (dx != 0) {
+        const int old = HorzScrollBar.Position();
+        HorzScrollBar.SetPosition(old + dx);
+        scrolledX = HorzScrollBar.Position() - old;
+        DragStart.x -= scrolledX;
+    }
+    if (dy != 0) {
+        const int old = VertScrollBar.Position();
+        VertScrollBar.SetPosition(old + dy);
+        scrolledY = VertScrollBar.Position() - old;
+        DragStart.y -= scrolledY;
+    }
+
+    const QPoint pointer = ScreenToClient(QCursor::pos());
+    if (FragSet && FragSet->Dragging) {
+        FragSet->DragAnchor.x -= scrolledX;
+        FragSet->DragAnchor.y -= scrolledY;
+        // TODO: continue the drag once the document's mouse operations are in:
+        // FragSet->DragSelection(nullptr, ShiftStateOf(QGuiApplication::queryKeyboardModifiers()),
+        //                        pointer.x(), pointer.y());
+    } else if (Banding) {
+        Repaint();
+        BandRect = TRect(std::min(DragStart.x, pointer.x()), std::min(DragStart.y, pointer.y()),
+                         std::max(DragStart.x, pointer.x()), std::max(DragStart.y, pointer.y()));
+        DrawBand(BandRect);
+    }
+}
+
+void TMDIChild::DrawBand(const TRect& r)
+{
+    TCanvas& c = *Canvas;
+    c.Pen.Width = 1;
+    c.Pen.Style = TPenStyle::psSolid;
+    c.Pen.Mode = TPenMode::pmNot;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.Rectangle(r);
+    c.Pen.Mode = TPenMode::pmCopy;
+    c.Brush.Style = TBrushStyle::bsSolid;
+    FlushCanvas();
+}
+
+void TMDIChild::EraseRubberLine()
+{
+    // The pen the line tool draws the rubber line with: the current line's width while an end
+    // moves, else the default group-line width; -1 means a dotted line.
+    const int width = FragSet->LineMode == 3 && FragSet->CurLine ? FragSet->CurLine->LW : EnvData->CurGLineWidth;
+    TCanvas& c = *Canvas;
+    c.Pen.Color = Color();
+    c.Pen.Width = std::max(1, std::abs(width));
+    c.Pen.Style = width == -1 ? TPenStyle::psDot : TPenStyle::psSolid;
+    c.Pen.Mode = TPenMode::pmCopy;
+    c.Brush.Style = TBrushStyle::bsClear;
+    c.MoveTo(DragStart.x, DragStart.y);
+    c.LineTo(LastPoint.x, LastPoint.y);
+    c.Brush.Style = TBrushStyle::bsSolid;
+    FlushCanvas();
+}
+
+void TMDIChild::ScrollTimerTimer()
+{
+    const QPoint p = ScreenToClient(QCursor::pos());
+    AutoScrollAt(TPoint(p.x(), p.y()));
+}
+
+void TMDIChild::AutoScrollAt(TPoint pointer)
+{
+    if (!FragSet || !FragSet->Dragging) return;
+    const bool running = ScrollTimer->isActive();
+    ScrollTimer->stop(); // no tick may start inside this one
+    if (pointer.x >= ClientWidth()) ScrollBy(AutoScrollStep, 0);
+    if (pointer.y >= ClientHeight()) ScrollBy(0, AutoScrollStep);
+    if (HorzScrollBar.Position() > 0 && pointer.x <= 0) ScrollBy(-AutoScrollStep, 0);
+    if (VertScrollBar.Position() > 0 && pointer.y <= 0) ScrollBy(0, -AutoScrollStep);
+    if (running) ScrollTimer->start();
+}
+
+// ---- Canvas input: the Qt events become the form's handlers ----
+
+void TMDIChild::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const int shift = ShiftStateOf(event->modifiers());
+    RunGuarded([&] { FormMouseDown(event->button(), shift, p.x(), p.y()); });
+}
+
+void TMDIChild::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const int shift = ShiftStateOf(event->modifiers());
+    RunGuarded([&] { FormMouseMove(shift, p.x(), p.y()); });
+}
+
+void TMDIChild::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const int shift = ShiftStateOf(event->modifiers());
+    RunGuarded([&] { FormMouseUp(event->button(), shift, p.x(), p.y()); });
+}
+
+void TMDIChild::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt reports the second press as a double-click; the handlers expect the double-click
+    // first and then the press that came with it.
+    const QPoint p = event->position().toPoint();
+    const int shift = ShiftStateOf(event->modifiers());
+    RunGuarded([&] {
+        FormDblClick();
+        FormMouseDown(event->button(), shift, p.x(), p.y());
+    });
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent* event)
+{
+    const int shift = ShiftStateOf(event->modifiers());
+    RunGuarded([&] { FormKeyDown(event->key(), shift); });
+}
+
+void TMDIChild::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat()) return; // a held key is released once
+    const int shift = ShiftStateOf(event->modifiers());
+    RunGuarded([&] { FormKeyUp(event->key(), shift); });
+}
+
+void TMDIChild::FormMouseDown(Qt::MouseButton, int, int, int)
+{
+}
+
+void TMDIChild::FormMouseMove(int, int, int)
+{
+}
+
+void TMDIChild::FormMouseUp(Qt::MouseButton, int, int, int)
+{
+    PopPosShape->SetVisible(false);
+}
+
+void TMDIChild::FormDblClick()
+{
+}
+
+void TMDIChild::FormKeyDown(int, int)
+{
+}
+
+void TMDIChild::FormKeyUp(int, int)
+{
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "GraphicControl.h"
+#include "SheetWindow.h"
+#include "TRect.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <functional>
+
+class QSessionManager;
+class QTimer;
+class TFragment;
+class TFragSet;
+
+/** The canvas tools of the main window's radio group; exactly one is chosen. */
+enum class TCanvasTool { Normal, Group, Line, Brush };
+
+/** The window cursor number of a tool: group 9, relation line 10, brush 11, else 0 (arrow). */
+int ToolCursorId(TCanvasTool tool);
+
+/** Shift state with the platform's bits: 1 Shift, 2 Alt, 4 Ctrl. */
+int ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+/**
+ * The name a document is saved under when the user typed it in the save dialog: a name whose
+ * last path part has no extension gets ".MTD" (trailing dots dropped first); an empty name
+ * stays empty.
+ */
+QString FixDocSaveName(const QString& typed);
+
+/** The red circle that marks where the canvas popup menu was opened (15 x 16, hidden at first). */
+class TPosShape : public TGraphicControl {
+public:
+    explicit TPosShape(TSheetWindow* parent);
+    void Paint(TCanvas& canvas) override;
+};
+
+/**
+ * The document window: shows one document as a scrolling sheet inside a QMdiSubWindow of the
+ * main window. It owns its document object from construction to destruction, asks whether to
+ * save a modified document when it closes and enters a named document in the recent files.
+ *
+ * Coordinates: client coordinates are the viewport's; a document coordinate is a client
+ * coordinate plus the scroll position of its axis. Each scroll range is the sheet size + 20.
+ *
+ * Closing: close() (or closing the QMdiSubWindow around it) runs FormCloseQuery; a refused
+ * close keeps the window; an accepted one destroys it (Qt::WA_DeleteOnClose).
+ */
+class TMDIChild : public TSheetWindow {
+    Q_OBJECT
+
+public:
+    explicit TMDIChild(QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    /** Answers the shell gives the window; installed by the main window. */
+    struct THost {
+        /** Takes the focus from the group list and gives the keyboard focus to the main window. */
+        std::function<void()> TakeFocus;
+        /** The canvas tool whose button is down. */
+        std::function<TCanvasTool()> CurrentTool;
+    };
+    /** Installs the shell's answers; empty functions (the default) do nothing / mean the normal tool. */
+    static void SetHost(THost host);
+
+    /**
+     * Chooses the file name of an untitled document: gets the proposed name ("*.MTD") and
+     * returns the chosen path, empty when cancelled. Replaceable for tests; an empty function
+     * brings back the save dialog.
+     */
+    using SaveNameChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
+    static void SetSaveNameChooser(SaveNameChooser chooser);
+
+    /**
+     * Closes the windows one by one at the end of the desktop session, each with its save prompt.
+     * Stops at the first window that stays open (Cancel, a cancelled save dialog, a failed save)
+     * and returns false: the session end is to be cancelled. True when all closed.
+     */
+    static bool CloseForSessionEnd(const QList<TMDIChild*>& windows);
+    /**
+     * Handler of QGuiApplication::commitDataRequest for the main window: when the session
+     * manager lets the program ask, CloseForSessionEnd runs and a refusal cancels the session
+     * end. Without interaction nothing is closed, so nothing unsaved is lost silently.
+     * True when every window closed (the main window may then shut down).
+     */
+    static bool CommitSessionData(QSessionManager& manager, const QList<TMDIChild*>& windows);
+
+    /** Closes the window (its QMdiSubWindow, when it sits in one); false when it stays open. */
+    bool CloseWindow();
+
+    /** Scrolls the sheet by dx, dy pixels (clamped by the scroll bars), keeping marks in place. */
+    void ScrollBy(int dx, int dy);
+    /** The auto-scroll tick: scrolls while fragments are dragged and the pointer is outside. */
+    void ScrollTimerTimer();
+    /** ScrollTimerTimer for a pointer at a client point. */
+    void AutoScrollAt(TPoint pointer);
+
+    // Lifecycle events; Qt's events call them, tests may too.
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormPaint();
+    void FormResize();
+    void FormActivate();
+    void FormDeactivate();
+
+    // Canvas input; client coordinates, shift state as ShiftStateOf gives it.
+    void FormMouseDown(Qt::MouseButton button, int shift, int x, int y);
+    void FormMouseMove(int shift, int x, int y);
+    void FormMouseUp(Qt::MouseButton button, int shift, int x, int y);
+    void FormDblClick();
+    void FormKeyDown(int key, int shift);
+    void FormKeyUp(int key, int shift);
+
+    /** Draws a rectangle with the inverting pen (drawing it twice removes it): the rubber band. */
+    void DrawBand(const TRect& r);
+
+    TFragSet* FragSet = nullptr;  // owned: the document shown
+    QTimer* ScrollTimer = nullptr; // owned by the window: the 100 ms auto-scroll timer
+    TPosShape* PopPosShape = nullptr; // owned by the window (graphic control)
+
+    bool Panning = false;        // the sheet is being panned with the mouse
+    TPoint LastPoint;            // client point of the last mouse-down or mouse-move
+    bool Moved = false;          // the mouse moved since the last mouse-down
+    bool SkipNextPress = false;  // the press that comes with a handled double-click starts nothing
+    TPoint DragStart;            // client anchor of the rubber band or rubber line
+    TFragment* LineFromFrag = nullptr; // borrowed: from-side of the line being drawn
+    TFragment* LineToFrag = nullptr;   // borrowed: to-side of the line being re-connected
+    int LineFromGroup = 0;       // group at the from-side, 0 = none
+    int LineToGroup = 0;         // group at the to-side, 0 = none
+    bool CtrlAtPress = false;    // Ctrl was held when a fragment was pressed
+    TFragment* HintFrag = nullptr; // borrowed: fragment whose hint is armed
+    bool Banding = false;        // a rubber band is being dragged
+    TRect BandRect;              // the rubber band as last drawn, client coordinates
+
+protected:
+    void RefreshBuffer() override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    /** Saves a document that is to be saved on close; false when it was not saved. */
+    bool SaveOnClose();
+    /** Paints over the rubber relation line from DragStart to LastPoint in the window colour. */
+    void EraseRubberLine();
+    /** Follows the QMdiSubWindow that holds the window, for activation. */
+    void WatchSubWindow();
+
+    bool mActive = false;              // between FormActivate and FormDeactivate
+    QMetaObject::Connection mSubWatch; // activation of the QMdiSubWindow that holds the window
+};
