@@ -18,8 +18,14 @@ namespace {
 constexpr int Cards = 10000;
 constexpr int LineCount = 5000;
 
-// Settings, a 1920 x 1080 document window and a document of 10,000 cards in 20 groups on a
-// 12000 x 8000 sheet, with 5,000 relation lines of all four kinds.
+// 50 groups, blocks of 10 columns by 20 rows of cards.
+int GroupOf(int card)
+{
+    return 1 + (card % 100) / 10 + (card / 100) / 20 * 10;
+}
+
+// Settings, a 1920 x 1080 document window and a document of 10,000 cards in 50 groups on a
+// 12000 x 8000 sheet, with 5,000 relation lines of all four kinds and six types.
 struct TSheetFixture {
     QTemporaryDir dir;
     std::unique_ptr<QWidget> host;
@@ -51,17 +57,21 @@ struct TSheetFixture {
             const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
             frag->Rect = TRect(x, y, x + 60, y + 30);
             frag->TX = QStringLiteral("断片 %1").arg(i);
-            frag->Groups[0] = 1 + (i % 100) / 5; // 20 groups in vertical bands
+            frag->Groups[0] = GroupOf(i);
         }
+        // Lines between neighbours: cards next to each other, a card and its own group, and
+        // groups side by side.
         for (int i = 0; i < LineCount; ++i) {
             auto* line = new TArrowLine;
             line->Kind = 1 + i % 4;
             line->LT = 1 + i % 6;
             const int a = (i * 7) % Cards;
-            line->FR = line->Kind == lkGroupGroup || line->Kind == lkGroupFrag ? 1 + i % 20 : a;
-            line->TO = line->Kind == lkFragFrag   ? (a + 1) % Cards
+            const int g = GroupOf(a);
+            line->FR = line->Kind == lkGroupGroup || line->Kind == lkGroupFrag ? g : a;
+            line->TO = line->Kind == lkFragFrag   ? (a % 100 == 99 ? a - 1 : a + 1)
                        : line->Kind == lkGroupFrag ? a
-                                                   : 1 + (i + 1) % 20;
+                       : line->Kind == lkFragGroup ? g
+                                                   : (g % 10 == 0 ? g - 1 : g + 1);
             if (i % 3 == 0) line->TX = QStringLiteral("ラベル");
             doc->Lines->append(line);
         }

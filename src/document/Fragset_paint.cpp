@@ -12,7 +12,7 @@
 #include "grpframe.h"
 
 #include <QHash>
-#include <QImage>
+#include <QPolygon>
 #include <QtGlobal>
 
 namespace {
@@ -48,6 +48,35 @@ bool HasArea(const TRect& r)
 bool IsDockedPlate(const TFragment& frag)
 {
     return frag.Kind == fkPlate && frag.Docked;
+}
+
+// What the relation-line passes share: the window canvas in the label font, the scroll
+// position and the colours.
+struct TLinePass {
+    TCanvas* Canvas;
+    int HS;
+    int VS;
+    TColor LineColor;
+    TColor LabelColor;
+};
+
+TLinePass BeginLinePass(TFragSet& doc, TColor lineColor)
+{
+    TCanvas* canvas = doc.Owner->Canvas;
+    canvas->Font.Assign(doc.FontLbl);
+    return {canvas, doc.Owner->HorzScrollBar.Position(), doc.Owner->VertScrollBar.Position(), lineColor,
+            Either(doc.ColLinLbl, EnvData->LineLabel)};
+}
+
+// Removes the lines whose fragment is gone; the current line is forgotten when it goes.
+template <typename Pred>
+void DropDanglingLines(TFragSet& doc, Pred dangling)
+{
+    doc.Lines->RemoveLines([&](TArrowLine* line) {
+        if (!dangling(line)) return false;
+        if (doc.CurLine == line) doc.CurLine = nullptr;
+        return true;
+    });
 }
 
 // Raises the busy counter for the life of a window paint, as the paint handler does.
@@ -165,11 +194,7 @@ void TFragSet::DrawGrpLines()
 {
     GrpInfs->UpdateFrames(CtrlDrag);
     if (!Owner) return;
-    TCanvas* canvas = Owner->Canvas;
-    canvas->Font.Assign(FontLbl);
-    const int hs = Owner->HorzScrollBar.Position(), vs = Owner->VertScrollBar.Position();
-    const TColor lineColor = Either(ColGrpLine, EnvData->GroupLine);
-    const TColor labelColor = Either(ColLinLbl, EnvData->LineLabel);
+    const TLinePass pass = BeginLinePass(*this, Either(ColGrpLine, EnvData->GroupLine));
     auto visible = [](const TGrpInf& slot) { return slot.VS || (slot.Plate && slot.Plate->Shown); };
 
     for (TArrowLine* line : std::as_const(*Lines)) {
@@ -177,9 +202,9 @@ void TFragSet::DrawGrpLines()
         const TGrpInf* from = IsGroupNo(line->FR) ? GrpInfs->Slot(line->FR) : nullptr;
         const TGrpInf* to = IsGroupNo(line->TO) ? GrpInfs->Slot(line->TO) : nullptr;
         if (!from || !to || !HasArea(from->MembersRect) || !HasArea(to->MembersRect)) continue;
-        if (!line->Connect(FrameHandles(*from->Frame), FrameHandles(*to->Frame), hs, vs, false, false)) continue;
+        if (!line->Connect(FrameHandles(*from->Frame), FrameHandles(*to->Frame), pass.HS, pass.VS, false, false)) continue;
         if (!EnvData->ViewInfo.GroupLine || !visible(*from) || !visible(*to)) continue;
-        line->Draw(canvas, 0, lineColor, labelColor, line == CurLine, false);
+        line->Draw(pass.Canvas, 0, pass.LineColor, pass.LabelColor, line == CurLine, false);
     }
     for (int g = 1; g <= MaxGroupNo; ++g) GrpInfs->Slots[static_cast<size_t>(g)].Moved = false;
 }
@@ -188,27 +213,20 @@ void TFragSet::DrawFrgLines()
 {
     if (!Owner) return;
     const QHash<int, TFragment*> byId = Frags->IdIndex();
-    Lines->RemoveLines([&](TArrowLine* line) {
-        if (line->Kind != lkFragFrag || (byId.contains(line->FR) && byId.contains(line->TO))) return false;
-        if (CurLine == line) CurLine = nullptr;
-        return true;
+    DropDanglingLines(*this, [&](const TArrowLine* line) {
+        return line->Kind == lkFragFrag && !(byId.contains(line->FR) && byId.contains(line->TO));
     });
-
-    TCanvas* canvas = Owner->Canvas;
-    canvas->Font.Assign(FontLbl);
-    const int hs = Owner->HorzScrollBar.Position(), vs = Owner->VertScrollBar.Position();
-    const TColor lineColor = Either(ColFrgLine, EnvData->FragLine);
-    const TColor labelColor = Either(ColLinLbl, EnvData->LineLabel);
+    const TLinePass pass = BeginLinePass(*this, Either(ColFrgLine, EnvData->FragLine));
     for (TArrowLine* line : std::as_const(*Lines)) {
         if (!line || line->Kind != lkFragFrag) continue;
         const TFragment* from = byId.value(line->FR);
         const TFragment* to = byId.value(line->TO);
         if (IsDockedPlate(*from) || IsDockedPlate(*to)) continue;
-        if (!line->Connect(HandlesOf(from->WinRect), HandlesOf(to->WinRect), hs, vs, from->Kind == fkJunction,
+        if (!line->Connect(HandlesOf(from->WinRect), HandlesOf(to->WinRect), pass.HS, pass.VS, from->Kind == fkJunction,
                            to->Kind == fkJunction))
             continue;
         if (EnvData->ViewInfo.FragLine && from->Shown && to->Shown)
-            line->Draw(canvas, 0, lineColor, labelColor, line == CurLine, false);
+            line->Draw(pass.Canvas, 0, pass.LineColor, pass.LabelColor, line == CurLine, false);
     }
 }
 
@@ -217,17 +235,10 @@ void TFragSet::DrawFrgGrpLines()
     if (!Owner) return;
     const QHash<int, TFragment*> byId = Frags->IdIndex();
     auto fragEnd = [](const TArrowLine* line) { return line->Kind == lkFragGroup ? line->FR : line->TO; };
-    Lines->RemoveLines([&](TArrowLine* line) {
-        if ((line->Kind != lkFragGroup && line->Kind != lkGroupFrag) || byId.contains(fragEnd(line))) return false;
-        if (CurLine == line) CurLine = nullptr;
-        return true;
+    DropDanglingLines(*this, [&](const TArrowLine* line) {
+        return (line->Kind == lkFragGroup || line->Kind == lkGroupFrag) && !byId.contains(fragEnd(line));
     });
-
-    TCanvas* canvas = Owner->Canvas;
-    canvas->Font.Assign(FontLbl);
-    const int hs = Owner->HorzScrollBar.Position(), vs = Owner->VertScrollBar.Position();
-    const TColor lineColor = Either(ColFrgLine, EnvData->FragLine);
-    const TColor labelColor = Either(ColLinLbl, EnvData->LineLabel);
+    const TLinePass pass = BeginLinePass(*this, Either(ColFrgLine, EnvData->FragLine));
     for (TArrowLine* line : std::as_const(*Lines)) {
         if (!line || (line->Kind != lkFragGroup && line->Kind != lkGroupFrag)) continue;
         const bool fromFrag = line->Kind == lkFragGroup;
@@ -239,10 +250,10 @@ void TFragSet::DrawFrgGrpLines()
         const THandlePoints fragPoints = HandlesOf(frag->WinRect);
         const THandlePoints groupPoints = FrameHandles(*slot.Frame);
         const bool junction = frag->Kind == fkJunction;
-        const bool connected = fromFrag ? line->Connect(fragPoints, groupPoints, hs, vs, junction, false)
-                                        : line->Connect(groupPoints, fragPoints, hs, vs, false, junction);
+        const bool connected = fromFrag ? line->Connect(fragPoints, groupPoints, pass.HS, pass.VS, junction, false)
+                                        : line->Connect(groupPoints, fragPoints, pass.HS, pass.VS, false, junction);
         if (connected && EnvData->ViewInfo.FragLine)
-            line->Draw(canvas, 0, lineColor, labelColor, line == CurLine, false);
+            line->Draw(pass.Canvas, 0, pass.LineColor, pass.LabelColor, line == CurLine, false);
     }
 }
 
@@ -256,16 +267,21 @@ void TFragSet::DrawGrid()
     const int g = std::max(1, EnvData->GridSize);
     const int cw = Owner->ClientWidth(), ch = Owner->ClientHeight();
     if (cw <= 0 || ch <= 0) return;
-    // The dots go onto a copy of the client area, which returns to the window in one piece.
-    QImage area = Owner->Buffer().copy(0, 0, cw, ch).convertToFormat(QImage::Format_RGB32);
-    const QRgb dot = ToQColor(ColorToRGB(EnvData->PosGrid)).rgb();
+    // All dots go to the back buffer in one call instead of pixel by pixel.
     const int x0 = g - Owner->HorzScrollBar.Position() % g;
     const int y0 = g - Owner->VertScrollBar.Position() % g;
-    for (int y = y0; y < ch; y += g) {
-        auto* row = reinterpret_cast<QRgb*>(area.scanLine(y));
-        for (int x = x0; x < cw; x += g) row[x] = dot;
-    }
-    Owner->Canvas->Draw(0, 0, area);
+    QPolygon dots;
+    dots.reserve(((cw - x0) / g + 1) * ((ch - y0) / g + 1));
+    for (int y = y0; y < ch; y += g)
+        for (int x = x0; x < cw; x += g) dots.append(QPoint(x, y));
+    if (dots.isEmpty()) return;
+    TCanvas* canvas = Owner->Canvas;
+    canvas->Pen.Color = EnvData->PosGrid;
+    canvas->Pen.Width = 1;
+    canvas->Pen.Style = TPenStyle::psSolid;
+    canvas->Pen.Mode = TPenMode::pmCopy;
+    canvas->Painter().drawPoints(dots);
+    canvas->Touch(TRect(x0, y0, cw, ch));
 }
 
 void TFragSet::DrawTitle(TCanvas* canvas, double zoom, int width, int height)

@@ -5,6 +5,7 @@
 #include "TCanvas.h"
 #include "Userfunc_draw.h"
 
+#include <QPaintDevice>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -77,6 +78,15 @@ void Segment(TCanvas& canvas, TPoint a, TPoint b)
 {
     canvas.MoveTo(a.x, a.y);
     canvas.LineTo(b.x, b.y);
+}
+
+// Where drawing on the canvas can show: its device, cut to its clip rectangle.
+TRect CanvasArea(TCanvas& canvas)
+{
+    TRect area(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
+    if (const QPaintDevice* device = canvas.Device()) area = TRect(0, 0, device->width(), device->height());
+    if (canvas.HasClipRect()) area = TRect::Intersect(area, canvas.ClipRect());
+    return area;
 }
 
 struct TVec {
@@ -238,6 +248,18 @@ void PaintLine(TArrowLine& line, TCanvas* canvas, double zoom, TColor lineColor,
     line.DrawnColor = forceColor || printer || line.LC == clNone ? lineColor : line.LC;
     const TColor penColor = selected ? EnvData->SelectRect : line.DrawnColor;
 
+    // A line wholly outside the canvas counts as drawn without touching a pixel: the heads,
+    // the second line and the label all stay within this reach of the two ends.
+    const int headLen = zoom > 0 ? RoundToInt(zoom * (AS + alw)) : AS + alw;
+    const int reach = headLen + 2 * w + 8 + tw + 2 * th;
+    const TRect box = TRect(std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::max(p1.x, p2.x) + 1,
+                            std::max(p1.y, p2.y) + 1)
+                          .Inflated(reach, reach);
+    if (!TRect::Intersects(box, CanvasArea(*canvas))) {
+        line.Drawn = true;
+        return;
+    }
+
     int e = 0;           // extra distance of the label from the line
     TPoint s1 = p1, s2 = p2; // the drawn shaft
     if (LT == 5) {
@@ -259,7 +281,7 @@ void PaintLine(TArrowLine& line, TCanvas* canvas, double zoom, TColor lineColor,
         e = o;
     } else {
         if (LT == 2 || LT == 3 || LT == 4 || LT == 6) {
-            const int len = zoom > 0 ? RoundToInt(zoom * (AS + alw)) : AS + alw;
+            const int len = headLen;
             const double theta = (Pi / 12) * (1 + (alw - 1) * 0.25);
             int headPen = 1;
             if (AT == 0) {
