@@ -34,6 +34,8 @@ public:
     TPoint TopLeft() const;
     /** ID -> first fragment with that ID, for bulk look-ups (same answers as FindByID). */
     QHash<int, TFragment*> IdIndex() const;
+    /** TFragment::Draw of every fragment, in list order (Fragment_draw.cpp). */
+    void DrawAll() const;
     /** Stable merge sort; safe with any comparison. */
     void Sort(TFragCompare compare) { MergeSort(*this, compare); }
 };

@@ -93,6 +93,23 @@ public:
     void Assign(const TFragment& source, bool copyID, bool copySelected);
     /** Paints the window rectangle over with the window colour, once until the next paint. */
     void Erase();
+
+    // ---- Drawing (Fragment_draw.cpp, Fragment_text.cpp) ----
+    /**
+     * Lays the fragment out (Rect.Right/Bottom, WinRect, LaidOut) and, when it is shown, paints it
+     * on the owner's canvas: text cards, name plates, symbols and junctions through the cached
+     * Bitmap (rendered again only when Dirty or released), images directly. A fragment outside the
+     * client area is not painted, and its cached rendering is released. Nothing without owner.
+     */
+    void Draw();
+
+    // ---- Picture loading (Fragment_image.cpp) ----
+    /**
+     * Gives an image fragment the picture of the file LK names, zoomed by WD / HI: a metafile,
+     * an MP3's cover, or a picture decoded by the plug-ins and the imaging codec. Any failure
+     * leaves no picture and a 48 x 48 size, silently. Other kinds only get the 48 x 48 size.
+     */
+    void LoadImage();
 };
 
 /**
