@@ -1,6 +1,7 @@
 #include "Fragment.h"
 
 #include "Envdata.h"
+#include "Metafile.h"
 #include "SheetWindow.h"
 #include "TCanvas.h"
 #include "Userfunc_draw.h"

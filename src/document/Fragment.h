@@ -43,7 +43,7 @@ public:
     TFragment& operator=(const TFragment&) = delete;
 
     TBitmap Bitmap;                     // owned: cached rendering, or an image fragment's picture
-    std::shared_ptr<TMetafile> Metafile; // owned: picture of a metafile image fragment, or null
+    std::unique_ptr<TMetafile> Metafile; // owned: picture of a metafile image fragment, or null
     TCanvas* Canvas = nullptr;          // borrowed: the owner's canvas, null without owner
     bool LaidOut = false;               // laid out at least once (the overview map paints only those)
     bool Erased = false;                // window rect filled with the window colour since the last paint

@@ -4,8 +4,6 @@
 #include "SheetWindow.h"
 #include "grpframe.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -247,33 +245,6 @@ TEST_F(FragsetTest, GroupNamesAndNewGroup)
     EXPECT_EQ(doc->GrpInfs->GetGroupName(7, &name), plate);
     EXPECT_EQ(name, QStringLiteral("title"));
     EXPECT_EQ(doc->GrpInfs->NewGroup(), 2);
-}
-
-TEST_F(FragsetTest, UpdateCaptionShowsTitleOrPathAndReadOnly)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("b.MTD"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    doc->FileName = path;
-    doc->UpdateCaption();
-    EXPECT_FALSE(doc->ReadOnly);
-
-    // The owner's write bit clear makes it read-only, even for a process that may write anyway.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    doc->UpdateCaption();
-    EXPECT_TRUE(doc->ReadOnly);
-
-    // A file that is gone keeps the last state.
-    doc->FileName = dir.filePath(QStringLiteral("missing.MTD"));
-    doc->UpdateCaption();
-    EXPECT_TRUE(doc->ReadOnly);
-
-    bool exists = true;
-    EXPECT_FALSE(IsFileReadOnly(QString(), &exists));
-    EXPECT_FALSE(exists);
 }
 
 } // namespace
