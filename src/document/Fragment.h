@@ -102,6 +102,16 @@ public:
      * client area is not painted, and its cached rendering is released. Nothing without owner.
      */
     void Draw();
+    /** Paints on any canvas with document coordinates times zoom; zoom 0 is 1.0 without the print rules. */
+    void DrawScaled(TCanvas& canvas, double zoom);
+    /** The fragment's box on the overview map, document coordinates times scale (at least 3 x 3). */
+    void DrawMap(TCanvas& canvas, double scale);
+    /**
+     * Writes TX into the box (right/bottom exclusive) with the canvas's font and brush: greedy line
+     * breaks (CR_String when Accept_CR is on), at most HI lines, "@" faces in columns from the right,
+     * search hits of a selected fragment in swapped selection colours.
+     */
+    void RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline);
 
     // ---- Picture loading (Fragment_image.cpp) ----
     /**

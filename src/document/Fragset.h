@@ -9,6 +9,7 @@
 
 class TArrowLine;
 class TArrowList;
+class TCanvas;
 class TFragBuf;
 class TFragList;
 class TFragment;
@@ -105,18 +106,42 @@ public:
     /** Window caption from the title or file name, and the read-only state of the file. */
     void UpdateCaption();
 
+    // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
 
-    // ---- Used by the operations below; defined with sheet painting, relation-line drawing,
-    // ---- group edits and link following ----
-
-    /** Full repaint of the sheet (reload: pictures too); refreshes the map and the fragment list. */
+    /**
+     * Paint order (name plates on top, in group order), visibility from the groups' shown flags,
+     * hidden fragments erased and deselected, then EraseMarks and Paint. reload: pictures are
+     * to be read again.
+     */
     void Refresh(bool reload);
-    /** Full repaint of the document window. */
+    /**
+     * Full repaint on the owner window: division pattern, grid, title, fragments (unselected,
+     * then selected), relation lines, the group frames; then the map and fragment list are told.
+     * The background is not cleared here.
+     */
     void Paint();
-    /** Overdraws the selection marks of unselected symbols and junctions in the window colour. */
-    void EraseMarks();
-    /** Erases and redraws every fragment-to-fragment line. */
+    /** Group frames brought up to date; group-to-group lines connected and drawn; moved marks cleared. */
+    void DrawGrpLines();
+    /** Fragment-to-fragment lines: dangling ones removed, the others connected and drawn. */
     void DrawFrgLines();
+    /** Fragment-to-group and group-to-fragment lines: dangling ones removed, the others connected and drawn. */
+    void DrawFrgGrpLines();
+    /** Placement-grid dots on the owner window, unless SkipGrid asks to leave out this one paint. */
+    void DrawGrid();
+    /** The title at TitlePos on a width x height sheet; zoom 0: the owner window (scrolled). */
+    void DrawTitle(TCanvas* canvas, double zoom, int width, int height);
+    /** Overpaints the selection outlines of unselected symbols and junctions; true when any was. */
+    bool EraseMarks();
+    /** The division pattern of a width x height sheet (document units) on canvas at zoom. */
+    void DrawDivLines(TCanvas* canvas, int width, int height, double zoom);
+    /** Makes the owner window paint its stale back buffer through Refresh (constructor). */
+    void AttachToWindow();
+    /** Undoes AttachToWindow (destructor). */
+    void DetachFromWindow();
+
+
+    // ---- Used by the operations below; defined with group edits and link following ----
+
     /** Moves (add false) or nests (add true) the selection into group g, after an undo snapshot. */
     void MoveSelToGroup(int g, bool add);
     /** Deselects the fragment, records the jump history and opens its link. */
@@ -211,6 +236,10 @@ public:
 
 private:
     void ForgetFragment(const TFragment* frag);
+    /** Steps of Refresh before EraseMarks and Paint. */
+    void UpdatePaintOrder(bool reload);
+    /** Paint without the group frames (the window paints them after its buffer refresh). */
+    void PaintSheet();
     // Mouse operations (Fragset_mouse.cpp)
     void SetDragCursor(int cursor);
     void RedrawDragLines();

@@ -70,6 +70,8 @@ struct TArrowLine {
      * scaled. The colour is lineColor when forceColor, on a printer or without an own colour LC.
      */
     void Draw(TCanvas* canvas, double zoom, TColor lineColor, TColor labelColor, bool selected, bool forceColor);
+    /** The bare line on the overview map at scale; only while the line is drawn on its window. */
+    void DrawMap(TCanvas* canvas, double scale, TColor color) const;
 };
 
 /**

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "TBitmap.h"
 #include "Userfunc_text.h"
+#include "Usr_wic.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,14 +102,11 @@ bool ReadPictureFrame(QIODevice& in, qint64 size, int version, TBitmap& bitmap)
     if (!body.Bytes(data, body.Remaining)) return false;
 
     const QString kind = QString::fromLatin1(type).toLower();
-    const char* format = nullptr;
-    if (kind == u"image/jpeg" || kind == u"jpg") format = "JPEG";
-    else if (kind == u"image/png" || kind == u"png") format = "PNG";
+    QUuid format;
+    if (kind == u"image/jpeg" || kind == u"jpg") format = GUID_ContainerFormatJpeg;
+    else if (kind == u"image/png" || kind == u"png") format = GUID_ContainerFormatPng;
     else return false;
-    QImage image;
-    if (!image.loadFromData(data, format)) return false;
-    bitmap.Image = image.convertToFormat(QImage::Format_BGR888);
-    return !bitmap.Empty();
+    return LoadWicStream(data, bitmap, format) && !bitmap.Empty();
 }
 
 bool FindPicture(QFile& file, TBitmap& bitmap)

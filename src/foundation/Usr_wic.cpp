@@ -1,1 +1,163 @@
 #include "Usr_wic.h"
+
+#include "TBitmap.h"
+#include "Usr_wic_p.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace WicPrivate {
+
+bool FitsWicLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
+}
+
+QImage ToBgr888(QImage image)
+{
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32) {
+        // Qt drops the alpha channel and keeps the colour channels, as a 24-bit conversion should.
+        return image.convertToFormat(QImage::Format_BGR888);
+    }
+    // What most decoders deliver is converted by hand, in place when nobody else holds the
+    // picture: a fresh 24-bit buffer would cost as much as the decoding itself on a large photo.
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype outBpl = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    const bool inPlace = image.isDetached();
+    auto* holder = inPlace ? new QImage(std::move(image)) : nullptr;
+    const QImage& in = inPlace ? *holder : image;
+    QImage result = inPlace ? QImage(holder->bits(), width, height, outBpl, QImage::Format_BGR888,
+                                     [](void* held) { delete static_cast<QImage*>(held); }, holder)
+                            : QImage(width, height, QImage::Format_BGR888);
+    if (result.isNull()) {
+        delete holder;
+        return result;
+    }
+    // Each 3-byte pixel lands at or before the 4-byte one it comes from, so rows converted from
+    // the top never overwrite pixels not yet read.
+    uchar* outBase = inPlace ? holder->bits() : result.bits();
+    const uchar* inBase = in.constBits();
+    const qsizetype inBpl = in.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(inBase + y * inBpl);
+        uchar* out = outBase + y * (inPlace ? outBpl : result.bytesPerLine());
+        for (int x = 0; x < width; ++x, out += 3) {
+            const QRgb p = src[x];
+            out[0] = uchar(p);
+            out[1] = uchar(p >> 8);
+            out[2] = uchar(p >> 16);
+        }
+    }
+    result.setColorSpace(in.colorSpace());
+    return result;
+}
+
+} // namespace WicPrivate
+
+using namespace WicPrivate;
+
+namespace {
+
+/** Qt's reader name for a container-format identifier; empty for unknown ones. */
+QByteArray ReaderFormat(const QUuid& format)
+{
+    if (format == GUID_ContainerFormatBmp) return QByteArrayLiteral("bmp");
+    if (format == GUID_ContainerFormatJpeg) return QByteArrayLiteral("jpeg");
+    if (format == GUID_ContainerFormatPng) return QByteArrayLiteral("png");
+    if (format == GUID_ContainerFormatGif) return QByteArrayLiteral("gif");
+    if (format == GUID_ContainerFormatTiff) return QByteArrayLiteral("tiff");
+    return {};
+}
+
+/**
+ * Decodes the first frame of the picture on device into a 24-bit BGR image. hint names the
+ * expected reader; the content decides when it names another.
+ */
+bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
+{
+    if (IsJxrData(device.peek(4))) return ReadJxrImage(device.readAll(), result);
+
+    // The limit is process-wide in Qt; keeping it at ours makes any reader refuse a huge picture
+    // before allocating it, also where the size is only known while decoding.
+    if (QImageReader::allocationLimit() != WicAllocationLimitMB) QImageReader::setAllocationLimit(WicAllocationLimitMB);
+    // The content names the reader; the hint serves only data that does not tell (TGA, say).
+    QByteArray format = QImageReader::imageFormat(&device);
+    if (format.isEmpty()) format = hint;
+    QImageReader reader(&device, format);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && !FitsWicLimit(size.width(), size.height())) return false;
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return false;
+    result = ToBgr888(std::move(image));
+    return !result.isNull();
+}
+
+} // namespace
+
+QString GetWicExtensions()
+{
+    QStringList list;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        list.append(u'.' + QString::fromLatin1(format).toLower());
+    const QMimeDatabase mimes;
+    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
+        for (const QString& suffix : mimes.mimeTypeForName(QString::fromLatin1(name)).suffixes()) {
+            // A compound suffix ("svg.gz") would read as two extensions in the dot-joined list.
+            if (!suffix.isEmpty() && !suffix.contains(u'.')) list.append(u'.' + suffix.toLower());
+        }
+    }
+    // HD Photo files decode through jxrlib, which Qt's list does not know.
+    list << QStringLiteral(".hdp") << QStringLiteral(".jxr") << QStringLiteral(".wdp");
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+
+    QString result;
+    QString last;
+    for (const QString& ext : std::as_const(list)) {
+        if (ext == last) continue;
+        last = ext;
+        // A PDF reader never makes PDF files pictures.
+        if (ext != QLatin1String(".pdf")) result += ext;
+    }
+    return result;
+}
+
+bool LoadWicFile(const QString& path, TBitmap& bitmap, int kind)
+{
+    try {
+        if (kind != wpkFrame && kind != wpkPreview && kind != wpkThumbnail) return false;
+        // Qt's readers give neither a preview nor an embedded thumbnail, so every kind ends where
+        // the fallback chain (thumbnail, preview, frame) ends: on the first frame.
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+        QImage image;
+        if (!DecodeDevice(file, QByteArray(), image)) return false;
+        bitmap.Image = std::move(image);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool LoadWicStream(const QByteArray& stream, TBitmap& bitmap, QUuid format)
+{
+    try {
+        QBuffer buffer;
+        buffer.setData(stream);
+        if (!buffer.open(QIODevice::ReadOnly)) return false;
+        QImage image;
+        if (!DecodeDevice(buffer, ReaderFormat(format), image)) return false;
+        bitmap.Image = std::move(image);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -166,7 +166,11 @@ TEST_F(FragMouseTest, AutoScrollNeverPushesFragmentsOffTheSheet)
     const int bottom = Doc->ScrHeight;
     Sheet->VertScrollBar.SetPosition(Sheet->VertScrollBar.MaxPosition() - 20);
     const int vpos = Sheet->VertScrollBar.Position();
-    TFragment* a = Card(100, bottom - 12, {}, 40, 10); // 2 pixels above the sheet's bottom edge
+    TFragment* a = Card(100, bottom - 12, {}, 40, 10);
+    a->Draw(); // laid out: its height follows its font
+    a->Rect.Offset(0, bottom - 2 - a->Rect.Bottom); // 2 pixels above the sheet's bottom edge
+    SyncWinRects();
+    const int top = a->Rect.Top;
     Doc->UpdateGroups();
     Select({a});
     const int y = a->WinRect.Top + 5;
@@ -174,7 +178,7 @@ TEST_F(FragMouseTest, AutoScrollNeverPushesFragmentsOffTheSheet)
     Doc->FragMouseDown(a, 0, 110, y, 0);
     Doc->DragSelection(a, 0, 110, y + 1); // the step fits, the scroll that comes with it would not
     EXPECT_LE(a->Rect.Bottom, bottom);
-    EXPECT_EQ(a->Rect.Top, bottom - 12);
+    EXPECT_EQ(a->Rect.Top, top);
     EXPECT_EQ(Sheet->VertScrollBar.Position(), vpos);
     EXPECT_EQ(Doc->DragCursor, TFragSet::crNo);
     Doc->FragMouseUp(a, 0);

@@ -371,19 +371,22 @@ TEST_F(SelectionTest, SelectAndShowKeepsTheFragmentBesideTheSearchWindow)
 {
     MakeDoc(true, 400, 300);
     TFragment* other = Card(10, 10);
-    TFragment* found = Card(1000, 800, {}, 40, 20); // centre (1020, 810)
+    TFragment* found = Card(1000, 800, {}, 40, 20);
+    found->Draw(); // laid out: its size follows its font
     Doc->UpdateGroups();
     Select({other});
+    auto centre = [&] { return TPoint((found->Rect.Left + found->Rect.Right) / 2, (found->Rect.Top + found->Rect.Bottom) / 2); };
+    auto scroll = [&] { return TPoint(Sheet->HorzScrollBar.Position(), Sheet->VertScrollBar.Position()); };
 
     // The search window covers the right part of the sheet: the left part is the larger.
     const QPoint tl = Sheet->ClientToScreen(QPoint(250, 0));
     const QPoint br = Sheet->ClientToScreen(QPoint(400, 300));
     Hooks.SearchWindowShown = true;
     Hooks.SearchWindowBounds = TRect(tl.x(), tl.y(), br.x(), br.y());
+    SyncWinRects();
     Doc->SelectAndShow(found);
     EXPECT_EQ(SelectedList(*Doc), QList<TFragment*>{found});
-    EXPECT_EQ(Sheet->HorzScrollBar.Position(), 1020 - 125);
-    EXPECT_EQ(Sheet->VertScrollBar.Position(), 810 - 150);
+    EXPECT_EQ(scroll(), TPoint(centre().x - 125, centre().y - 150));
 
     // Only the fragment list window, over the top part: the fragment goes below it.
     Hooks.SearchWindowShown = false;
@@ -393,15 +396,13 @@ TEST_F(SelectionTest, SelectAndShowKeepsTheFragmentBesideTheSearchWindow)
     Hooks.FragListBounds = TRect(ftl.x(), ftl.y(), fbr.x(), fbr.y());
     SyncWinRects();
     Doc->SelectAndShow(found);
-    EXPECT_EQ(Sheet->HorzScrollBar.Position(), 1020 - 200);
-    EXPECT_EQ(Sheet->VertScrollBar.Position(), 810 - (100 + 100));
+    EXPECT_EQ(scroll(), TPoint(centre().x - 200, centre().y - (100 + 100)));
 
     // Neither window: centred.
     Hooks.FragListShown = false;
     SyncWinRects();
     Doc->SelectAndShow(found);
-    EXPECT_EQ(Sheet->HorzScrollBar.Position(), 1020 - 200);
-    EXPECT_EQ(Sheet->VertScrollBar.Position(), 810 - 150);
+    EXPECT_EQ(scroll(), TPoint(centre().x - 200, centre().y - 150));
 
     Doc->SelectAndShow(nullptr);
     EXPECT_TRUE(Doc->SelFrags->isEmpty());

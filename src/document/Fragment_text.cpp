@@ -1,0 +1,161 @@
+#include "Fragment.h"
+
+#include "Envdata.h"
+#include "Fragment_draw.h"
+#include "RegexMatch.h"
+#include "TCanvas.h"
+#include "Userfunc_draw.h"
+#include "Userfunc_text.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+namespace {
+
+/** Code units of the character at i: 2 for a whole surrogate pair, else 1 (also past the end). */
+qsizetype CharLength(const QString& text, qsizetype i)
+{
+    if (i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) return 2;
+    return 1;
+}
+
+/** Swaps the colours of the code units [from, from + length). */
+void MarkHit(std::vector<TColor>& fg, std::vector<TColor>& bg, qsizetype from, qsizetype length)
+{
+    const qsizetype end = std::min<qsizetype>(from + length, static_cast<qsizetype>(fg.size()));
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
+        fg[static_cast<size_t>(i)] = EnvData->SelFrgBG;
+        bg[static_cast<size_t>(i)] = EnvData->SelFrgFG;
+    }
+}
+
+} // namespace
+
+QList<TTextLine> BreakTextLines(const QString& text, int maxLines, int limit, const QString& crString,
+                                bool acceptCR, const std::function<int(const QString&)>& width)
+{
+    QList<TTextLine> lines;
+    const qsizetype len = text.size();
+    // 1-based position of the next break string relative to s (0: none), as the line loop counts.
+    auto findBreak = [&](qsizetype s) -> qsizetype {
+        if (crString.isEmpty() || s >= len) return 0;
+        const qsizetype at = text.indexOf(crString, s);
+        return at < 0 ? 0 : at - s + 1;
+    };
+
+    qsizetype s = 0; // start of the current line
+    qsizetype b = findBreak(0);
+    for (;;) {
+        qsizetype n = CharLength(text, s); // code units taken from s, always whole characters
+        qsizetype prev = 0;                // the previous n, where a too wide line goes back to
+        bool done = false;
+        for (;;) {
+            if (acceptCR && b > 0 && n >= b) {
+                lines.append({s, b - 1});
+                s += b - 1 + crString.size();
+                b = findBreak(s);
+                break;
+            }
+            if (width(text.mid(s, n)) > limit) {
+                const qsizetype take = prev > 0 ? prev : n; // an over-wide character stands alone
+                lines.append({s, take});
+                s += take;
+                done = s >= len;
+                if (!done) b = findBreak(s);
+                break;
+            }
+            if (s + n < len) {
+                prev = n;
+                n += CharLength(text, s + n);
+                continue;
+            }
+            lines.append({s, std::max<qsizetype>(0, std::min(n, len - s))});
+            done = true;
+            break;
+        }
+        if (done || lines.size() >= maxLines) return lines;
+    }
+}
+
+void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::vector<TColor>& bg)
+{
+    const size_t len = static_cast<size_t>(text.size());
+    fg.assign(len, EnvData->SelFrgFG);
+    bg.assign(len, EnvData->SelFrgBG);
+    const QString& query = EnvData->SearchText;
+    if (query.isEmpty() || text.isEmpty()) return;
+
+    if (EnvData->SearchRegex) {
+        const TRegexMatcher matcher(query, !EnvData->SearchCase);
+        for (const TRegexMatch& m : matcher.FindAll(text)) MarkHit(fg, bg, m.Index, m.Length);
+        return;
+    }
+
+    QStringList words;
+    SplitSearchWords(query, words);
+    const bool caseSensitive = EnvData->SearchCase;
+    const QString hay = caseSensitive ? text : UpperSameLength(text);
+    if (!caseSensitive)
+        for (QString& w : words) w = UpperSameLength(w);
+    // Passes over the text: each word's first occurrence from o on; the next pass starts at the
+    // farthest end marked, so an occurrence that begins inside the last pass's span is skipped.
+    qsizetype o = 0;
+    for (;;) {
+        qsizetype e = -1;
+        for (const QString& w : words) {
+            if (w.isEmpty()) continue;
+            const qsizetype at = hay.indexOf(w, o);
+            if (at < 0) continue;
+            MarkHit(fg, bg, at, w.size());
+            e = std::max(e, at + w.size());
+        }
+        if (e <= o) return;
+        o = e;
+    }
+}
+
+void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline)
+{
+    const int pitch = CanvasLineHeight(canvas, interline);
+    const bool highlight = Selected && SearchHit && !EnvData->SearchText.isEmpty() && !EnvData->SearchNegate;
+    const bool vertical = canvas.Font.IsVertical();
+    const int limit = vertical ? bottom - top - 2 * margin : right - left - 2 * margin;
+
+    const QList<TTextLine> lines = BreakTextLines(TX, HI, limit, EnvData->CR_String, EnvData->Accept_CR,
+                                                  [&canvas](const QString& t) { return canvas.TextWidth(t); });
+
+    std::vector<TColor> fg, bg;
+    if (highlight) {
+        SearchHighlightColors(TX, fg, bg);
+        canvas.Font.Color = fg.empty() ? EnvData->SelFrgFG : fg.front();
+        canvas.Brush.Color = bg.empty() ? EnvData->SelFrgBG : bg.front();
+    }
+
+    // Horizontal lines start below the margin less the font's internal leading.
+    int m = margin;
+    if (margin >= 1) {
+        const int lead = std::max(0, canvas.TextHeight(QStringLiteral("Q")) - std::abs(canvas.Font.Height()));
+        m = std::max(0, margin - lead);
+    }
+    const int x0 = left + margin, y0 = top + 2 + m;  // horizontal
+    const int colRight = right - margin, colTop = top + margin; // vertical
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TTextLine& line = lines[i];
+        const QString str = TX.mid(line.Start, line.Length);
+        const int step = static_cast<int>(i) * pitch;
+        if (highlight) {
+            const auto from = static_cast<size_t>(line.Start);
+            const std::span<const TColor> f = std::span<const TColor>(fg).subspan(std::min(from, fg.size()));
+            const std::span<const TColor> g = std::span<const TColor>(bg).subspan(std::min(from, bg.size()));
+            if (vertical) DrawColoredTextVert(canvas, colRight - step, colTop, str, f, g);
+            else DrawColoredText(canvas, x0, y0 + step, str, f, g);
+        } else if (vertical) {
+            TextOutVert(canvas, colRight - step, colTop, str);
+        } else {
+            canvas.TextOut(x0, y0 + step, str);
+        }
+    }
+}
