@@ -106,6 +106,28 @@ public:
     /** Window caption from the title or file name, and the read-only state of the file. */
     void UpdateCaption();
 
+    // ---- Document file (Fragset_save.cpp, Fragset_load.cpp) ----
+    /**
+     * Writes the document file at path, replacing an existing file only when the whole text was
+     * written (a symbolic link is followed and kept; a read-only file is refused). keepDate: an
+     * existing file keeps its modification time. True on success: FileName = path, Modified and
+     * ReadOnly cleared. On failure an error box names the file and the result is false.
+     */
+    bool SaveToFile(const QString& path, bool keepDate);
+    /**
+     * The text of the document file (lines ending in CR LF), links made relative to path when
+     * the setting LinkRelPath is on. Takes LastHPos and LastVPos from the window's scroll bars.
+     */
+    QString BuildFileText(const QString& path);
+    /**
+     * Reads the document file at path (merge false: into this fresh document; merge true: adds
+     * its fragments with new IDs and takes its options). Returns the number of fragments. A file
+     * that cannot be read raises EMindtesError once the fragments read so far are put in order.
+     */
+    int LoadFromFile(const QString& path, bool merge);
+    /** LoadFromFile on the decoded text of a document file; path stands for its location. */
+    int LoadFromText(const QString& text, const QString& path, bool merge);
+
     // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
 
     /**

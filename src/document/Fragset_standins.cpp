@@ -1,17 +1,11 @@
-// Stand-ins for operations that other units of the document library define: picture loading,
-// group edits and link following. They keep the selection, undo and mouse code building and
+// Stand-ins for operations that other units of the document library define: group edits and
+// link following. They keep the selection, undo and mouse code building and
 // testable on its own; each one is deleted when the unit that really defines it is merged (the
 // linker names the duplicates).
 #include "Fragset.h"
 
 #include "Fraglist.h"
 #include "Fragment.h"
-
-void TFragment::LoadImage()
-{
-    PicWidth = 48;
-    PicHeight = 48;
-}
 
 void TFragSet::MoveSelToGroup(int g, bool add)
 {

@@ -255,14 +255,14 @@ void GetFileList(const QString& folder, const QString& mask, QStringList& list, 
 
 TDateTime ParseTimeStamp(const QString& text)
 {
-    const TDateTime fallback = Now();
-    if (text.size() < 19) return fallback;
+    // The clock is read only when needed: it costs a time-zone lookup, and documents hold many stamps.
+    if (text.size() < 19) return Now();
     const auto field = [&text](int pos, int len) { return IniStrToIntDef(text.mid(pos - 1, len), 0); };
     const int year = field(1, 4), month = field(6, 2), day = field(9, 2);
-    if (year == 0 || month == 0 || day == 0) return fallback;
+    if (year == 0 || month == 0 || day == 0) return Now();
     TDateTime date = 0, time = 0;
     if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(field(12, 2), field(15, 2), field(18, 2), 0, time))
-        return fallback;
+        return Now();
     // Before the epoch the time of day still counts forwards from midnight.
     return date >= 0 ? date + time : date - time;
 }

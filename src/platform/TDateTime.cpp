@@ -1,6 +1,7 @@
 #include "TDateTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -11,7 +12,17 @@ constexpr double kMsPerDay = 86400000.0;
 
 TDateTime Now()
 {
-    return FromQDateTime(QDateTime::currentDateTime());
+    // The local offset costs a time-zone lookup (a file check of the zone data); every new
+    // fragment reads the clock, so the offset is looked up once a second at most.
+    static qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    static qint64 offsetMs = 0;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    if (utcMs / 1000 != offsetSecond) {
+        offsetSecond = utcMs / 1000;
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+    }
+    constexpr double kUnixEpochDays = 25569.0; // 1970-01-01 in days since 1899-12-30
+    return kUnixEpochDays + static_cast<double>(utcMs + offsetMs) / kMsPerDay;
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& out)
@@ -53,5 +64,11 @@ QDateTime ToQDateTime(TDateTime value)
 
 QString FormatTimeStamp(TDateTime value)
 {
-    return ToQDateTime(value).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    // Date and time apart, as ToQDateTime splits them: a local QDateTime would look the time
+    // zone up for every stamp, and documents hold many.
+    const double whole = std::trunc(value);
+    const int msecs = static_cast<int>(std::llround(std::fabs(value - whole) * kMsPerDay));
+    const QDate date = kEpoch.addDays(static_cast<qint64>(whole));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999));
+    return date.toString(QStringLiteral("yyyy/MM/dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
 }

@@ -1,0 +1,165 @@
+#include "DocFormat.h"
+
+#include "Grpinfs.h"
+#include "TFont.h"
+#include "Userfunc_text.h"
+#include "arwline.h"
+
+namespace DocFormat {
+
+namespace {
+
+constexpr std::array<QStringView, 6> FragmentTags{TagText, TagText, TagPlate, TagSymbol, TagImage, TagJunction};
+constexpr std::array<QStringView, 5> LineTags{QStringView(), TagGroupGroup, TagFragFrag, TagFragGroup, TagGroupFrag};
+
+bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+} // namespace
+
+QStringView FragmentTag(int kind)
+{
+    return kind >= fkText && kind <= fkJunction ? FragmentTags[static_cast<size_t>(kind)] : TagText;
+}
+
+int FragmentKindOfTag(QStringView tag)
+{
+    for (int kind = fkPlate; kind <= fkJunction; ++kind)
+        if (tag == FragmentTags[static_cast<size_t>(kind)]) return kind;
+    return fkText;
+}
+
+QStringView LineTag(int kind)
+{
+    return kind >= lkGroupGroup && kind <= lkGroupFrag ? LineTags[static_cast<size_t>(kind)] : QStringView();
+}
+
+int LineKindOfTag(QStringView tag)
+{
+    for (int kind = lkGroupGroup; kind <= lkGroupFrag; ++kind)
+        if (tag == LineTags[static_cast<size_t>(kind)]) return kind;
+    return 0;
+}
+
+QStringView DivModeName(int mode)
+{
+    return mode >= 0 && mode < static_cast<int>(DivModeNames.size()) ? DivModeNames[static_cast<size_t>(mode)]
+                                                                     : DivModeNames[0];
+}
+
+int DivModeOfName(QStringView name)
+{
+    for (size_t i = 1; i < DivModeNames.size(); ++i)
+        if (name == DivModeNames[i]) return static_cast<int>(i);
+    return 0;
+}
+
+QString HexColor(TColor color)
+{
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString text(10, Qt::Uninitialized);
+    QChar* p = text.data();
+    p[0] = u'0';
+    p[1] = u'x';
+    auto v = static_cast<std::uint32_t>(color);
+    for (int i = 9; i >= 2; --i, v >>= 4) p[i] = digits[v & 0xF];
+    return text;
+}
+
+QString OneLine(const QString& value)
+{
+    if (!value.contains(u'\r') && !value.contains(u'\n')) return value;
+    QString text = value;
+    for (QChar& c : text)
+        if (IsBreak(c)) c = u' ';
+    return text;
+}
+
+QString QuoteFragmentText(const QString& text, const QString& breakText)
+{
+    QString body = text;
+    if (body.contains(u'\r') || body.contains(u'\n')) {
+        // Texts hold their line breaks as breakText; a raw break left in one would end the key line.
+        body.replace(QStringLiteral("\r\n"), breakText);
+        body.replace(u'\r', breakText);
+        body.replace(u'\n', breakText);
+    }
+    body.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + body + u'"';
+}
+
+QString UnquoteFragmentText(QStringView value)
+{
+    QString text = value.toString();
+    if (text.contains(u'"')) text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return text;
+}
+
+QString QuoteLabel(const QString& text)
+{
+    return u'"' + OneLine(text) + u'"';
+}
+
+QStringView StripQuotePair(QStringView value)
+{
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString FormatGroupList(const TGroupList& groups)
+{
+    QString text = QString::number(groups[0]);
+    for (size_t i = 1; i < groups.size() && groups[i] != -1; ++i) {
+        text += u',';
+        text += QString::number(groups[i]);
+    }
+    return text;
+}
+
+TGroupList ParseGroupList(QStringView value)
+{
+    TGroupList groups{0, -1, -1, -1, -1, -1};
+    if (value.isEmpty()) return groups;
+    const QStringList fields = SplitCsvFields(value.toString(), static_cast<int>(groups.size()));
+    size_t n = 0;
+    for (qsizetype i = 0; i < fields.size() && i < static_cast<qsizetype>(groups.size()); ++i) {
+        const int g = IniStrToIntDef(fields[i], 0);
+        if (!IsGroupNo(g) || std::find(groups.begin(), groups.begin() + static_cast<long>(n), g) != groups.begin() + static_cast<long>(n))
+            continue;
+        groups[n++] = g;
+    }
+    return groups;
+}
+
+QString FontSpec(const TFont& font)
+{
+    return OneLine(font.Name) + u',' + QString::number(font.Size()) + u',' +
+           QChar(font.Style.Bold ? u'1' : u'0') + u',' + QChar(font.Style.Italic ? u'1' : u'0');
+}
+
+QList<QStringView> SplitLines(const QString& text)
+{
+    QList<QStringView> lines;
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = data[i];
+        if (!IsBreak(c)) continue;
+        lines.append(QStringView(data + start, i - start));
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(QStringView(data + start, n - start));
+    return lines;
+}
+
+bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) return false;
+    key = line.left(eq);
+    value = line.mid(eq + 1);
+    return true;
+}
+
+} // namespace DocFormat

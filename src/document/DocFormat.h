@@ -1,0 +1,152 @@
+#pragma once
+
+// The document file format (.MTD): names of sections, keys and record tags, and the pieces of
+// format logic that the reader and the writer share. Everything here works on strings only.
+//
+// Layout: UTF-8 with byte-order mark, CR LF line ends. Sections [General], [Fragment],
+// [Connection], [Group], [Option]; records open with ">TAG" and close with "<"; key lines are
+// "KEY=value" with nothing trimmed. Keys of the first four sections and the tags are matched
+// exactly; section names and [Option] keys ignore ASCII case.
+
+#include "Fragment.h"
+#include "TColor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+
+class TFont;
+
+namespace DocFormat {
+
+// Sections, in file order.
+inline constexpr QStringView SecGeneral = u"General";
+inline constexpr QStringView SecFragment = u"Fragment";
+inline constexpr QStringView SecConnection = u"Connection";
+inline constexpr QStringView SecGroup = u"Group";
+inline constexpr QStringView SecOption = u"Option";
+
+/** Section numbers of the reader: 0 none or skipped. */
+enum TSection { secNone = 0, secGeneral = 1, secFragment = 2, secConnection = 3, secGroup = 4, secOption = 5 };
+
+inline constexpr QChar RecordStart = u'>';
+inline constexpr QChar RecordEnd = u'<';
+inline constexpr QStringView RecordEndLine = u"<";
+inline constexpr QStringView LineBreak = u"\r\n";
+
+// [General]
+inline constexpr QStringView KeyMaxID = u"MaxID";
+
+// [Fragment] record tags by kind (index = kind; 0 and unknown kinds are text cards).
+inline constexpr QStringView TagText = u"TXT";
+inline constexpr QStringView TagPlate = u"PLT";
+inline constexpr QStringView TagSymbol = u"SYM";
+inline constexpr QStringView TagImage = u"IMG";
+inline constexpr QStringView TagJunction = u"JNC";
+// [Fragment] keys, in file order.
+inline constexpr QStringView KeyID = u"ID";
+inline constexpr QStringView KeyText = u"TX";
+inline constexpr QStringView KeyGroups = u"GP";
+inline constexpr QStringView KeyLeft = u"XP";
+inline constexpr QStringView KeyTop = u"YP";
+inline constexpr QStringView KeyWidth = u"WD";
+inline constexpr QStringView KeyHeight = u"HI";
+inline constexpr QStringView KeyForeground = u"FG";
+inline constexpr QStringView KeyBackground = u"BG";
+inline constexpr QStringView KeyLink = u"LK";
+inline constexpr QStringView KeyCreated = u"CT";
+inline constexpr QStringView KeyModified = u"MT";
+
+// [Connection] record tags (kinds 1..4) and keys, in file order.
+inline constexpr QStringView TagGroupGroup = u"GCL";
+inline constexpr QStringView TagFragFrag = u"FCL";
+inline constexpr QStringView TagFragGroup = u"FGL";
+inline constexpr QStringView TagGroupFrag = u"GFL";
+inline constexpr QStringView KeyFrom = u"FR";
+inline constexpr QStringView KeyTo = u"TO";
+inline constexpr QStringView KeyLineType = u"LT";
+inline constexpr QStringView KeyLineWidth = u"LW";
+inline constexpr QStringView KeyLineColor = u"LC";
+inline constexpr QStringView KeyArrowType = u"AT";
+inline constexpr QStringView KeyArrowSize = u"AS";
+inline constexpr QStringView KeyLabel = u"TX";
+inline constexpr QStringView KeyOpposite = u"OP";
+
+// [Group]: one record per slot 0..100.
+inline constexpr QStringView TagGroup = u"GRP";
+inline constexpr QStringView KeyGroupID = u"ID";
+inline constexpr QStringView KeyShown = u"VS";
+inline constexpr QStringView KeyFrameColor = u"FC";
+inline constexpr QStringView KeyFrameWidth = u"LW";
+
+// [Option], in file order.
+inline constexpr QStringView KeyDataTitle = u"DataTitle";
+inline constexpr QStringView KeyTitlePos = u"TitlePos";
+inline constexpr QStringView KeyScrWidth = u"ScrWidth";
+inline constexpr QStringView KeyScrHeight = u"ScrHeight";
+inline constexpr QStringView KeyScrDivMode = u"ScrDivMode";
+inline constexpr QStringView KeyScrDivX = u"ScrDivX";
+inline constexpr QStringView KeyScrDivY = u"ScrDivY";
+inline constexpr QStringView KeyScrDivLw = u"ScrDivLw";
+/** Option keys starting with this (any case) carry a colour. */
+inline constexpr QStringView ColorKeyPrefix = u"Col";
+inline constexpr std::array<QStringView, 7> ColorKeys{u"ColBackground", u"ColDivLine", u"ColGrpFrame",
+                                                      u"ColGrpLine",    u"ColFrgLine", u"ColLinLbl",
+                                                      u"ColTitle"};
+/** Document fonts in file order: text cards, name plates, symbols, line labels, title. */
+inline constexpr std::array<QStringView, 5> FontKeys{u"FontFrg", u"FontNam", u"FontSym", u"FontLbl", u"FontTit"};
+inline constexpr QStringView KeyLastHPos = u"LastHPos";
+inline constexpr QStringView KeyLastVPos = u"LastVPos";
+inline constexpr QStringView KeyCurGroup = u"CurGroup";
+
+/** Division pattern names by ScrDivMode (0..6). */
+inline constexpr std::array<QStringView, 7> DivModeNames{u"NON", u"DVN", u"PXN", u"TRH", u"TRV", u"HXH", u"HXV"};
+
+/** The record tag of a fragment kind (text card for any unknown kind). */
+QStringView FragmentTag(int kind);
+/** The kind a fragment tag names: text card (1) for every unknown tag. */
+int FragmentKindOfTag(QStringView tag);
+/** The record tag of a relation-line kind 1..4; empty for any other kind (not written). */
+QStringView LineTag(int kind);
+/** The kind 1..4 a line tag names, or 0. */
+int LineKindOfTag(QStringView tag);
+/** The name of a division pattern ("NON" for 0 and every unknown mode). */
+QStringView DivModeName(int mode);
+/** The division pattern a name gives, compared exactly; 0 for any other text. */
+int DivModeOfName(QStringView name);
+
+/** "0x" and eight lower-case hex digits of the 32-bit value (two's complement). */
+QString HexColor(TColor color);
+/** A value fit for one line: CR and LF become blanks. */
+QString OneLine(const QString& value);
+/** Fragment text as written: line breaks become breakText, quotes doubled, the whole quoted. */
+QString QuoteFragmentText(const QString& text, const QString& breakText);
+/** Fragment text from its value (outer quotes already removed): "" becomes ". */
+QString UnquoteFragmentText(QStringView value);
+/** Label and title form: quoted, inner quotes kept single, CR and LF made blanks. */
+QString QuoteLabel(const QString& text);
+/** The value without one enclosing pair of double quotes (a value of two or more characters). */
+QStringView StripQuotePair(QStringView value);
+
+/** "g0,g1,..." up to the first -1 entry; "0" for no group. */
+QString FormatGroupList(const TGroupList& groups);
+/**
+ * The membership list of a GP value: at most six comma-separated numbers; numbers outside
+ * 1..100, repeated ones and unreadable ones are dropped and the rest close up, innermost first.
+ * No group left gives (0, -1, ...).
+ */
+TGroupList ParseGroupList(QStringView value);
+/** "name,size,bold,italic" with bold and italic as 1 or 0. */
+QString FontSpec(const TFont& font);
+
+/**
+ * Splits the text into lines ending at CR LF, LF or CR. A final line break does not start an
+ * empty last line. The views point into text.
+ */
+QList<QStringView> SplitLines(const QString& text);
+
+/** Splits a key line at its first "=": false when it has none. */
+bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value);
+
+} // namespace DocFormat
