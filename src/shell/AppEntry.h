@@ -12,7 +12,8 @@ extern const QStringList SecondaryFormClasses;
 
 /**
  * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
- * object name is the class name. The caller owns them and frees them after the main window.
+ * object name is the class name; the form variables MapViewer, FragGrid and FindExForm point to
+ * theirs. The caller owns them and frees them after the main window.
  */
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms();
 

@@ -1,5 +1,6 @@
 #include "ChildWin.h"
 
+#include "BusyScope.h"
 #include "DocHooks.h"
 #include "Envdata.h"
 #include "Fragset.h"
@@ -28,21 +29,6 @@ TCanvasTool CurrentTool()
 {
     return Host().CurrentTool ? Host().CurrentTool() : TCanvasTool::Normal;
 }
-
-/** Keeps the settings busy counter raised for its lifetime, so timers and view refreshes wait. */
-class TBusyScope {
-public:
-    TBusyScope()
-    {
-        if (EnvData) ++EnvData->BusyCount;
-    }
-    ~TBusyScope()
-    {
-        if (EnvData) --EnvData->BusyCount;
-    }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-};
 
 constexpr int ScrollMargin = 20;   // scroll range = sheet size + this
 constexpr int ScrollStep = 16;     // pixels per arrow click

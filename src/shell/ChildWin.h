@@ -72,6 +72,11 @@ public:
      */
     using SaveNameChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
     static void SetSaveNameChooser(SaveNameChooser chooser);
+    /**
+     * The name to save a document under, from the chooser or the save dialog (with title),
+     * completed by FixDocSaveName; empty when cancelled.
+     */
+    static QString ChooseSaveName(QWidget* parent, const QString& proposed, const QString& title);
 
     /**
      * Closes the windows one by one at the end of the desktop session, each with its save prompt.
@@ -117,6 +122,7 @@ public:
     void DrawBand(const TRect& r);
 
     TFragSet* FragSet = nullptr;  // owned: the document shown
+    int Tag = 0;                  // number of document windows when this one was made, itself included
     QTimer* ScrollTimer = nullptr; // owned by the window: the 100 ms auto-scroll timer
     TPosShape* PopPosShape = nullptr; // owned by the window (graphic control)
 

@@ -18,9 +18,10 @@ namespace {
 
 const QString DocExt = QStringLiteral("MTD");
 
-QString ShowSaveDialog(QWidget* parent, const QString& proposed)
+QString ShowSaveDialog(QWidget* parent, const QString& proposed, const QString& title)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, title);
+    dialog.setNameFilter(QStringLiteral("データファイル(*.MTD *.mtd)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The suffix is added before the overwrite question, so it asks about the real file.
@@ -108,16 +109,21 @@ void TMDIChild::FormCloseQuery(bool& canClose)
     if (canClose && !doc->FileName.isEmpty()) EnvData->AddFileHistory(doc->FileName);
 }
 
+QString TMDIChild::ChooseSaveName(QWidget* parent, const QString& proposed, const QString& title)
+{
+    const QString chosen = Chooser() ? Chooser()(parent, proposed) : ShowSaveDialog(parent, proposed, title);
+    return chosen.isEmpty() ? QString() : FixDocSaveName(chosen);
+}
+
 bool TMDIChild::SaveOnClose()
 {
     TFragSet* doc = FragSet;
     if (!doc->FileName.isEmpty()) return doc->SaveToFile(doc->FileName, false);
 
-    const QString proposed = u"*."_s + DocExt;
-    const QString chosen = Chooser() ? Chooser()(this, proposed) : ShowSaveDialog(this, proposed);
+    const QString chosen = ChooseSaveName(this, u"*."_s + DocExt, QString());
     if (chosen.isEmpty()) return false;
     // SaveToFile names the document only when the file was written, so a failure leaves it untitled.
-    return doc->SaveToFile(FixDocSaveName(chosen), false);
+    return doc->SaveToFile(chosen, false);
 }
 
 bool TMDIChild::CloseWindow()

@@ -1,18 +1,44 @@
 #include "Main.h"
 
+#include "BusyScope.h"
+#include "ChildWin.h"
 #include "Envdata.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
+#include "MainHooks.h"
 #include "Userfunc_text.h"
 #include "Usr_shell.h"
+#include "Usr_wic.h"
+#include "fragbuf.h"
 #include "inistore.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QInputMethod>
 #include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPrinterInfo>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+QString ImageExtList;
+QPointer<QWidget> MapViewer;
+QPointer<QWidget> FragGrid;
+QPointer<QWidget> FindExForm;
+
+namespace {
+
+constexpr int RefreshIntervalMs = 250;
+
+} // namespace
 
 TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : QMainWindow(parent)
 {
@@ -28,7 +54,17 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     IdleUpdater->Add([this] { ActionList1->UpdateAll(); });
     IdleUpdater->Add([this] { ActionList2->UpdateAll(); });
 
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(RefreshIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded([this] { Timer1Timer(); }); });
+    // The current document window stays current while a tool window has the focus.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub) mLastChild = sub;
+    });
+
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
+    ConnectFileCommands();
     FormCreate(args);
 }
 
@@ -50,11 +86,33 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     }
     IniStore = new TIniStore(DefaultIniPath(args));
     EnvData = new TEnvData(this);
+    CutBuffer = new TFragBuf;
+    ImageExtList = QStringLiteral(".bmp.jpg.jpeg.jpe.png.gif.tif.wdp.hdp") + GetWicExtensions();
+
+    // A form of the program became active: the views follow the document shown there.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this] {
+            if (EnvData && EnvData->BusyCount <= 0 && Timer1->isActive()) RunGuarded([this] { RefreshViews(); });
+        });
+        connect(app, &QGuiApplication::commitDataRequest, this, &TMindtesMainForm::QueryEndSession);
+        app->installEventFilter(this);
+    }
+    EnvData->HasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty();
+
+    mHooks = std::make_unique<TMainDocHooks>(this);
+    TMDIChild::SetHost({{}, [this] {
+                            if (Action(QStringLiteral("ToolGruop"))->isChecked()) return TCanvasTool::Group;
+                            if (Action(QStringLiteral("ToolGLine"))->isChecked()) return TCanvasTool::Line;
+                            if (Action(QStringLiteral("ToolBrush"))->isChecked()) return TCanvasTool::Brush;
+                            return TCanvasTool::Normal;
+                        }});
     PopupPoint = QPoint(-1, -1);
 }
 
 void TMindtesMainForm::FormShow()
 {
+    if (QInputMethod* im = QGuiApplication::inputMethod(); im && im->isVisible()) im->hide();
+
     const QSize screen = this->screen() ? this->screen()->availableSize() : QSize(800, 600);
     EnvData->LoadFormPos(QStringLiteral("General"), this, (screen.width() - width()) / 2,
                          (screen.height() - height()) / 2, 800, 600);
@@ -68,16 +126,64 @@ void TMindtesMainForm::FormShow()
     EnvData->LoadToolBar(QStringLiteral("Tool2"), ToolBar2);
     EnvData->LoadToolBar(QStringLiteral("Tool3"), ToolBar3);
 
+    // Rows of the group list until it is filled from a document: row g - 1 is group g, row 100 no group.
+    GroupListBox->clear();
+    for (int g = 1; g <= 100; ++g) GroupListBox->addItem(QStringLiteral("___: グループ%1").arg(g, 2));
+    GroupListBox->addItem(QStringLiteral("___: 無所属"));
+    GroupListBox->setCurrentRow(0);
+
+    // The recent-file items; File1Click gives them captions when the File menu opens.
+    if (QMenu* history = Menu(QStringLiteral("FileHistoryItem")); history && history->isEmpty()) {
+        for (int tag = 0; tag < 20; ++tag) {
+            QAction* item = history->addAction(QString());
+            item->setObjectName(QStringLiteral("FileHistory%1").arg(tag));
+            item->setVisible(false);
+            connect(item, &QAction::triggered, this, [this, tag] { RunGuarded([this, tag] { FileHstItemClick(tag); }); });
+        }
+    }
+
     Action(QStringLiteral("ToolNrm"))->setChecked(true);
+    BrushPanel->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(EnvData->BrushTool).name()));
     ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
 
+    OpenStartupDocuments();
+
+    if (MapViewer && IniStore->ReadBool(QStringLiteral("MapViewer"), QStringLiteral("Visible"), true)) MapViewer->show();
+    if (FragGrid && IniStore->ReadBool(QStringLiteral("FragList"), QStringLiteral("Visible"), false)) FragGrid->show();
+
+    activateWindow();
     EnvData->BusyCount = 0;
+    Timer1->start();
     IdleUpdater->Request();
+}
+
+void TMindtesMainForm::OpenStartupDocuments()
+{
+    if (!mStartupFiles.isEmpty()) {
+        // Each name on its own: a failure reports itself and the others still open.
+        for (const QString& name : mStartupFiles.split(QLatin1Char('\t')))
+            RunGuarded([&] { OpenDocWindow(name); });
+    } else if (EnvData->OpenLastFile && !EnvData->LastFile.isEmpty()) {
+        RunGuarded([this] { OpenDocWindow(EnvData->LastFile); });
+    } else if (!EnvData->HomeWindow.isEmpty()) {
+        RunGuarded([this] {
+            TMDIChild* home = OpenDocWindow(EnvData->HomeWindow);
+            if (home && EnvData->HomWinMaximize) home->parentWidget()->showMaximized();
+        });
+    }
 }
 
 void TMindtesMainForm::FormDestroy()
 {
+    Timer1->stop();
+    if (EnvData) EnvData->BusyCount = 1;
+    // The document windows go first: their documents still need the settings object.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) delete sub;
+    TMDIChild::SetHost({});
+    mHooks.reset();
     StopDropTarget();
+    delete CutBuffer;
+    CutBuffer = nullptr;
     delete EnvData;
     EnvData = nullptr;
     // The settings store is freed without writing; the file is written at shut-down only.
@@ -109,18 +215,25 @@ void TMindtesMainForm::showEvent(QShowEvent* event)
 
 void TMindtesMainForm::closeEvent(QCloseEvent* event)
 {
+    // Every document window is asked first; one that stays open (Cancel) keeps the program running.
+    MdiArea->closeAllSubWindows();
+    if (!DocWindows().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    if (EnvData) EnvData->BusyCount = 1;
     QMainWindow::closeEvent(event);
     // The program ends with its main window, whatever tool windows are still open.
     if (event->isAccepted()) QCoreApplication::quit();
 }
 
-void TMindtesMainForm::ShowHint(const QString& hint) { SetStatusText(3, hint); }
-
-void TMindtesMainForm::DropReceived()
+void TMindtesMainForm::QueryEndSession(QSessionManager& manager)
 {
-    // The dropped items are opened or made into fragments with the document window.
-    if (DropItems) DropItems->clear();
+    if (TMDIChild::CommitSessionData(manager, DocWindows())) close();
 }
+
+void TMindtesMainForm::ShowHint(const QString& hint) { SetStatusText(3, hint); }
 
 QStringList TMindtesMainForm::HandOverNames(const QString& commandLine)
 {
@@ -136,11 +249,5 @@ void TMindtesMainForm::WMCopyData(const QString& commandLine)
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
-    for (const QString& name : HandOverNames(commandLine)) OpenDocWindow(name);
-}
-
-QWidget* TMindtesMainForm::OpenDocWindow(const QString& fileName)
-{
-    Q_UNUSED(fileName);
-    return nullptr;
+    for (const QString& name : HandOverNames(commandLine)) RunGuarded([&] { OpenDocWindow(name); });
 }

@@ -5,11 +5,20 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <memory>
 #include <span>
 
 class QDockWidget;
+class QSessionManager;
+class QTimer;
+class QWheelEvent;
+class TFragSet;
+class TMDIChild;
+class TMainDocHooks;
 class QLabel;
 class QListWidget;
 class QMdiArea;
@@ -18,6 +27,27 @@ class QToolBar;
 class QToolButton;
 class TIdleUpdater;
 struct TMenuRow;
+
+/** At most this many document windows are open at once. */
+inline constexpr int MaxDocWindows = 40;
+/** The name of an untitled document; never a file. */
+inline const QString UntitledName = QStringLiteral("無題");
+
+/** The image extension list: one dot-separated string of the extensions the program decodes. */
+extern QString ImageExtList;
+/**
+ * The tool windows' form variables (not owned; null until made, and again once they are gone).
+ * The overview map, the fragment list and the search window are placeholder windows for now.
+ */
+extern QPointer<QWidget> MapViewer;
+extern QPointer<QWidget> FragGrid;
+extern QPointer<QWidget> FindExForm;
+
+/**
+ * The key by which an open document is found: the canonical absolute path of an existing file
+ * (links resolved), else the cleaned absolute path; compared exactly, as the file system does.
+ */
+QString DocFileKey(const QString& path);
 
 /** Number of tool-button images; index i is ":/icons/btnNN.svg". */
 inline constexpr int BtnImgCount = 29;
@@ -75,17 +105,65 @@ public:
     /** Where a canvas popup menu was opened (client coordinates of the document window); (-1, -1) none. */
     QPoint PopupPoint{-1, -1};
 
-    /** Handles the items of the last drop (DropItems); posted by the drop target. */
+    /** Handles the items of the last drop (DropState, DropItems); posted by the drop target. */
     void DropReceived();
     /** A command line handed over by a second instance: raises the window, opens its documents. */
     void WMCopyData(const QString& commandLine);
     /** The document names of a handed-over command line: its arguments without the switches. */
     static QStringList HandOverNames(const QString& commandLine);
-    /** The one document-opening operation; null while the document window is not there. */
-    QWidget* OpenDocWindow(const QString& fileName);
+
+    /**
+     * The one document-opening operation: "無題" makes an untitled window; a document file (with
+     * an optional "#anchor" after ".MTD", or "#anchor" alone for the active document) is
+     * activated when open, else read into a new window. Null when no window was opened or
+     * activated (limit reached, not a document, a missing file not to be created, a failed read).
+     */
+    TMDIChild* OpenDocWindow(const QString& name);
+    /** The document of the active document window, or null. */
+    TFragSet* ActiveDoc() const;
+    /**
+     * The active document window: the MDI area's current window, which stays current while a
+     * tool window has the focus. Null when no document window is open.
+     */
+    TMDIChild* ActiveChild() const;
+    /** The open document windows in creation order. */
+    QList<TMDIChild*> DocWindows() const;
+
+    /** The immediate refresh of the active sheet and the side views; nothing while Timer1 is off. */
+    void RefreshViews();
+    /** The 250 ms deferred refresh: acts on ViewsDirty / ListDirty when idle and active. */
+    void Timer1Timer();
+    /** The deferred-refresh timer; runs from the end of the first showing to shut-down. */
+    QTimer* Timer1 = nullptr;
+
+    /**
+     * The session is ending: every document window is asked to close (with its save prompt);
+     * the main window closes only when all did. Connected to QGuiApplication::commitDataRequest.
+     */
+    void QueryEndSession(QSessionManager& manager);
+
+    /** Chooses a document to open: returns the path, empty when cancelled. Replaceable for tests. */
+    using OpenNameChooser = std::function<QString(QWidget* parent)>;
+    static void SetOpenNameChooser(OpenNameChooser chooser);
+    // Save As takes its name from TMDIChild::ChooseSaveName (replaceable there).
+
+    // File commands.
+    void FileNewExecute();
+    void FileOpenExecute();
+    void FileSaveExecute();
+    void FileSaveAsExecute();
+    void FileCloseExecute();
+    /** Fills the recent-file items when the File menu opens. */
+    void File1Click();
+    void FileHstItemClick(int tag);
+    // Jump history.
+    void GoBackExecute();
+    void GoForwardExecute();
 
 protected:
     bool event(QEvent* event) override;
+    /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -103,6 +181,23 @@ private:
     QMenu* NewPopupMenu(const QString& name);
     /** Status panel 3 shows the hints of menus and buttons. */
     void ShowHint(const QString& hint);
+    /** Connects the File and Jump commands and the recent-file items. */
+    void ConnectFileCommands();
+    /** Opens the documents of the command line, or the last file, or the home document. */
+    void OpenStartupDocuments();
+    /** A new document window in the MDI area, shown; maximised when alone and ChildWinMaximize is on. */
+    TMDIChild* NewDocWindow(const QString& caption);
+    /** Shows an open window: maximised when alone and ChildWinMaximize is on, else restored from minimised. */
+    void ShowDocWindow(TMDIChild* child);
+    /** Makes the dropped items of a file drop (state 1) or a web-link drop (state 4) into documents or fragments. */
+    void DropItemsInto(TFragSet* doc, TMDIChild* child);
+    /** Scrolls the active document window for a wheel turn over it or the overview map; true when handled. */
+    bool RedirectWheel(QObject* watched, QWheelEvent* wheel);
+    /** Runs an enabled action as a menu would. */
+    void RunAction(const char* name);
+
+    QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
+    std::unique_ptr<TMainDocHooks> mHooks;
 
     QHash<QString, QAction*> mItems;
     QHash<QString, QMenu*> mMenus;

@@ -1,0 +1,59 @@
+#include "MainHooks.h"
+
+#include "ChildWin.h"
+#include "Main.h"
+
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QListWidget>
+
+namespace {
+
+/** Whether the tool window is shown; its frame in screen coordinates. */
+bool ShownWindowRect(const QWidget* window, TRect& screenRect)
+{
+    if (!window || !window->isVisible()) return false;
+    const QRect r = window->frameGeometry();
+    screenRect = TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    return true;
+}
+
+} // namespace
+
+TMainDocHooks::TMainDocHooks(TMindtesMainForm* form) : mForm(form), mPrevious(SetDocHooks(this)) {}
+
+TMainDocHooks::~TMainDocHooks()
+{
+    // Only the hooks still in place are taken out; a later installer restores its own.
+    if (&DocHooks() == this) SetDocHooks(mPrevious);
+}
+
+void TMainDocHooks::RefreshMap()
+{
+    if (MapViewer && MapViewer->isVisible()) MapViewer->update();
+}
+
+// TODO: rebuild the fragment list, the group list and their selections once those views are in.
+void TMainDocHooks::RefreshFragList(bool) {}
+void TMainDocHooks::RefreshGroupList() {}
+void TMainDocHooks::SelectInFragList(TFragment*) {}
+void TMainDocHooks::SelectGroupInFragList(int) {}
+
+bool TMainDocHooks::OpenDocument(const QString& fileName) { return mForm->OpenDocWindow(fileName) != nullptr; }
+
+// TODO: show the fragment property dialog once it is in; until then no link fragment is made.
+bool TMainDocHooks::OpenPropertyDialog(const TPropDlgRequest&) { return false; }
+
+void TMainDocHooks::CloseInputMethod()
+{
+    if (QInputMethod* im = QGuiApplication::inputMethod(); im && im->isVisible()) im->hide();
+}
+
+int TMainDocHooks::CurrentGroupListRow() { return mForm->GroupListBox->currentRow(); }
+
+bool TMainDocHooks::GroupListVisible() { return mForm->GroupListDock->isVisible(); }
+
+bool TMainDocHooks::SearchWindowRect(TRect& screenRect) { return ShownWindowRect(FindExForm, screenRect); }
+
+bool TMainDocHooks::FragListWindowRect(TRect& screenRect) { return ShownWindowRect(FragGrid, screenRect); }
