@@ -178,7 +178,11 @@ void TMindtesMainForm::FormDestroy()
     Timer1->stop();
     if (EnvData) EnvData->BusyCount = 1;
     // The document windows go first: their documents still need the settings object.
-    for (QMdiSubWindow* sub : MdiArea->subWindowList()) delete sub;
+    // Each window before its frame, as when it closes, so that nothing meets a half-destroyed frame.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+        delete sub->widget();
+        delete sub;
+    }
     TMDIChild::SetHost({});
     mHooks.reset();
     StopDropTarget();

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "ChildWin.h"
 #include "Envdata.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
@@ -219,8 +220,13 @@ TEST_F(MainForm, EveryCommandRunsSafely)
 {
     QStringList errors;
     SetErrorReporter([&](const QString& message) { errors.append(message); });
+    // The file dialogs are answered with Cancel.
+    TMindtesMainForm::SetOpenNameChooser([](QWidget*) { return QString(); });
+    TMDIChild::SetSaveNameChooser([](QWidget*, const QString&) { return QString(); });
     for (TAction* a : form->ActionList1->Actions())
         if (a->objectName() != QLatin1String("FileExit1")) a->trigger();
+    TMindtesMainForm::SetOpenNameChooser({});
+    TMDIChild::SetSaveNameChooser({});
     EXPECT_TRUE(errors.isEmpty());
 
     // A failing command is stopped by the guard; the pre-handler sees every run first.
