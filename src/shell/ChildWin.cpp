@@ -93,6 +93,7 @@ TMDIChild::TMDIChild(QWidget* parent) : TSheetWindow(parent)
     setObjectName(QStringLiteral("TMDIChild"));
     setAttribute(Qt::WA_DeleteOnClose); // a closed document window is destroyed
     resize(313, 228);
+    viewport()->setMouseTracking(true); // moves without a button: position read-out and hints
     PopPosShape = new TPosShape(this);
     ScrollTimer = new QTimer(this);
     connect(ScrollTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { ScrollTimerTimer(); }); });

@@ -48,8 +48,8 @@ TRect Normalized(TPoint a, TPoint b)
 
 int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
-    return ShiftStateOf(modifiers) | (buttons & Qt::LeftButton ? ssLeft : 0) | (buttons & Qt::RightButton ? ssRight : 0) |
-           (buttons & Qt::MiddleButton ? ssMiddle : 0);
+    return ShiftStateOf(modifiers) | (buttons & Qt::LeftButton ? ssLeft : 0) |
+           (buttons & Qt::RightButton ? ssRight : 0) | (buttons & Qt::MiddleButton ? ssMiddle : 0);
 }
 
 TCanvasTool TMDIChild::Tool() const
@@ -161,7 +161,8 @@ void TMDIChild::FormMouseDown(Qt::MouseButton button, int shift, int x, int y)
         FragSet->FragMouseDown(frag, ButtonNo(button), x, y, shift);
         CtrlAtPress = shift & ssCtrl;
     } else if (button == Qt::LeftButton) {
-        if (!(shift & ssShift) && !FragSet->SelFrags->isEmpty() && groups.HighlightGroup == 0) FragSet->SelectAll(false);
+        if (!(shift & ssShift) && !FragSet->SelFrags->isEmpty() && groups.HighlightGroup == 0)
+            FragSet->SelectAll(false);
         if (SkipNextPress) {
             SkipNextPress = false;
         } else {
@@ -391,6 +392,7 @@ void TMDIChild::ReleaseBody(Qt::MouseButton button, int shift, int x, int y)
         Banding = false;
     } else {
         FragSet->FragMouseUp(hit, shift);
+        RestoreScreenCursor(); // the drag's cursor gives way to the tool's
     }
     SetStatus(QString());
     FragSet->Lines->EraseAll(lkGroupGroup);
@@ -419,6 +421,7 @@ void TMDIChild::FormDblClick()
     const QPoint p = ScreenToClient(QCursor::pos());
     if (TFragment* frag = FragSet->HitTest(p.x(), p.y())) {
         FragSet->FragDblClick(frag);
+        RestoreScreenCursor();
     } else if (!FragSet->ReadOnly) {
         if (FragSet->CurLine)
             EditLineLabel();
