@@ -104,5 +104,6 @@ void TMDIChild::DeleteKey()
             DeleteCurLine(*FragSet);
     } else {
         DeleteSelected(*FragSet);
+        HintFrag = nullptr; // it may have been freed
     }
 }
