@@ -287,7 +287,10 @@ bool IsTextFile(const QString& path)
     if (!IsRegularFile(path)) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(TextTestBytes);
+    QByteArray head(TextTestBytes, '\0');
+    const qint64 n = file.read(head.data(), TextTestBytes);
+    if (n < 0) return false; // a read error is no proof of text
+    head.truncate(n);
     for (const char c : head) {
         const auto b = static_cast<uchar>(c);
         if (!(b == 9 || b == 10 || b == 13 || (b >= 32 && b <= 252))) return false;

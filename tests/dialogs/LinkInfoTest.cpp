@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,11 +155,11 @@ TEST_F(LinkTargets, PageWithoutTheValueOrWithoutHeadInsertsNothing)
 
 TEST_F(LinkTargets, UnreadablePageInsertsNothing)
 {
-    const QString link = Write(QStringLiteral("locked.html"), "<head><title>t</title></head>");
-    QFile::setPermissions(link, QFileDevice::Permissions());
-    QFile probe(link);
-    if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with rights that ignore file permissions";
+    // A link to a file whose reading fails, as a locked page does.
+    const QString link = Dir.filePath(QStringLiteral("locked.html"));
+    if (!QFile::link(QStringLiteral("/proc/self/mem"), link) || !QFileInfo(link).isFile()) GTEST_SKIP();
     EXPECT_EQ(Text(Title, link), std::nullopt);
+    EXPECT_EQ(Text(Description, link), std::nullopt);
 }
 
 TEST_F(LinkTargets, HelpFileTitleComesFromItsContentsFileInAnyCase)

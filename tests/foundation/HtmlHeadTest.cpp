@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -168,17 +169,25 @@ TEST_F(HtmlHeadFiles, CharsetWordWithoutValueGivesAnEmptyCharset)
 
 TEST_F(HtmlHeadFiles, UnreadableFileRaises)
 {
-    const QString path = Write(QStringLiteral("locked.html"), "<head></head>");
-    QFile::setPermissions(path, QFileDevice::Permissions());
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "running with rights that ignore file permissions";
+    // A file without read permission, or, where permissions do not stop this process, a link to
+    // a file whose reading fails.
+    const auto unreadable = [this](const QString& name) {
+        const QString path = Write(name, "<head><title>t</title></head>\r\n:Title t\r\n");
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) return path;
+        QFile::remove(path);
+        return QFile::link(QStringLiteral("/proc/self/mem"), path) ? path : QString();
+    };
+    const QString page = unreadable(QStringLiteral("locked.html"));
+    const QString contents = unreadable(QStringLiteral("locked.CNT"));
+    if (page.isEmpty() || contents.isEmpty() || !QFileInfo(page).isFile()) GTEST_SKIP() << "no unreadable file available";
     QStringList list;
-    EXPECT_THROW(ReadHtmlHeadInfo(path, list), EMindtesError);
-    QFile::setPermissions(Write(QStringLiteral("locked.CNT"), ":Title t\r\n"), QFileDevice::Permissions());
+    EXPECT_THROW(ReadHtmlHeadInfo(page, list), EMindtesError);
     EXPECT_THROW(ReadHelpTitle(Dir.filePath(QStringLiteral("locked.hlp"))), EMindtesError);
     // The tests of a link target's kind never raise.
-    EXPECT_FALSE(IsTextFile(path));
-    EXPECT_EQ(ReadTopLine(path), QString());
+    EXPECT_FALSE(IsTextFile(page));
+    EXPECT_EQ(ReadTopLine(page), QString());
 }
 
 TEST_F(HtmlHeadFiles, HelpContentsFileIsFoundInAnyLetterCase)
