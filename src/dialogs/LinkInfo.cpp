@@ -228,7 +228,8 @@ QStringList QtNameFilters(const QList<TFileFilter>& filters)
             patterns << p << p.toLower() << p.toUpper();
         }
         patterns.removeDuplicates();
-        result << f.Description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        const QString details = u'(' + patterns.join(u' ') + u')';
+        result << (f.Description.isEmpty() ? details : f.Description + u' ' + details);
     }
     return result;
 }

@@ -282,6 +282,8 @@ TEST(FileChooserFilters, LinkFilterAndQtForms)
                            QStringLiteral(u"HTML文書 (*.htm* *.HTM*)"), QStringLiteral(u"その他 (*.*) (*)")}));
     EXPECT_EQ(QtNameFilters(ImageChooserFilters(TSpiList()))[1],
               QStringLiteral(u"JPEGファイル(*.JPG) (*.JPG *.jpg *.JPE *.jpe *.JPEG *.jpeg)"));
+    EXPECT_EQ(QtNameFilters({{QString(), QStringLiteral("*.abc; *.Def")}}),
+              QStringList{QStringLiteral("(*.abc *.ABC *.Def *.def *.DEF)")});
 }
 
 TEST(FileChooserFilters, ImageFilterIndexFollowsTheLinkExtension)

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Errors.h"
+#include "SettingsTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,7 @@ protected:
     QString Write(const QString& name, const QByteArray& bytes)
     {
         const QString path = Dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteFileBytes(path, bytes);
         return path;
     }
     QString Missing() const { return Dir.filePath(QStringLiteral("missing.html")); }
