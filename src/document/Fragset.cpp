@@ -41,10 +41,12 @@ TFragSet::TFragSet(TSheetWindow* owner)
         HorzBar->SetRange(0);
         VertBar->SetRange(0);
     }
+    AttachToWindow();
 }
 
 TFragSet::~TFragSet()
 {
+    DetachFromWindow();
     Frags->FreeAll();
     delete Frags;
     delete SelFrags; // borrowed pointers only

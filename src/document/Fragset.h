@@ -9,6 +9,7 @@
 
 class TArrowLine;
 class TArrowList;
+class TCanvas;
 class TFragBuf;
 class TFragList;
 class TFragment;
@@ -127,8 +128,144 @@ public:
     /** LoadFromFile on the decoded text of a document file; path stands for its location. */
     int LoadFromText(const QString& text, const QString& path, bool merge);
 
+    // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
+
+    /**
+     * Paint order (name plates on top, in group order), visibility from the groups' shown flags,
+     * hidden fragments erased and deselected, then EraseMarks and Paint. reload: pictures are
+     * to be read again.
+     */
+    void Refresh(bool reload);
+    /**
+     * Full repaint on the owner window: division pattern, grid, title, fragments (unselected,
+     * then selected), relation lines, the group frames; then the map and fragment list are told.
+     * The background is not cleared here.
+     */
+    void Paint();
+    /** Group frames brought up to date; group-to-group lines connected and drawn; moved marks cleared. */
+    void DrawGrpLines();
+    /** Fragment-to-fragment lines: dangling ones removed, the others connected and drawn. */
+    void DrawFrgLines();
+    /** Fragment-to-group and group-to-fragment lines: dangling ones removed, the others connected and drawn. */
+    void DrawFrgGrpLines();
+    /** Placement-grid dots on the owner window, unless SkipGrid asks to leave out this one paint. */
+    void DrawGrid();
+    /** The title at TitlePos on a width x height sheet; zoom 0: the owner window (scrolled). */
+    void DrawTitle(TCanvas* canvas, double zoom, int width, int height);
+    /** Overpaints the selection outlines of unselected symbols and junctions; true when any was. */
+    bool EraseMarks();
+    /** The division pattern of a width x height sheet (document units) on canvas at zoom. */
+    void DrawDivLines(TCanvas* canvas, int width, int height, double zoom);
+    /** Makes the owner window paint its stale back buffer through Refresh (constructor). */
+    void AttachToWindow();
+    /** Undoes AttachToWindow (destructor). */
+    void DetachFromWindow();
+
+
+    // ---- Used by the operations below; defined with group edits and link following ----
+
+    /** Moves (add false) or nests (add true) the selection into group g, after an undo snapshot. */
+    void MoveSelToGroup(int g, bool add);
+    /** Deselects the fragment, records the jump history and opens its link. */
+    void OpenLink(TFragment* frag);
+
+    // ---- Selection and navigation (Fragset_select.cpp) ----
+    // None of these takes an undo snapshot or marks the document modified.
+
+    /**
+     * Scrolls so that the fragment's centre (a docked plate: its label on the frame) comes to the
+     * client point (cx, cy; -1 = the client centre on that axis). focus: it becomes the focused
+     * fragment with the next z stamp; otherwise no fragment keeps the focus and SelIndex = -1.
+     */
+    void FocusFragment(TFragment* frag, bool focus, int cx, int cy);
+    /** Shows the fragment named by "#ID<TAB>label" (or found by its text); sets JumpAnchor. */
+    void JumpToAnchor(const QString& anchor);
+    /**
+     * Makes the fragment the only selected one and scrolls it into view, beside the search window
+     * or else the fragment list window when one of them covers the sheet; null deselects all.
+     */
+    void SelectAndShow(TFragment* frag);
+    /** Left and Top of a new fragment: (x, y) client point, or the NewPosition rule when negative; i steps batches. */
+    void PlaceNew(TFragment* frag, int index, int x, int y);
+    /** The only selected fragment; null when none or several are selected. */
+    TFragment* SingleSelected() const;
+    /** Rebuilds SelFrags (reading order) and the groups' selected flags; draw paints the selection. Returns the count. */
+    int UpdateSelection(bool draw);
+    /** The selected fragment nearest to the mean centre of the selection (first on ties); null when none. */
+    TFragment* NearestToSelCenter() const;
+    /** Top-left (0), centre (1) or bottom-right (2) of the selection's bounds; (0, 0) under two selected. */
+    TPoint SelectionPoint(int which, bool saved) const;
+    /** The outermost group shared by every selected fragment; -1 when they differ or none is selected. */
+    int CommonGroup() const;
+    /** The group for new fragments, always within 0..100. */
+    int CurrentGroup() const;
+    /** The first fragment whose link equals path (ASCII case ignored); null for an empty path. */
+    TFragment* FindByLink(const QString& path) const;
+    /** Appends the visible unselected fragments whose rects touch frag's; returns the list's count. */
+    int CollectOverlaps(const TFragment* frag, TFragList* list) const;
+    /** Appends frag and everything joined to it over fragment lines; returns the list's count. */
+    int CollectConnected(TFragment* frag, TFragList* list, bool selectedOnly) const;
+    /** Adds every fragment joined to frag over fragment lines to the selection. */
+    void SelectConnected(TFragment* frag);
+    /** The topmost visible fragment at the client point (a docked plate through its frame label). */
+    TFragment* HitTest(int x, int y) const;
+
+    // ---- Selection operations (Fragset_selops.cpp) ----
+
+    /** Sets the selected flag of every visible fragment. */
+    void SelectAll(bool select);
+    /** Adds the fragments inside the client band (touching it with FrameAllSelect); a band under 65 px² is a click. */
+    void SelectByRect(int left, int top, int right, int bottom);
+    /** Selects exactly the visible members of g (0..100; others are ignored) and raises them. */
+    void SelectGroup(int g, bool scroll);
+    /** Selects exactly the visible fragments of that background colour and shows them. */
+    void SelectByBackColor(TColor color);
+    /**
+     * The group tool's grouping of the selection: newGroup joins it into a fresh group (keeping
+     * its groups), otherwise it moves into the dominant group (or a fresh one). One undo snapshot
+     * comes before anything changes; the target's frame colour and width go back to the defaults.
+     * Refused (-1) for a read-only document or an empty selection; returns the group used.
+     */
+    int GroupSelection(bool newGroup);
+
+    // ---- Undo ring (Fragset_undo.cpp) ----
+
+    /** Stores the document as the newest undo snapshot (and every fragment's SavedRect). */
+    void PushUndo();
+    /** One step back; marks the document modified. Nothing when there is nothing to undo. */
+    void Undo();
+    /** One step forward; marks the document modified. Nothing when there is nothing to redo. */
+    void Redo();
+    /** Exchanges the document's content with ring slot s (0..99). */
+    void SwapUndo(int slot);
+
+    // ---- Mouse operations on fragments (Fragset_mouse.cpp) ----
+    // Client coordinates; button 0 left, 1 right; shift bits 1 Shift, 2 Alt, 4 Ctrl.
+
+    static constexpr int crDefault = 0; // screen cursors the mouse operations choose
+    static constexpr int crNo = -18;
+    int FindIndex = -1;       // index of the current find hit; a deselect steps it back
+    int DragCursor = 0;       // last screen cursor the mouse operations chose (0 default, crNo, MoveCurosr)
+
+    /** A press on a fragment: selection rules, link-mark press or arming a drag. */
+    void FragMouseDown(TFragment* frag, int button, int x, int y, int shift);
+    /** One drag step to (x, y); hit is the fragment under the pointer, null from the auto-scroll timer. */
+    void DragSelection(TFragment* hit, int shift, int x, int y);
+    /** The release: grid snap, Ctrl-drop regrouping, or a completed link-mark click. */
+    void FragMouseUp(TFragment* hit, int shift);
+    /** A double-click: Shift opens the link, else the property dialog (not for read-only documents). */
+    void FragDblClick(TFragment* frag);
+
 private:
     void ForgetFragment(const TFragment* frag);
+    /** Steps of Refresh before EraseMarks and Paint. */
+    void UpdatePaintOrder(bool reload);
+    /** Paint without the group frames (the window paints them after its buffer refresh). */
+    void PaintSheet();
+    // Mouse operations (Fragset_mouse.cpp)
+    void SetDragCursor(int cursor);
+    void RedrawDragLines();
+    void RegroupDropped();
 };
 
 /** True when the file's owner write bit is clear or the file cannot be written. */

@@ -170,6 +170,13 @@ void TSheetWindow::Repaint()
 
 void TSheetWindow::RefreshBuffer()
 {
+    if (mSheetPainter) mSheetPainter();
+}
+
+std::function<void()> TSheetWindow::SetSheetPainter(std::function<void()> painter)
+{
+    std::swap(mSheetPainter, painter);
+    return painter;
 }
 
 void TSheetWindow::FlushCanvas()

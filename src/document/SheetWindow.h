@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,10 +119,16 @@ public:
     /** Paints every visible control over the buffer, in list order. */
     void PaintGraphicControls();
 
+    /**
+     * The sheet painter that the default RefreshBuffer runs (the document shown in the window
+     * installs it); empty leaves the erased buffer. Returns the painter installed before.
+     */
+    std::function<void()> SetSheetPainter(std::function<void()> painter);
+
 protected:
     /**
      * Paints the sheet into the back buffer through Canvas, after the buffer has been erased
-     * with Color. Runs outside paint events. The default leaves the erased buffer.
+     * with Color. Runs outside paint events. The default runs the sheet painter, if any.
      */
     virtual void RefreshBuffer();
 
@@ -139,6 +146,7 @@ private:
 
     TColor mColor = clBtnFace;
     std::vector<TGraphicControl*> mControls; // owned
+    std::function<void()> mSheetPainter;
     bool mStale = true;
     bool mRefreshQueued = false;
 };

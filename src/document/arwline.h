@@ -5,7 +5,9 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 
+class TCanvas;
 class TSheetWindow;
 
 /** Relation-line kinds, as the record tags of the document file name them. */
@@ -51,6 +53,25 @@ struct TArrowLine {
     void Reverse();
     /** Removes the line's picture from window (when drawn) and clears Drawn. */
     void Erase(TSheetWindow* window);
+
+    // ---- Attachment and drawing (arwline_draw.cpp) ----
+
+    /**
+     * Picks the handle points where the line meets its two ends (window coordinates, clockwise
+     * from the top-left corner) and stores them in WinFrom/WinTo and, plus the scroll position,
+     * in DocFrom/DocTo. A point end (junction) attaches at its centre. False, leaving the end
+     * points alone, when either rectangle has no width or no height.
+     */
+    bool Connect(const std::array<TPoint, 8>& from, const std::array<TPoint, 8>& to, int hScroll, int vScroll,
+                 bool fromIsPoint, bool toIsPoint);
+    /**
+     * Paints line, heads and label (in the canvas's current font) and sets Drawn. zoom <= 0: the
+     * document window at scale 1 through WinFrom/WinTo; zoom > 0: any canvas, DocFrom/DocTo
+     * scaled. The colour is lineColor when forceColor, on a printer or without an own colour LC.
+     */
+    void Draw(TCanvas* canvas, double zoom, TColor lineColor, TColor labelColor, bool selected, bool forceColor);
+    /** The bare line on the overview map at scale; only while the line is drawn on its window. */
+    void DrawMap(TCanvas* canvas, double scale, TColor color) const;
 };
 
 /**
@@ -78,6 +99,8 @@ public:
     void ClearMarks();
     /** Replaces fragment ID oldID by newID at line ends not yet renumbered since ClearMarks. */
     void RenumberEnd(int oldID, int newID);
+    /** Overpaints every drawn line of the kind (0: all kinds) in Owner's colour; nothing without Owner. */
+    void EraseAll(int kind);
     /**
      * Erases, frees and removes every line for which doomed(line) is true, keeping the order of
      * the others; one pass. Returns the number removed.

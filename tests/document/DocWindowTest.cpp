@@ -104,12 +104,14 @@ TEST_F(DocWindowTest, DeletingAFragmentErasesItsDrawnLines)
     TFragment* a = build.Card(0, 0);
     TFragment* b = build.Card(100, 0);
     TArrowLine* line = build.Line(lkFragFrag, a->ID, b->ID);
-    line->Drawn = true;
     Settle();
-    ASSERT_FALSE(window->BufferStale());
+    line->WinFrom = TPoint(50, 100);
+    line->WinTo = TPoint(150, 100);
+    line->Draw(window->Canvas, 0, clRed, clRed, false, false);
+    ASSERT_EQ(PixelAt(100, 100), 0xFF0000u);
     doc.DeleteFragment(a);
     EXPECT_TRUE(doc.Lines->isEmpty());
-    EXPECT_TRUE(window->BufferStale()); // the line's place is repainted
+    EXPECT_EQ(PixelAt(100, 100), 0x00FF00u); // the line's place is painted over
 }
 
 TEST_F(DocWindowTest, CaptionShowsTitleOrPathAndTheReadOnlyMark)

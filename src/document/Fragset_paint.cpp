@@ -1,0 +1,315 @@
+#include "Fragset.h"
+
+#include "DocHooks.h"
+#include "Envdata.h"
+#include "Fraglist.h"
+#include "Fragment.h"
+#include "Grpinfs.h"
+#include "SheetWindow.h"
+#include "TCanvas.h"
+#include "Userfunc_draw.h"
+#include "arwline.h"
+#include "grpframe.h"
+
+#include <QHash>
+#include <QImage>
+#include <QtGlobal>
+
+namespace {
+
+// The document whose window is refreshing its back buffer: the buffer has just been erased and
+// the window paints the group frames itself afterwards.
+const TFragSet* gBufferRefresh = nullptr;
+
+TColor Either(TColor own, TColor setting)
+{
+    return own != clNone ? own : setting;
+}
+
+THandlePoints HandlesOf(const TRect& r)
+{
+    THandlePoints points;
+    RectHandlePoints(r, points);
+    return points;
+}
+
+THandlePoints FrameHandles(const TGrpFrame& frame)
+{
+    THandlePoints points;
+    for (size_t i = 0; i < points.size(); ++i) points[i] = frame.HandlePoints[i];
+    return points;
+}
+
+bool HasArea(const TRect& r)
+{
+    return r.Width() != 0 && r.Height() != 0;
+}
+
+bool IsDockedPlate(const TFragment& frag)
+{
+    return frag.Kind == fkPlate && frag.Docked;
+}
+
+// Raises the busy counter for the life of a window paint, as the paint handler does.
+class TBusy {
+public:
+    TBusy() { ++EnvData->BusyCount; }
+    ~TBusy() { --EnvData->BusyCount; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+};
+
+} // namespace
+
+void TFragSet::AttachToWindow()
+{
+    if (!Owner) return;
+    Owner->SetSheetPainter([this] {
+        TBusy busy;
+        const TFragSet* outer = gBufferRefresh;
+        gBufferRefresh = this;
+        Refresh(false);
+        gBufferRefresh = outer;
+    });
+}
+
+void TFragSet::DetachFromWindow()
+{
+    if (Owner) Owner->SetSheetPainter({});
+}
+
+void TFragSet::UpdatePaintOrder([[maybe_unused]] bool reload)
+{
+    // Name plates above every other fragment, in group order.
+    for (int g = 1; g <= MaxGroupNo; ++g)
+        if (TFragment* plate = GrpInfs->GetGroupName(g)) plate->ZOrder = ++ZCounter;
+    Frags->Sort(CompareFragByZOrder);
+
+    const auto& table = GrpInfs->Slots;
+    for (TFragment* frag : std::as_const(*Frags)) {
+        if (!frag) continue;
+        bool shown = false;
+        for (int g : frag->Groups) {
+            if (g == -1) break;
+            // The reader drops numbers outside the table; one that slipped through names no group.
+            Q_ASSERT(IsGroupSlot(g));
+            if (!IsGroupSlot(g)) continue;
+            if (table[static_cast<size_t>(g)].VS) {
+                shown = true;
+                break;
+            }
+        }
+        if (frag->Kind == fkPlate) shown = EnvData->ViewInfo.NamePlate && (EnvData->AlwaysShowNp || shown);
+        if (frag->Shown != shown) {
+            frag->Shown = shown;
+            frag->Dirty = true;
+        }
+    }
+
+    for (TFragment* frag : std::as_const(*Frags)) {
+        if (!frag || frag->Shown) continue;
+        frag->Erase();
+        if (frag->Selected) {
+            frag->Selected = false;
+            frag->Dirty = true;
+        }
+        SelFrags->removeAll(frag);
+    }
+}
+
+void TFragSet::Refresh(bool reload)
+{
+    UpdatePaintOrder(reload);
+    EraseMarks();
+    Paint();
+}
+
+void TFragSet::Paint()
+{
+    PaintSheet();
+    // Frames lie over the sheet; inside the window's buffer refresh the window paints them next.
+    if (Owner && gBufferRefresh != this) Owner->PaintGraphicControls();
+    DocHooks().RefreshMap();
+    DocHooks().RefreshFragList(false);
+}
+
+void TFragSet::PaintSheet()
+{
+    if (Owner) {
+        if (gBufferRefresh == this) {
+            // The buffer was just erased: nothing of the old lines is left to paint over.
+            for (TArrowLine* line : std::as_const(*Lines))
+                if (line) line->Drawn = false;
+        } else {
+            Owner->Canvas->Font.Assign(FontLbl);
+            Lines->EraseAll(0);
+        }
+        DrawDivLines(Owner->Canvas, ScrWidth, ScrHeight, 1.0);
+        DrawGrid();
+        DrawTitle(Owner->Canvas, 0, ScrWidth, ScrHeight);
+    }
+
+    // Selected fragments over unselected ones; with ImageIsBack images stay behind everything.
+    const bool imagesBack = EnvData->ImageIsBack;
+    for (TFragment* frag : std::as_const(*Frags))
+        if (frag && (!frag->Selected || (imagesBack && frag->Kind == fkImage))) frag->Draw();
+    for (TFragment* frag : std::as_const(*Frags))
+        if (frag && frag->Selected && !(imagesBack && frag->Kind == fkImage)) frag->Draw();
+
+    DrawFrgLines();
+    DrawGrpLines();
+    DrawFrgGrpLines();
+}
+
+void TFragSet::DrawGrpLines()
+{
+    GrpInfs->UpdateFrames(CtrlDrag);
+    if (!Owner) return;
+    TCanvas* canvas = Owner->Canvas;
+    canvas->Font.Assign(FontLbl);
+    const int hs = Owner->HorzScrollBar.Position(), vs = Owner->VertScrollBar.Position();
+    const TColor lineColor = Either(ColGrpLine, EnvData->GroupLine);
+    const TColor labelColor = Either(ColLinLbl, EnvData->LineLabel);
+    auto visible = [](const TGrpInf& slot) { return slot.VS || (slot.Plate && slot.Plate->Shown); };
+
+    for (TArrowLine* line : std::as_const(*Lines)) {
+        if (!line || line->Kind != lkGroupGroup) continue;
+        const TGrpInf* from = IsGroupNo(line->FR) ? GrpInfs->Slot(line->FR) : nullptr;
+        const TGrpInf* to = IsGroupNo(line->TO) ? GrpInfs->Slot(line->TO) : nullptr;
+        if (!from || !to || !HasArea(from->MembersRect) || !HasArea(to->MembersRect)) continue;
+        if (!line->Connect(FrameHandles(*from->Frame), FrameHandles(*to->Frame), hs, vs, false, false)) continue;
+        if (!EnvData->ViewInfo.GroupLine || !visible(*from) || !visible(*to)) continue;
+        line->Draw(canvas, 0, lineColor, labelColor, line == CurLine, false);
+    }
+    for (int g = 1; g <= MaxGroupNo; ++g) GrpInfs->Slots[static_cast<size_t>(g)].Moved = false;
+}
+
+void TFragSet::DrawFrgLines()
+{
+    if (!Owner) return;
+    const QHash<int, TFragment*> byId = Frags->IdIndex();
+    Lines->RemoveLines([&](TArrowLine* line) {
+        if (line->Kind != lkFragFrag || (byId.contains(line->FR) && byId.contains(line->TO))) return false;
+        if (CurLine == line) CurLine = nullptr;
+        return true;
+    });
+
+    TCanvas* canvas = Owner->Canvas;
+    canvas->Font.Assign(FontLbl);
+    const int hs = Owner->HorzScrollBar.Position(), vs = Owner->VertScrollBar.Position();
+    const TColor lineColor = Either(ColFrgLine, EnvData->FragLine);
+    const TColor labelColor = Either(ColLinLbl, EnvData->LineLabel);
+    for (TArrowLine* line : std::as_const(*Lines)) {
+        if (!line || line->Kind != lkFragFrag) continue;
+        const TFragment* from = byId.value(line->FR);
+        const TFragment* to = byId.value(line->TO);
+        if (IsDockedPlate(*from) || IsDockedPlate(*to)) continue;
+        if (!line->Connect(HandlesOf(from->WinRect), HandlesOf(to->WinRect), hs, vs, from->Kind == fkJunction,
+                           to->Kind == fkJunction))
+            continue;
+        if (EnvData->ViewInfo.FragLine && from->Shown && to->Shown)
+            line->Draw(canvas, 0, lineColor, labelColor, line == CurLine, false);
+    }
+}
+
+void TFragSet::DrawFrgGrpLines()
+{
+    if (!Owner) return;
+    const QHash<int, TFragment*> byId = Frags->IdIndex();
+    auto fragEnd = [](const TArrowLine* line) { return line->Kind == lkFragGroup ? line->FR : line->TO; };
+    Lines->RemoveLines([&](TArrowLine* line) {
+        if ((line->Kind != lkFragGroup && line->Kind != lkGroupFrag) || byId.contains(fragEnd(line))) return false;
+        if (CurLine == line) CurLine = nullptr;
+        return true;
+    });
+
+    TCanvas* canvas = Owner->Canvas;
+    canvas->Font.Assign(FontLbl);
+    const int hs = Owner->HorzScrollBar.Position(), vs = Owner->VertScrollBar.Position();
+    const TColor lineColor = Either(ColFrgLine, EnvData->FragLine);
+    const TColor labelColor = Either(ColLinLbl, EnvData->LineLabel);
+    for (TArrowLine* line : std::as_const(*Lines)) {
+        if (!line || (line->Kind != lkFragGroup && line->Kind != lkGroupFrag)) continue;
+        const bool fromFrag = line->Kind == lkFragGroup;
+        const TFragment* frag = byId.value(fragEnd(line));
+        const int group = fromFrag ? line->TO : line->FR;
+        if (IsDockedPlate(*frag) || !frag->Shown || !IsGroupNo(group)) continue;
+        const TGrpInf& slot = *GrpInfs->Slot(group);
+        if (!HasArea(slot.MembersRect)) continue;
+        const THandlePoints fragPoints = HandlesOf(frag->WinRect);
+        const THandlePoints groupPoints = FrameHandles(*slot.Frame);
+        const bool junction = frag->Kind == fkJunction;
+        const bool connected = fromFrag ? line->Connect(fragPoints, groupPoints, hs, vs, junction, false)
+                                        : line->Connect(groupPoints, fragPoints, hs, vs, false, junction);
+        if (connected && EnvData->ViewInfo.FragLine)
+            line->Draw(canvas, 0, lineColor, labelColor, line == CurLine, false);
+    }
+}
+
+void TFragSet::DrawGrid()
+{
+    if (SkipGrid) {
+        SkipGrid = false;
+        return;
+    }
+    if (!Owner || !EnvData->ViewInfo.PosGrid) return;
+    const int g = std::max(1, EnvData->GridSize);
+    const int cw = Owner->ClientWidth(), ch = Owner->ClientHeight();
+    if (cw <= 0 || ch <= 0) return;
+    // The dots go onto a copy of the client area, which returns to the window in one piece.
+    QImage area = Owner->Buffer().copy(0, 0, cw, ch).convertToFormat(QImage::Format_RGB32);
+    const QRgb dot = ToQColor(ColorToRGB(EnvData->PosGrid)).rgb();
+    const int x0 = g - Owner->HorzScrollBar.Position() % g;
+    const int y0 = g - Owner->VertScrollBar.Position() % g;
+    for (int y = y0; y < ch; y += g) {
+        auto* row = reinterpret_cast<QRgb*>(area.scanLine(y));
+        for (int x = x0; x < cw; x += g) row[x] = dot;
+    }
+    Owner->Canvas->Draw(0, 0, area);
+}
+
+void TFragSet::DrawTitle(TCanvas* canvas, double zoom, int width, int height)
+{
+    if (!canvas || TitlePos == 0 || DataTitle.isEmpty()) return;
+    canvas->Font.Assign(FontTit);
+    if (zoom != 0) canvas->Font.SetHeight(static_cast<int>(zoom * FontTit.Height()));
+    const int tw = canvas->TextWidth(DataTitle);
+    const int th = canvas->TextHeight(QStringLiteral(" "));
+    const int m = th / 2;
+    const bool vertical = canvas->Font.IsVertical();
+    const int ex = vertical ? th : tw;
+    const int ey = vertical ? tw : th;
+
+    // Rows of three from the top, as on a telephone keypad.
+    const int pos = TitlePos >= 1 && TitlePos <= 9 ? TitlePos : 1;
+    const int col = (pos - 1) % 3, row = (pos - 1) / 3;
+    int x = col == 0 ? m : col == 1 ? (width - ex) / 2 : width - ex - m;
+    int y = row == 0 ? m : row == 1 ? (height - ey) / 2 : height - ey - m;
+    if (zoom == 0 && Owner) {
+        x -= Owner->HorzScrollBar.Position();
+        y -= Owner->VertScrollBar.Position();
+    }
+
+    canvas->Font.Color = canvas->IsPrinter() && EnvData->PrintMonochrome ? clBlack : Either(ColTitle, EnvData->DataTitle);
+    canvas->Brush.Style = TBrushStyle::bsClear;
+    if (vertical)
+        TextOutVert(*canvas, x + ex, y, DataTitle);
+    else
+        canvas->TextOut(x, y, DataTitle);
+}
+
+bool TFragSet::EraseMarks()
+{
+    if (!Owner) return false;
+    TCanvas* canvas = Owner->Canvas;
+    canvas->Brush.Style = TBrushStyle::bsSolid;
+    canvas->Brush.Color = Owner->Color();
+    bool any = false;
+    for (const TFragment* frag : std::as_const(*Frags)) {
+        if (!frag || !frag->Shown || frag->Selected || (frag->Kind != fkSymbol && frag->Kind != fkJunction)) continue;
+        canvas->FrameRect(frag->WinRect);
+        if (frag->Kind == fkSymbol) canvas->FrameRect(frag->WinRect.Inflated(-1, -1));
+        any = true;
+    }
+    return any;
+}
