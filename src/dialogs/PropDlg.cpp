@@ -9,11 +9,13 @@
 #include "SheetWindow.h"
 #include "TCanvas.h"
 #include "UpDownButtons.h"
+#include "inistore.h"
 #include "Userfunc_link.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -566,11 +568,16 @@ void TFrgPropDlg::dragEnterEvent(QDragEnterEvent* event)
 
 void TFrgPropDlg::dropEvent(QDropEvent* event)
 {
+    DropMime(event->mimeData());
+    event->acceptProposedAction();
+}
+
+void TFrgPropDlg::DropMime(const QMimeData* mime)
+{
     QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
+    for (const QUrl& url : mime->urls())
         if (url.isLocalFile()) paths.append(url.toLocalFile());
     DropFiles(paths);
-    event->acceptProposedAction();
 }
 
 void TFrgPropDlg::DropFiles(const QStringList& paths)

@@ -22,6 +22,7 @@ class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -176,6 +177,8 @@ public:
     bool DialogKey(QWidget* focused, int key, Qt::KeyboardModifiers modifiers);
     /** Files dropped on the dialog: the first path becomes the link. */
     void DropFiles(const QStringList& paths);
+    /** Dropped data: its local files go to DropFiles. */
+    void DropMime(const QMimeData* mime);
     /** Replaces the memo's selection (at the caret when none) with text. */
     void InsertMemoText(const QString& text);
 

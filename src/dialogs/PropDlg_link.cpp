@@ -2,6 +2,7 @@
 #include "PropDlg.h"
 
 #include "Envdata.h"
+#include "Fragment.h"
 #include "Fragset.h"
 #include "Userfunc_link.h"
 #include "inistore.h"

@@ -10,6 +10,7 @@
 #include "SheetWindow.h"
 #include "TCanvas.h"
 #include "UpDownButtons.h"
+#include "inistore.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -115,8 +116,9 @@ TEST_F(PropDlgTest, SingleModeShowsAndWritesEveryField)
     EXPECT_EQ(Doc->UndoCount, 1);
     EXPECT_TRUE(Doc->Modified);
 
-    Doc->Undo();
-    TFragment* back = Doc->Frags->FindByID(card->ID);
+    const int id = card->ID;
+    Doc->Undo(); // the document's fragments are replaced by the snapshot's
+    TFragment* back = Doc->Frags->FindByID(id);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->TX, QStringLiteral("上＼下"));
     EXPECT_EQ(back->Groups[0], 2);
@@ -430,8 +432,7 @@ TEST_F(PropDlgTest, DroppedFilesGiveTheFirstWholePath)
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(longPath), QUrl::fromLocalFile(QStringLiteral("/b.txt")),
                   QUrl::fromLocalFile(QStringLiteral("/c.txt"))});
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Dlg.get(), &drop);
+    Dlg->DropMime(&mime);
     EXPECT_EQ(Dlg->LinkNameEdit->text(), longPath);
 }
 
