@@ -259,6 +259,7 @@ void TFrgPropDlg::BuildControls()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    BuildLinkMenu();
 
     connect(GroupComboBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!mLoading) RunGuarded([this] { GroupComboBoxChange(); });

@@ -170,7 +170,13 @@ public:
     void CharColActionExecute();
     void BackColActionExecute();
     void RefLinkActionExecute();
+    /** A file chosen by the file chooser: into the link box, its folder remembered; a metafile ticks the transparency box. */
+    void LinkChosen(const QString& file, bool image);
     void GetLnkInfActionExecute();
+    /** Shows the link-information items that fit the link box's text. */
+    void PopupMenu1Popup();
+    /** One link-information item (a TLinkInfoItem): its text replaces the memo's selection. */
+    void LinkInfoItemClick(int item);
     /** The enabling rules of every action (run after each change and while the dialog is idle). */
     void UpdateActions();
     /** The dialog keys; true when the key was handled here. */
@@ -216,6 +222,7 @@ protected:
 private:
     void BuildControls();
     void BuildActions();
+    void BuildLinkMenu();
     void ShowNew(TFragment* p);
     void ShowSingle(TFragment* p);
     void ShowMulti();
@@ -239,6 +246,8 @@ private:
     TColor mMemoFG = clWindowText;
     TColor mMemoBG = clWindow;
     TFont mMemoFont;
+    int mImageFilterIndex = 1;      // the choosers' filter indexes (1-based) last used
+    int mLinkFilterIndex = 1;
     int mLoading = 0;               // > 0 while the showing sets controls: change handlers wait
     std::unique_ptr<TCanvas> mScratchCanvas; // measures text when the document has no window
     std::unique_ptr<QImage> mScratchImage;

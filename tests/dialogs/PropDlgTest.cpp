@@ -6,6 +6,7 @@
 #include "PropMemo.h"
 #include "SheetWindow.h"
 #include "UpDownButtons.h"
+#include "inistore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,10 +14,12 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTextCursor>
 #include <QUrl>
 
 namespace {
@@ -484,4 +487,43 @@ TEST_F(PropDlgTest, ActionsCarryTheirNamesForTheShortcutSettings)
     for (QAction* a : Dlg->ActionList1()) got.append(a->objectName());
     EXPECT_EQ(got, names);
     EXPECT_EQ(Dlg->objectName(), QStringLiteral("TFrgPropDlg"));
+}
+
+TEST_F(PropDlgTest, LinkMenuShowsFittingItemsAndInsertsAtTheCaret)
+{
+    ASSERT_TRUE(Dlg->Prepare(NewRequest()));
+    Dlg->LinkNameEdit->setText(QStringLiteral("/nowhere/page.HTML"));
+    Dlg->PopupMenu1Popup();
+    QStringList visible;
+    for (QAction* a : Dlg->PopupMenu1->actions())
+        if (a->isVisible() && !a->isSeparator()) visible.append(a->objectName());
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("PopGetTitItem"), QStringLiteral("PopGetDscItem"),
+                                    QStringLiteral("PopGetKeyItem"), QStringLiteral("PopGetPathItem"),
+                                    QStringLiteral("PopGetFileItem"), QStringLiteral("PopGetNameItem")}));
+
+    Dlg->Memo1->SetText(QStringLiteral("[]"));
+    QTextCursor cursor = Dlg->Memo1->textCursor();
+    cursor.setPosition(1);
+    Dlg->Memo1->setTextCursor(cursor);
+    for (QAction* a : Dlg->PopupMenu1->actions())
+        if (a->objectName() == QStringLiteral("PopGetNameItem")) a->trigger();
+    EXPECT_EQ(Dlg->Memo1->Text(), QStringLiteral("[page]"));
+    // The title of a file that does not exist inserts nothing.
+    for (QAction* a : Dlg->PopupMenu1->actions())
+        if (a->objectName() == QStringLiteral("PopGetTitItem")) a->trigger();
+    EXPECT_EQ(Dlg->Memo1->Text(), QStringLiteral("[page]"));
+}
+
+TEST_F(PropDlgTest, ChosenMetafileTicksTransparencyAndIsRemembered)
+{
+    ASSERT_TRUE(Dlg->Prepare(NewRequest()));
+    Dlg->TypeImgAction->trigger();
+    Dlg->TrnsChkBox->setChecked(false);
+    Dlg->LinkChosen(QStringLiteral("/pics/logo.png"), true);
+    EXPECT_FALSE(Dlg->TrnsChkBox->isChecked());
+    Dlg->LinkChosen(QStringLiteral("/pics/chart.EMF"), true);
+    EXPECT_TRUE(Dlg->TrnsChkBox->isChecked());
+    EXPECT_EQ(Dlg->LinkNameEdit->text(), QStringLiteral("/pics/chart.EMF"));
+    EXPECT_EQ(IniStore->ReadString(QStringLiteral("General"), QStringLiteral("FrgPropDlgImageDir"), QString()),
+              QStringLiteral("/pics"));
 }
