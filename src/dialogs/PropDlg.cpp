@@ -261,18 +261,16 @@ void TFrgPropDlg::BuildControls()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     BuildLinkMenu();
 
-    connect(GroupComboBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (!mLoading) RunGuarded([this] { GroupComboBoxChange(); });
-    });
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-        if (!mLoading) RunGuarded([this] { Memo1Change(); });
-    });
-    connect(FrgWdEdit, &QLineEdit::textChanged, this, [this] {
-        if (!mLoading) RunGuarded([this] { FrgWdEdit_Change(); });
-    });
-    connect(FrgHiEdit, &QLineEdit::textChanged, this, [this] {
-        if (!mLoading) RunGuarded([this] { FrgHiEditChange(); });
-    });
+    // The change rules wait while the showing sets the controls.
+    auto changeRule = [this](void (TFrgPropDlg::*handler)()) {
+        return [this, handler] {
+            if (!mLoading) RunGuarded([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(GroupComboBox, &QComboBox::currentIndexChanged, this, changeRule(&TFrgPropDlg::GroupComboBoxChange));
+    connect(Memo1, &QPlainTextEdit::textChanged, this, changeRule(&TFrgPropDlg::Memo1Change));
+    connect(FrgWdEdit, &QLineEdit::textChanged, this, changeRule(&TFrgPropDlg::FrgWdEdit_Change));
+    connect(FrgHiEdit, &QLineEdit::textChanged, this, changeRule(&TFrgPropDlg::FrgHiEditChange));
     connect(TrnsChkBox, &QCheckBox::clicked, this, [this] { RunGuarded([this] { TrnsChkBoxClick(); }); });
     connect(LinkNameEdit, &QLineEdit::textChanged, this, [this] { UpdateActions(); });
 

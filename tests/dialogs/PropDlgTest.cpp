@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -526,4 +527,21 @@ TEST_F(PropDlgTest, ChosenMetafileTicksTransparencyAndIsRemembered)
     EXPECT_EQ(Dlg->LinkNameEdit->text(), QStringLiteral("/pics/chart.EMF"));
     EXPECT_EQ(IniStore->ReadString(QStringLiteral("General"), QStringLiteral("FrgPropDlgImageDir"), QString()),
               QStringLiteral("/pics"));
+}
+
+TEST_F(PropDlgTest, ModalRunReportsOkAndCancel)
+{
+    TPropDlgRequest r = NewRequest();
+    QTimer::singleShot(0, Dlg.get(), [this] {
+        Dlg->Memo1->SetText(QStringLiteral("modal"));
+        Dlg->OkBtn->click();
+    });
+    EXPECT_TRUE(Dlg->Execute(r));
+    ASSERT_EQ(Doc->Frags->size(), 1);
+    EXPECT_EQ(Doc->Frags->first()->TX, QStringLiteral("modal"));
+
+    QTimer::singleShot(0, Dlg.get(), [this] { Dlg->CancelBtn->click(); });
+    EXPECT_FALSE(Dlg->Execute(r));
+    EXPECT_EQ(Doc->Frags->size(), 1);
+    EXPECT_EQ(Doc->UndoCount, 1);
 }
