@@ -161,12 +161,21 @@ public:
     /** Undoes AttachToWindow (destructor). */
     void DetachFromWindow();
 
-    // ---- Used by the operations below; defined with group edits and link following ----
+    // ---- Group edits (Fragset_groupedit.cpp) ----
 
     /** Moves (add false) or nests (add true) the selection into group g, after an undo snapshot. */
     void MoveSelToGroup(int g, bool add);
-    /** Deselects the fragment, records the jump history and opens its link. */
+
+    // ---- Following links (Fragset_link.cpp) ----
+
+    /**
+     * Deselects the fragment, records the jump history and opens its link: an anchor in this
+     * document, another document, or anything else through the desktop (or the program the
+     * Associate settings name for its extension).
+     */
     void OpenLink(TFragment* frag);
+    /** Opens the link of every fragment selected when it starts, in selection order. */
+    void OpenSelectedLinks();
 
     // ---- Selection and navigation (Fragset_select.cpp) ----
     // None of these takes an undo snapshot or marks the document modified.
