@@ -165,6 +165,44 @@ public:
 
     /** Moves (add false) or nests (add true) the selection into group g, after an undo snapshot. */
     void MoveSelToGroup(int g, bool add);
+    /**
+     * Exchanges group numbers a and b (both 0..100) in every membership list and relation line,
+     * and the two slot records of the group table. No undo snapshot.
+     */
+    void SwapGroups(int a, int b);
+    /**
+     * Dissolves group g (0..100) after an undo snapshot: every fragment leaves it, and its name
+     * plate becomes a text card.
+     */
+    void ReleaseFromGroup(int g);
+
+    // ---- Deletion, relation-line and junction edits (Fragset_delete.cpp, Fragset_lineedit.cpp) ----
+    // The Add...Line operations take no undo snapshot and leave drawing to the caller. A line
+    // that already joins the same two ends is reused: it takes the new direction and the current
+    // style, keeping its own colour and label.
+
+    /** Deletes the selected fragments and their lines after an undo snapshot; nothing when ReadOnly. */
+    void DeleteSelected();
+    /** Group-to-group line from a to b (1..100, different); null when refused. */
+    TArrowLine* AddGrpLine(int a, int b);
+    /** Fragment-to-fragment line between two different existing fragment IDs; null when refused. */
+    TArrowLine* AddFrgLine(int a, int b);
+    /**
+     * kind 3: fragment ID a to group b; kind 4: group a to fragment ID b. Null for another kind,
+     * a missing fragment or a group outside 1..100.
+     */
+    TArrowLine* AddFrgGrpLine(int kind, int a, int b);
+    /** Lines that end at the fragment (group-to-group lines never count); 0 for null. */
+    int CountLines(const TFragment* frag) const;
+    /**
+     * A new selected 8 x 8 junction point at (x, y), sheet coordinates, in the groups whose frames
+     * hold that point. Leaves recounting, the modified flag and drawing to the caller.
+     */
+    TFragment* NewJunction(int x, int y);
+    /** Splits CurLine in two at a new junction point on its middle; false without a current line. */
+    bool SplitLine();
+    /** Deletes every junction point that no line uses. */
+    void DeleteOrphanJunctions();
 
     // ---- Following links (Fragset_link.cpp) ----
 

@@ -5,6 +5,7 @@
 #include "Fragment.h"
 #include "Grpinfs.h"
 #include "SheetWindow.h"
+#include "arwline.h"
 
 #include <array>
 
@@ -70,4 +71,39 @@ void TFragSet::MoveSelToGroup(int g, bool add)
     if (EnvData->ShowDstGrp) GrpInfs->Slots[static_cast<size_t>(g)].VS = true;
     Modified = true;
     EnvData->ViewsDirty = true;
+}
+
+void TFragSet::SwapGroups(int a, int b)
+{
+    if (!IsGroupSlot(a) || !IsGroupSlot(b)) return;
+    auto swapped = [a, b](int g) { return g == a ? b : g == b ? a : g; };
+    for (TFragment* f : std::as_const(*Frags)) {
+        if (!f) continue;
+        for (int& m : f->Groups) m = swapped(m);
+    }
+    for (TArrowLine* line : std::as_const(*Lines)) {
+        if (!line) continue;
+        if (line->Kind == lkGroupGroup || line->Kind == lkGroupFrag) line->FR = swapped(line->FR);
+        if (line->Kind == lkGroupGroup || line->Kind == lkFragGroup) line->TO = swapped(line->TO);
+    }
+    // The whole records move with the number, frame control and name plate included.
+    std::swap(GrpInfs->Slots[static_cast<size_t>(a)], GrpInfs->Slots[static_cast<size_t>(b)]);
+    UpdateGroups();
+    Modified = true;
+}
+
+void TFragSet::ReleaseFromGroup(int g)
+{
+    if (!IsGroupSlot(g)) return;
+    PushUndo();
+    for (TFragment* f : std::as_const(*Frags)) {
+        if (!f) continue;
+        // The group's own plate (g was its primary group) is left as an ordinary card.
+        if (f->RemoveGroup(g) == 0 && f->Kind == fkPlate) {
+            f->Kind = fkText;
+            f->Dirty = true;
+        }
+    }
+    UpdateGroups();
+    Modified = true;
 }
