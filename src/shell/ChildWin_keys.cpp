@@ -19,20 +19,6 @@ constexpr int HndGrbR = 6;
 constexpr int HndPicL = 7;
 constexpr int HndPicR = 8;
 
-// Deletes the selected fragments (and the lines ending at them) after an undo snapshot.
-void DeleteSelected(TFragSet& doc)
-{
-    if (doc.SelFrags->isEmpty()) return;
-    doc.PushUndo();
-    const QList<TFragment*> doomed(doc.SelFrags->cbegin(), doc.SelFrags->cend());
-    doc.DeleteFragments(doomed);
-    doc.UpdateGroups();
-    doc.UpdateSelection(false);
-    doc.Modified = true;
-    if (doc.Owner) doc.Owner->Invalidate();
-    EnvData->ViewsDirty = true;
-}
-
 // Deletes the current relation line after an undo snapshot.
 void DeleteCurLine(TFragSet& doc)
 {
@@ -103,7 +89,8 @@ void TMDIChild::DeleteKey()
         else
             DeleteCurLine(*FragSet);
     } else {
-        DeleteSelected(*FragSet);
+        FragSet->DeleteSelected();
         HintFrag = nullptr; // it may have been freed
+        Invalidate();
     }
 }
