@@ -107,7 +107,8 @@ void TFragSet::CopyToBuffer(bool cut)
     }
 
     if (cut) {
-        DeleteFragments(*SelFrags);
+        const TFragList doomed = *SelFrags; // DeleteFragments edits SelFrags as it goes
+        DeleteFragments(doomed);
         CutBuffer->Copied = false;
         SelFrags->clear();
         UpdateGroups();

@@ -1,6 +1,7 @@
 #include "SelectionEnv.h"
 
 #include "CodePage.h"
+#include "DocFileTestUtil.h"
 #include "Errors.h"
 #include "MessageBoxes.h"
 #include "TDateTime.h"
@@ -30,19 +31,6 @@ QList<Made> Contents(const TFragSet& doc)
     QList<Made> out;
     for (const TFragment* f : std::as_const(*doc.Frags)) out.append({f->Kind, f->Groups[0], f->TX});
     return out;
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QString Crlf(const QStringList& lines)
@@ -146,6 +134,21 @@ TEST_F(TextExportTest, ImportedFragmentsGetIdsSizesColoursAndDiagonalPlaces)
     EXPECT_EQ(Doc->UndoCount, 0);
 }
 
+TEST_F(TextExportTest, AutoExpandGrowsTextCardsToTheirLines)
+{
+    EnvData->FrgWidth = 2;
+    EnvData->FrgHeight = 1;
+    MakeDoc(true);
+    Doc->ImportText({u"s"_s, u"あいうえおかきくけこ"_s}, 0);
+    EXPECT_EQ(Doc->Frags->at(0)->HI, 1);
+    EXPECT_EQ(Doc->Frags->at(1)->HI, 1);
+
+    EnvData->AutoExpand = true;
+    Doc->ImportText({u"s"_s, u"あいうえおかきくけこ"_s}, 0);
+    EXPECT_EQ(Doc->Frags->at(2)->HI, 1);
+    EXPECT_GE(Doc->Frags->at(3)->HI, 5); // two full-width characters per line
+}
+
 TEST_F(TextExportTest, ExportWritesGroupHeadersTextsAndEnds)
 {
     MakeDoc(false);
@@ -203,7 +206,7 @@ TEST_F(TextExportTest, ExportBytesFollowTheEncodingSetting)
     for (const Case& c : cases) {
         EnvData->ExportUTF8 = c.Utf8;
         Doc->ExportText(Path(u"e.txt"_s));
-        EXPECT_EQ(ReadBytes(Path(u"e.txt"_s)), c.Bytes) << c.Utf8;
+        EXPECT_EQ(DocFileTest::ReadBytes(Path(u"e.txt"_s)), c.Bytes) << c.Utf8;
     }
 }
 
@@ -230,7 +233,7 @@ TEST_F(TextExportTest, ImportFileErrorsAndLineEnds)
     QByteArray utf16("\xFF\xFE");
     const QString text = u"a\rb\nc\r\nd"_s;
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    WriteBytes(Path(u"w.txt"_s), utf16);
+    DocFileTest::WriteBytes(Path(u"w.txt"_s), utf16);
     Doc->ImportTextFile(Path(u"w.txt"_s));
     EXPECT_EQ(Contents(*Doc), (QList<Made>{{fkText, 0, u"a"_s}, {fkText, 0, u"b"_s}, {fkText, 0, u"c"_s}, {fkText, 0, u"d"_s}}));
 }
@@ -302,7 +305,7 @@ TEST_F(TextExportTest, FailedExportsShowTheirErrorAndKeepTheOldFile)
     Text(0, 0, 0, u"x"_s);
     Doc->UpdateGroups();
     const QString path = Path(u"locked.csv"_s);
-    WriteBytes(path, "old");
+    DocFileTest::WriteBytes(path, "old");
     QFile::setPermissions(path, QFile::ReadOwner);
 
     Doc->ExportText(path);
@@ -311,6 +314,6 @@ TEST_F(TextExportTest, FailedExportsShowTheirErrorAndKeepTheOldFile)
 
     EXPECT_EQ(Boxes, (QStringList{u"エラー| [locked.csv] の保存に失敗しました"_s, u"エラー|エクスポートに失敗しました"_s,
                                   u"エラー| [folder.txt] の保存に失敗しました"_s}));
-    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(DocFileTest::ReadBytes(path), QByteArray("old"));
     EXPECT_FALSE(Doc->Modified);
 }
