@@ -5,6 +5,7 @@
 #include "TRect.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class TArrowLine;
@@ -302,8 +303,57 @@ public:
     /** A double-click: Shift opens the link, else the property dialog (not for read-only documents). */
     void FragDblClick(TFragment* frag);
 
+    // ---- Text import and export (Fragset_text.cpp) ----
+    // Neither the import nor the exports take an undo snapshot.
+
+    /**
+     * One fragment per non-empty line, from group (0..100) on: "-" steps to the next group (at
+     * most 100), ";グループNNN" (1..100) and ";無所属" switch the group, the first ";" line of a
+     * group makes its name plate. Marks the document modified; returns the number of fragments made.
+     */
+    int ImportText(const QStringList& lines, int group);
+    /** ImportText of a text file (byte-order mark, else CP932); raises EMindtesError when it cannot be read. */
+    void ImportTextFile(const QString& path);
+    /**
+     * The text cards group by group in the import's line format (lines end in CR LF). Sorts Frags
+     * in reading order (ClipPosSort) or paint order; they stay so until the next refresh.
+     */
+    QString BuildTextExport();
+    /** One header and one row per fragment (junctions left out) with the CsvFormat columns; sorts Frags likewise. */
+    QString BuildDelimitedExport(const QString& separator);
+    /** Writes BuildTextExport to path (UTF-8 with BOM when ExportUTF8, else CP932); failures show an error box. */
+    void ExportText(const QString& path);
+    /** Writes BuildDelimitedExport(separator; empty means ",") to path like ExportText. */
+    void ExportDelimited(const QString& path, const QString& separator);
+
+    // ---- Cut, copy and paste through CutBuffer (Fragset_clip.cpp) ----
+
+    /**
+     * The plain-text form of the selected text cards for the clipboard: per group a header
+     * (";無所属", or ";" and the plate text when the group's plate is selected too), then one line
+     * per card, every line ending in LF. Re-sorts SelFrags; empty without a selection.
+     */
+    QString GetSelectedText();
+    /**
+     * Fills CutBuffer with copies of the selection (only the groups copied completely stay in
+     * their memberships) and, with CopyCLine, the lines among them. cut: undo snapshot first, then
+     * the selection is deleted; refused on a read-only document. Copy deselects everything.
+     */
+    void CopyToBuffer(bool cut);
+    /**
+     * Adds copies of CutBuffer's fragments (new IDs, selected) and lines. At the client point
+     * (x, y >= 0) the copies are moved there and join the groups whose frames hold it; copied
+     * groups become new groups unless the buffer was cut from this window. Negative: in place,
+     * 4 pixels right and down. Undo snapshot first; nothing with an empty buffer.
+     */
+    void PasteFromBuffer(int x, int y);
+    /** Imports the system clipboard's plain text (after an undo snapshot); returns the number of fragments. */
+    int PasteClipboardText();
+
 private:
     void ForgetFragment(const TFragment* frag);
+    /** ImportText of a text's lines (CR, LF or CR LF) into the group for new fragments. */
+    int ImportPlainText(const QString& text);
     /** Steps of Refresh before EraseMarks and Paint. */
     void UpdatePaintOrder(bool reload);
     /** Paint without the group frames (the window paints them after its buffer refresh). */
