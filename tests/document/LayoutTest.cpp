@@ -1,5 +1,6 @@
 #include "DocBuilder.h"
 #include "Grpinfs.h"
+#include "SelectionEnv.h"
 
 #include <cmath>
 #include <functional>
@@ -624,4 +625,73 @@ TEST_F(Layout, QuickActionKeepsTopLeftOnTheSheet)
     EXPECT_NEAR(a->Rect.Left, 100, 1);
     EXPECT_EQ(b->Rect.Top, 100);
     EXPECT_EQ(a->Rect.Height(), 20);
+}
+
+// ---- On a document window ----
+
+namespace {
+
+class LayoutOnWindow : public SelectionTest {
+protected:
+    void SetUp() override
+    {
+        SelectionTest::SetUp();
+        MakeDoc(true, 400, 300);
+        Doc->ScrWidth = 2000;
+        Doc->ScrHeight = 1500;
+        Sheet->HorzScrollBar.SetRange(Doc->ScrWidth + 20);
+        Sheet->VertScrollBar.SetRange(Doc->ScrHeight + 20);
+    }
+};
+
+} // namespace
+
+TEST_F(LayoutOnWindow, MoveToTakesTheClientPointInTheScrolledSheet)
+{
+    TFragment* a = Card(100, 100);
+    TFragment* b = Card(200, 150);
+    Doc->UpdateGroups();
+    Select({a, b});
+    Sheet->HorzScrollBar.SetPosition(100);
+    Sheet->VertScrollBar.SetPosition(50);
+    Hooks.Calls.clear();
+    Doc->MoveSelectionTo(200, 150); // the sheet point (300, 200)
+    EXPECT_EQ(a->Rect.Left, 230);
+    EXPECT_EQ(a->Rect.Top, 165);
+    EXPECT_EQ(a->WinRect.Left, 130); // drawn at its new place
+    EXPECT_GE(Hooks.Count(QStringLiteral("RefreshMap")), 1);
+}
+
+TEST_F(LayoutOnWindow, EveryOperationRedrawsAndRefreshesTheMap)
+{
+    const std::pair<const char*, std::function<void(TFragSet&)>> ops[] = {
+        {"gather", [](TFragSet& d) { d.GatherSelection(false, 1); }},
+        {"away", [](TFragSet& d) { d.GatherSelection(true, 1); }},
+        {"spread", [](TFragSet& d) { d.SpreadSelection(); }},
+        {"stretch", [](TFragSet& d) { d.StretchSelection(1.5, 4); }},
+        {"group stretch", [](TFragSet& d) { d.StretchGroup(1.5, true); }},
+        {"rubber", [](TFragSet& d) { d.RubberLayoutStep(100, 600); }},
+        {"quick", [](TFragSet& d) { d.RubberQuickAction(2, HalfPi); }},
+        {"trim", [](TFragSet& d) { d.TrimToSelection(); }},
+    };
+    TFragment* a = Card(100, 100, {1});
+    TFragment* b = Card(200, 150, {1});
+    TFragment* c = Card(60, 220);
+    Build->Line(lkFragFrag, a->ID, b->ID);
+    Build->Line(lkFragGroup, c->ID, 1);
+    Doc->UpdateGroups();
+    Doc->DrawFrgLines();
+    Select({a, b, c});
+    Doc->PushUndo();
+    for (const auto& [name, op] : ops) {
+        SCOPED_TRACE(name);
+        Hooks.Calls.clear();
+        op(*Doc);
+        EXPECT_GE(Hooks.Count(QStringLiteral("RefreshMap")), 1);
+        for (const TFragment* f : std::as_const(*Doc->Frags)) {
+            EXPECT_GE(f->Rect.Left, 0);
+            EXPECT_GE(f->Rect.Top, 0);
+            EXPECT_EQ(f->WinRect.Left, f->Rect.Left - Sheet->HorzScrollBar.Position());
+        }
+    }
 }
