@@ -5,8 +5,10 @@
 #include "TRect.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
+class QPrinter;
 class TArrowLine;
 class TArrowList;
 class TCanvas;
@@ -161,13 +163,59 @@ public:
     /** Undoes AttachToWindow (destructor). */
     void DetachFromWindow();
 
-
-    // ---- Used by the operations below; defined with group edits and link following ----
+    // ---- Group edits (Fragset_groupedit.cpp) ----
 
     /** Moves (add false) or nests (add true) the selection into group g, after an undo snapshot. */
     void MoveSelToGroup(int g, bool add);
-    /** Deselects the fragment, records the jump history and opens its link. */
+    /**
+     * Exchanges group numbers a and b (both 0..100) in every membership list and relation line,
+     * and the two slot records of the group table. No undo snapshot.
+     */
+    void SwapGroups(int a, int b);
+    /**
+     * Dissolves group g (0..100) after an undo snapshot: every fragment leaves it, and its name
+     * plate becomes a text card.
+     */
+    void ReleaseFromGroup(int g);
+
+    // ---- Deletion, relation-line and junction edits (Fragset_delete.cpp, Fragset_lineedit.cpp) ----
+    // The Add...Line operations take no undo snapshot and leave drawing to the caller. A line
+    // that already joins the same two ends is reused: it takes the new direction and the current
+    // style, keeping its own colour and label.
+
+    /** Deletes the selected fragments and their lines after an undo snapshot; nothing when ReadOnly. */
+    void DeleteSelected();
+    /** Group-to-group line from a to b (1..100, different); null when refused. */
+    TArrowLine* AddGrpLine(int a, int b);
+    /** Fragment-to-fragment line between two different existing fragment IDs; null when refused. */
+    TArrowLine* AddFrgLine(int a, int b);
+    /**
+     * kind 3: fragment ID a to group b; kind 4: group a to fragment ID b. Null for another kind,
+     * a missing fragment or a group outside 1..100.
+     */
+    TArrowLine* AddFrgGrpLine(int kind, int a, int b);
+    /** Lines that end at the fragment (group-to-group lines never count); 0 for null. */
+    int CountLines(const TFragment* frag) const;
+    /**
+     * A new selected 8 x 8 junction point at (x, y), sheet coordinates, in the groups whose frames
+     * hold that point. Leaves recounting, the modified flag and drawing to the caller.
+     */
+    TFragment* NewJunction(int x, int y);
+    /** Splits CurLine in two at a new junction point on its middle; false without a current line. */
+    bool SplitLine();
+    /** Deletes every junction point that no line uses. */
+    void DeleteOrphanJunctions();
+
+    // ---- Following links (Fragset_link.cpp) ----
+
+    /**
+     * Deselects the fragment, records the jump history and opens its link: an anchor in this
+     * document, another document, or anything else through the desktop (or the program the
+     * Associate settings name for its extension).
+     */
     void OpenLink(TFragment* frag);
+    /** Opens the link of every fragment selected when it starts, in selection order. */
+    void OpenSelectedLinks();
 
     // ---- Selection and navigation (Fragset_select.cpp) ----
     // None of these takes an undo snapshot or marks the document modified.
@@ -256,8 +304,125 @@ public:
     /** A double-click: Shift opens the link, else the property dialog (not for read-only documents). */
     void FragDblClick(TFragment* frag);
 
+    // ---- Text import and export (Fragset_text.cpp) ----
+    // Neither the import nor the exports take an undo snapshot.
+
+    /**
+     * One fragment per non-empty line, from group (0..100) on: "-" steps to the next group (at
+     * most 100), ";グループNNN" (1..100) and ";無所属" switch the group, the first ";" line of a
+     * group makes its name plate. Marks the document modified; returns the number of fragments made.
+     */
+    int ImportText(const QStringList& lines, int group);
+    /** ImportText of a text file (byte-order mark, else CP932); raises EMindtesError when it cannot be read. */
+    void ImportTextFile(const QString& path);
+    /**
+     * The text cards group by group in the import's line format (lines end in CR LF). Sorts Frags
+     * in reading order (ClipPosSort) or paint order; they stay so until the next refresh.
+     */
+    QString BuildTextExport();
+    /** One header and one row per fragment (junctions left out) with the CsvFormat columns; sorts Frags likewise. */
+    QString BuildDelimitedExport(const QString& separator);
+    /** Writes BuildTextExport to path (UTF-8 with BOM when ExportUTF8, else CP932); failures show an error box. */
+    void ExportText(const QString& path);
+    /** Writes BuildDelimitedExport(separator; empty means ",") to path like ExportText. */
+    void ExportDelimited(const QString& path, const QString& separator);
+
+    // ---- Cut, copy and paste through CutBuffer (Fragset_clip.cpp) ----
+
+    /**
+     * The plain-text form of the selected text cards for the clipboard: per group a header
+     * (";無所属", or ";" and the plate text when the group's plate is selected too), then one line
+     * per card, every line ending in LF. Re-sorts SelFrags; empty without a selection.
+     */
+    QString GetSelectedText();
+    /**
+     * Fills CutBuffer with copies of the selection (only the groups copied completely stay in
+     * their memberships) and, with CopyCLine, the lines among them. cut: undo snapshot first, then
+     * the selection is deleted; refused on a read-only document. Copy deselects everything.
+     */
+    void CopyToBuffer(bool cut);
+    /**
+     * Adds copies of CutBuffer's fragments (new IDs, selected) and lines. At the client point
+     * (x, y >= 0) the copies are moved there and join the groups whose frames hold it; copied
+     * groups become new groups unless the buffer was cut from this window. Negative: in place,
+     * 4 pixels right and down. Undo snapshot first; nothing with an empty buffer.
+     */
+    void PasteFromBuffer(int x, int y);
+    /** Imports the system clipboard's plain text (after an undo snapshot); returns the number of fragments. */
+    int PasteClipboardText();
+
+    // ---- Layout operations (Fragset_layout.cpp) ----
+    // Document coordinates. They move fragments as a whole (the size follows from WD and HI at
+    // the next draw), redraw what moved and refresh the overview map. Trim, gather, spread and
+    // move-to take one undo snapshot and mark the document modified; the stretches take neither
+    // (the stretch dialog does).
+
+    /**
+     * Deletes every fragment that is not both shown and selected (one undo snapshot), then, by
+     * the Trim settings, moves the rest to the margin and fits the sheet. Nothing when ReadOnly.
+     */
+    void TrimToSelection();
+    /**
+     * Cascades the selection in text order by step pixels: at its own top-left (away false) or
+     * from the sheet corner AwayPosition (away true).
+     */
+    void GatherSelection(bool away, int step);
+    /** Lays two or more selected fragments out in rows of trunc(sqrt(n)) (SpreadShuffle, SpreadAlign). */
+    void SpreadSelection();
+    /** Centres the selection's bounds on the client point (x, y), inside the sheet. */
+    void MoveSelectionTo(int x, int y);
+    /**
+     * Places two or more selected fragments from their saved rects by factor f: mode 0 radial,
+     * 1 from the top-left, 2 horizontal, 3 vertical, 4 rotation by f quarter turns, 5 lining up.
+     */
+    void StretchSelection(double f, int mode);
+    /** Moves whole groups as blocks from their saved places by factor f. */
+    void StretchGroup(double f, bool includeNoGroup);
+
+    // ---- Rubber layout (Fragset_rubber.cpp) ----
+    // Neither takes an undo snapshot or marks the document modified (the rubber layout window does).
+
+    /**
+     * One spring-layout step of the selection: line-joined fragments pull toward the rest length
+     * len, fragments of one cluster keep 2 x len apart, unconnected ones drift toward spacing spc.
+     * DownFrag (held by the user) stays. Returns false when nothing moved (fewer than two selected,
+     * or every step rounds to zero).
+     */
+    bool RubberLayoutStep(int len, int spc);
+    /**
+     * Rearranges two or more selected fragments about the centre of their bounds: action 0 flips
+     * vertically, 1 horizontally, 2 turns by angle radians (clockwise on screen for positive angles).
+     */
+    void RubberQuickAction(int action, double angle);
+
+    // ---- Printing and image output (Fragset_print.cpp) ----
+    // Both draw the window's layers in its order: background, division pattern, title, fragments,
+    // fragment lines, group frames with docked plates, group lines, fragment-to-group lines.
+    // Only relation lines drawn on the window are drawn.
+
+    /**
+     * Refreshes the sheet and prints the document on one page of printer, fitted to its printable
+     * area, with the date-time footer when the setting PrintTime is on. Raises EMindtesError when
+     * the printer cannot start or finish the job.
+     */
+    void PrintDocument(QPrinter& printer);
+    /**
+     * Draws the document fitted into width x height pixels of canvas (a printer canvas takes the
+     * print rules); footer > 0 keeps that many pixels at the bottom for the date-time footer.
+     */
+    void DrawToCanvas(TCanvas* canvas, int width, int height, int footer);
+    /**
+     * Refreshes the sheet and saves the used part of it (the whole sheet when division lines are
+     * shown) as an image in the format of the file's extension. False when the writer failed.
+     */
+    bool SaveImage(const QString& file);
+    /** Pixel height of the 3.1743 mm footer on a page of vertRes pixels and vertSizeMM millimetres. */
+    static int PrintFooterHeight(int vertRes, int vertSizeMM);
+
 private:
     void ForgetFragment(const TFragment* frag);
+    /** ImportText of a text's lines (CR, LF or CR LF) into the group for new fragments. */
+    int ImportPlainText(const QString& text);
     /** Steps of Refresh before EraseMarks and Paint. */
     void UpdatePaintOrder(bool reload);
     /** Paint without the group frames (the window paints them after its buffer refresh). */
@@ -266,6 +431,9 @@ private:
     void SetDragCursor(int cursor);
     void RedrawDragLines();
     void RegroupDropped();
+    // Layout operations (Fragset_layout.cpp, Fragset_rubber.cpp)
+    /** Draws the collected overlapped fragments, then the selection, and the lines and frames that follow them. */
+    void RedrawRearranged(const TFragList& overlaps);
 };
 
 /** True when the file's owner write bit is clear or the file cannot be written. */

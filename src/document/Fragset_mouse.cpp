@@ -427,8 +427,7 @@ void TFragSet::FragMouseUp(TFragment* hit, int shift)
             for (TFragment* f : std::as_const(*SelFrags)) f->MT = now;
             Modified = true;
         } else if (EnvData->ImageIsBack && GrpInfs->HasImage) {
-            EraseMarks();
-            Paint();
+            if (EraseMarks()) Paint();
             GrpInfs->RepaintChanged(false);
         }
         GrabGroup = false;

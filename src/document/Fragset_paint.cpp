@@ -4,6 +4,7 @@
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
+#include "Fragment_draw.h"
 #include "Grpinfs.h"
 #include "SheetWindow.h"
 #include "TCanvas.h"
@@ -107,7 +108,7 @@ void TFragSet::DetachFromWindow()
     if (Owner) Owner->SetSheetPainter({});
 }
 
-void TFragSet::UpdatePaintOrder([[maybe_unused]] bool reload)
+void TFragSet::UpdatePaintOrder(bool reload)
 {
     // Name plates above every other fragment, in group order.
     for (int g = 1; g <= MaxGroupNo; ++g)
@@ -117,6 +118,7 @@ void TFragSet::UpdatePaintOrder([[maybe_unused]] bool reload)
     const auto& table = GrpInfs->Slots;
     for (TFragment* frag : std::as_const(*Frags)) {
         if (!frag) continue;
+        if (reload) frag->LoadImage();
         bool shown = false;
         for (int g : frag->Groups) {
             if (g == -1) break;
@@ -148,6 +150,9 @@ void TFragSet::UpdatePaintOrder([[maybe_unused]] bool reload)
 
 void TFragSet::Refresh(bool reload)
 {
+    // A reload asks again for the icons of links that failed before; an ordinary repaint
+    // keeps the cached failures so a dead link is not looked up at every paint.
+    if (reload) ClearLinkIconFailures();
     UpdatePaintOrder(reload);
     EraseMarks();
     Paint();

@@ -29,20 +29,16 @@ void MarkPlateFrame(TGrpInfs& table, const TFragment& f)
 
 void TFragSet::SelectAll(bool select)
 {
-    bool markedKind = false; // a symbol or junction lost its selection mark
     for (TFragment* f : std::as_const(*Frags)) {
         if (!f->Shown || f->Selected == select) continue;
         f->Selected = select;
         f->Dirty = true;
         f->Draw();
         if (IsDockedPlate(*f)) InvalidatePlateFrame(*GrpInfs, *f);
-        if (f->Kind == fkSymbol || f->Kind == fkJunction) markedKind = true;
     }
     UpdateSelection(false);
-    if (!select) {
-        EraseMarks();
-        if (markedKind) Paint();
-    }
+    // Unselected symbols and junctions keep a trace of their mark until the sheet is painted.
+    if (!select && EraseMarks()) Paint();
 }
 
 void TFragSet::SelectByRect(int left, int top, int right, int bottom)
@@ -52,8 +48,7 @@ void TFragSet::SelectByRect(int left, int top, int right, int bottom)
         // A click on the empty sheet: images kept behind need their order and marks restored.
         if (EnvData->ImageIsBack && GrpInfs->HasImage && SelFrags->isEmpty()) {
             Frags->Sort(CompareFragByZOrder);
-            EraseMarks();
-            Paint();
+            if (EraseMarks()) Paint();
         }
         return;
     }

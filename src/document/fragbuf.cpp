@@ -6,8 +6,6 @@
 #include "SheetWindow.h"
 #include "arwline.h"
 
-TFragBuf* CutBuffer = nullptr;
-
 TFragBuf::TFragBuf()
     : Frags(new TFragList), Lines(new TArrowList(nullptr)), ScrWidth(EnvData->DefScrWidth),
       ScrHeight(EnvData->DefScrHeight)

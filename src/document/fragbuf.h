@@ -41,6 +41,3 @@ public:
     /** A new fragment without window, next z stamp, next ID when withId (else -1), shown, appended. */
     TFragment* NewFragment(bool withId);
 };
-
-/** The one paste buffer shared by every document window; created and freed by the main window. */
-extern TFragBuf* CutBuffer;

@@ -336,11 +336,17 @@ void TCanvas::StrokeLine(int x0, int y0, int x1, int y1)
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const int n = std::max(dx, dy);
-    QPolygon dots(n);
+    // Only the dots that can show are handed to the painter: a long line across a large sheet
+    // mostly runs outside the window.
+    const bool plain = mPainter->worldTransform().isIdentity();
+    TRect visible(0, 0, mDevice->width(), mDevice->height());
+    if (mClipped) visible = TRect::Intersect(visible, mClip);
+    QPolygon dots;
+    dots.reserve(plain ? std::min(n, visible.Width() + visible.Height()) : n);
     int err = (dx > dy ? dx : -dy) / 2;
     int x = x0, y = y0;
     for (int i = 0; i < n; ++i) {
-        dots.setPoint(i, x, y);
+        if (!plain || visible.Contains(x, y)) dots.append(QPoint(x, y));
         const int e = err;
         if (e > -dx) { err -= dy; x += sx; }
         if (e < dy) { err += dx; y += sy; }

@@ -79,6 +79,7 @@ TMDIChild::TMDIChild(QWidget* parent) : TSheetWindow(parent)
     setObjectName(QStringLiteral("TMDIChild"));
     setAttribute(Qt::WA_DeleteOnClose); // a closed document window is destroyed
     resize(313, 228);
+    viewport()->setMouseTracking(true); // moves without a button: position read-out and hints
     PopPosShape = new TPosShape(this);
     ScrollTimer = new QTimer(this);
     connect(ScrollTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { ScrollTimerTimer(); }); });
@@ -93,6 +94,11 @@ TMDIChild::~TMDIChild()
 void TMDIChild::SetHost(THost host)
 {
     Host() = std::move(host);
+}
+
+const TMDIChild::THost& TMDIChild::HostHooks()
+{
+    return Host();
 }
 
 void TMDIChild::FormCreate()
@@ -151,7 +157,7 @@ void TMDIChild::FormActivate()
 {
     mActive = true;
     if (Host().TakeFocus) Host().TakeFocus();
-    viewport()->setCursor(ScreenCursor(ToolCursorId(CurrentTool())));
+    SetWindowCursor(ToolCursorId(CurrentTool()));
     if (EnvData) EnvData->ViewsDirty = true; // the next refresh tick shows this document's views
     ScrollTimer->start();
 }
@@ -193,6 +199,12 @@ void TMDIChild::WatchSubWindow()
 
 void TMDIChild::ScrollBy(int dx, int dy)
 {
+    const QPoint pointer = ScreenToClient(QCursor::pos());
+    ScrollByAt(dx, dy, TPoint(pointer.x(), pointer.y()));
+}
+
+void TMDIChild::ScrollByAt(int dx, int dy, TPoint pointer)
+{
     if (dx == 0 && dy == 0) return;
     if (Banding)
         DrawBand(BandRect);
@@ -214,17 +226,17 @@ void TMDIChild::ScrollBy(int dx, int dy)
         DragStart.y -= scrolledY;
     }
 
-    const QPoint pointer = ScreenToClient(QCursor::pos());
     if (FragSet && FragSet->Dragging) {
+        // The anchor moves with the sheet, so the step below moves the selection by the scrolled
+        // distance plus the pointer's movement; DragSelection refuses a step that would leave
+        // the sheet, after the scroll as before it.
         FragSet->DragAnchor.x -= scrolledX;
         FragSet->DragAnchor.y -= scrolledY;
-        // TODO: continue the drag once the document's mouse operations are in:
-        // FragSet->DragSelection(nullptr, ShiftStateOf(QGuiApplication::queryKeyboardModifiers()),
-        //                        pointer.x(), pointer.y());
+        FragSet->DragSelection(nullptr, ShiftStateOf(QGuiApplication::queryKeyboardModifiers()), pointer.x, pointer.y);
     } else if (Banding) {
         Repaint();
-        BandRect = TRect(std::min(DragStart.x, pointer.x()), std::min(DragStart.y, pointer.y()),
-                         std::max(DragStart.x, pointer.x()), std::max(DragStart.y, pointer.y()));
+        BandRect = TRect(std::min(DragStart.x, pointer.x), std::min(DragStart.y, pointer.y),
+                         std::max(DragStart.x, pointer.x), std::max(DragStart.y, pointer.y));
         DrawBand(BandRect);
     }
 }
@@ -270,10 +282,10 @@ void TMDIChild::AutoScrollAt(TPoint pointer)
     if (!FragSet || !FragSet->Dragging) return;
     const bool running = ScrollTimer->isActive();
     ScrollTimer->stop(); // no tick may start inside this one
-    if (pointer.x >= ClientWidth()) ScrollBy(AutoScrollStep, 0);
-    if (pointer.y >= ClientHeight()) ScrollBy(0, AutoScrollStep);
-    if (HorzScrollBar.Position() > 0 && pointer.x <= 0) ScrollBy(-AutoScrollStep, 0);
-    if (VertScrollBar.Position() > 0 && pointer.y <= 0) ScrollBy(0, -AutoScrollStep);
+    if (pointer.x >= ClientWidth()) ScrollByAt(AutoScrollStep, 0, pointer);
+    if (pointer.y >= ClientHeight()) ScrollByAt(0, AutoScrollStep, pointer);
+    if (HorzScrollBar.Position() > 0 && pointer.x <= 0) ScrollByAt(-AutoScrollStep, 0, pointer);
+    if (VertScrollBar.Position() > 0 && pointer.y <= 0) ScrollByAt(0, -AutoScrollStep, pointer);
     if (running) ScrollTimer->start();
 }
 
@@ -289,7 +301,7 @@ void TMDIChild::mousePressEvent(QMouseEvent* event)
 void TMDIChild::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    const int shift = ShiftStateOf(event->modifiers());
+    const int shift = ShiftStateOf(event->modifiers(), event->buttons());
     RunGuarded([&] { FormMouseMove(shift, p.x(), p.y()); });
 }
 
@@ -323,29 +335,4 @@ void TMDIChild::keyReleaseEvent(QKeyEvent* event)
     if (event->isAutoRepeat()) return; // a held key is released once
     const int shift = ShiftStateOf(event->modifiers());
     RunGuarded([&] { FormKeyUp(event->key(), shift); });
-}
-
-void TMDIChild::FormMouseDown(Qt::MouseButton, int, int, int)
-{
-}
-
-void TMDIChild::FormMouseMove(int, int, int)
-{
-}
-
-void TMDIChild::FormMouseUp(Qt::MouseButton, int, int, int)
-{
-    PopPosShape->SetVisible(false);
-}
-
-void TMDIChild::FormDblClick()
-{
-}
-
-void TMDIChild::FormKeyDown(int, int)
-{
-}
-
-void TMDIChild::FormKeyUp(int, int)
-{
 }

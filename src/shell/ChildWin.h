@@ -2,6 +2,7 @@
 
 #include "GraphicControl.h"
 #include "SheetWindow.h"
+#include "TColor.h"
 #include "TRect.h"
 
 #include <QList>
@@ -22,6 +23,20 @@ int ToolCursorId(TCanvasTool tool);
 
 /** Shift state with the platform's bits: 1 Shift, 2 Alt, 4 Ctrl. */
 int ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+/** Bits of a shift state: the keys, then the mouse buttons held (mouse-move). */
+inline constexpr int ssShift = 1;
+inline constexpr int ssAlt = 2;
+inline constexpr int ssCtrl = 4;
+inline constexpr int ssLeft = 8;
+inline constexpr int ssRight = 16;
+inline constexpr int ssMiddle = 32;
+
+/** ShiftStateOf the keys plus the bits of the held mouse buttons. */
+int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+/** The popup menu a right-button release opens on the canvas; None opens nothing. */
+enum class TCanvasPopup { None, Edit, GLine, GFrm, Brush };
 
 /**
  * The name a document is saved under when the user typed it in the save dialog: a name whose
@@ -61,6 +76,18 @@ public:
         std::function<void()> TakeFocus;
         /** The canvas tool whose button is down. */
         std::function<TCanvasTool()> CurrentTool;
+        /** Sets the text of a panel of the main window's status bar. */
+        std::function<void(int panel, const QString& text)> SetStatusText;
+        /** Opens a canvas popup menu of the main window at a client point of the window. */
+        std::function<void(TMDIChild* window, TCanvasPopup menu, TPoint client)> Popup;
+        /** The brush colour (setting BrushTool) changed: the brush panel shows it. */
+        std::function<void()> BrushChanged;
+        /** Deletes the active document's current relation line; empty: the window does it itself. */
+        std::function<void()> DeleteCurrentLine;
+        /** Gives the keyboard focus to the group list. */
+        std::function<void()> FocusGroupList;
+        /** An input query: false when cancelled; empty: a QInputDialog. */
+        std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
     };
     /** Installs the shell's answers; empty functions (the default) do nothing / mean the normal tool. */
     static void SetHost(THost host);
@@ -120,6 +147,8 @@ public:
 
     /** Draws a rectangle with the inverting pen (drawing it twice removes it): the rubber band. */
     void DrawBand(const TRect& r);
+    /** ScrollBy with the pointer at a client point (a drag or band continues there). */
+    void ScrollByAt(int dx, int dy, TPoint pointer);
 
     TFragSet* FragSet = nullptr;  // owned: the document shown
     int Tag = 0;                  // number of document windows when this one was made, itself included
@@ -139,6 +168,8 @@ public:
     TFragment* HintFrag = nullptr; // borrowed: fragment whose hint is armed
     bool Banding = false;        // a rubber band is being dragged
     TRect BandRect;              // the rubber band as last drawn, client coordinates
+    TCanvasPopup CanvasPopup = TCanvasPopup::Edit; // opened by the next right-button release
+    int WinCursor = 0;           // number of the window cursor (ScreenCursor), 0 the arrow
 
 protected:
     void RefreshBuffer() override;
@@ -161,6 +192,34 @@ private:
     void EraseRubberLine();
     /** Follows the QMdiSubWindow that holds the window, for activation. */
     void WatchSubWindow();
+
+    // Canvas state machine (ChildWin_mouse.cpp, ChildWin_keys.cpp).
+    static const THost& HostHooks();
+    TCanvasTool Tool() const;
+    void SetStatus(const QString& text) const;
+    /** The window cursor: shown while no screen cursor is set. */
+    void SetWindowCursor(int id);
+    /** A screen cursor over the window (panning, drags); RestoreScreenCursor ends it. */
+    void SetScreenCursor(int id);
+    void RestoreScreenCursor();
+    /** Erases and redraws the three kinds of relation lines (the current one shows as such). */
+    void RedrawAllLines();
+    void BrushPress(Qt::MouseButton button, TFragment* frag, int group);
+    void PaintFragments(TFragment* frag);
+    void PickColor(TColor color);
+    void GroupBand(int shift);
+    void UpdateHint(TFragment* frag, int x, int y);
+    void ShowPosition(int x, int y) const;
+    void EditLineLabel();
+    void NewFragmentAt(int x, int y);
+    void ReleaseBody(Qt::MouseButton button, int shift, int x, int y);
+    /** Ctrl pressed or released during a fragment drag: frames with or without the dragged fragments. */
+    void SetRegroupMode(bool on);
+    void DeleteKey();
+    // The relation-line tool's press, rubber line and release.
+    void LineToolPress(Qt::MouseButton button, int shift, int x, int y);
+    void LineToolMove(int shift, int x, int y);
+    void LineToolRelease(Qt::MouseButton button, int shift, int x, int y);
 
     bool mActive = false;              // between FormActivate and FormDeactivate
     QMetaObject::Connection mSubWatch; // activation of the QMdiSubWindow that holds the window

@@ -2,6 +2,7 @@
 
 #include "BusyScope.h"
 #include "ChildWin.h"
+#include "CutBuffer.h"
 #include "Envdata.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
@@ -100,12 +101,15 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     EnvData->HasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty();
 
     mHooks = std::make_unique<TMainDocHooks>(this);
-    TMDIChild::SetHost({{}, [this] {
-                            if (Action(QStringLiteral("ToolGruop"))->isChecked()) return TCanvasTool::Group;
-                            if (Action(QStringLiteral("ToolGLine"))->isChecked()) return TCanvasTool::Line;
-                            if (Action(QStringLiteral("ToolBrush"))->isChecked()) return TCanvasTool::Brush;
-                            return TCanvasTool::Normal;
-                        }});
+    TMDIChild::THost host;
+    host.CurrentTool = [this] {
+        if (Action(QStringLiteral("ToolGruop"))->isChecked()) return TCanvasTool::Group;
+        if (Action(QStringLiteral("ToolGLine"))->isChecked()) return TCanvasTool::Line;
+        if (Action(QStringLiteral("ToolBrush"))->isChecked()) return TCanvasTool::Brush;
+        return TCanvasTool::Normal;
+    };
+    host.SetStatusText = [this](int panel, const QString& text) { SetStatusText(panel, text); };
+    TMDIChild::SetHost(std::move(host));
     PopupPoint = QPoint(-1, -1);
 }
 

@@ -195,3 +195,18 @@ TEST_F(SheetPaint, GroupNumbersOutsideTheTableNeverIndexTheShownFlags)
 }
 
 } // namespace
+
+TEST_F(SheetPaint, SampleDocumentRendersEveryKindOfContent)
+{
+    // The fixture holds Japanese text, every fragment kind, nested groups and every line kind.
+    ASSERT_EQ(doc->LoadFromFile(QStringLiteral(MT_FIXTURES_DIR "/sample.MTD"), false), 5);
+    doc->Refresh(true);
+    Settle();
+    // Something other than the background was drawn near each of the first fragments.
+    for (const TFragment* frag : std::as_const(*doc->Frags)) {
+        if (!frag->Shown || frag->WinRect.Left >= 400 || frag->WinRect.Top >= 300) continue;
+        const TRect r = TRect::Intersect(frag->WinRect, TRect(0, 0, 400, 300));
+        EXPECT_LT(Count(r, White), r.Width() * r.Height()) << "fragment " << frag->ID;
+    }
+    EXPECT_GT(doc->Lines->size(), 0);
+}

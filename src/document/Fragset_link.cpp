@@ -1,0 +1,51 @@
+#include "Fragset.h"
+
+#include "DocHooks.h"
+#include "Envdata.h"
+#include "Fraglist.h"
+#include "Fragment.h"
+#include "ShellOpen.h"
+#include "Userfunc_link.h"
+
+namespace {
+
+/** "file#ID<TAB>label": where the user was, for the back command. */
+QString JumpEntry(const QString& fileName, const TFragment& frag)
+{
+    const QString label = frag.TX.size() <= 10 ? frag.TX : frag.TX.left(10) + QStringLiteral("...");
+    return QStringLiteral("%1#%2\t%3").arg(fileName).arg(static_cast<unsigned>(frag.ID)).arg(label);
+}
+
+} // namespace
+
+void TFragSet::OpenLink(TFragment* frag)
+{
+    if (!frag || !frag->Shown) return;
+    if (frag->Selected) {
+        frag->Selected = false;
+        frag->Dirty = true;
+    }
+    frag->Draw();
+    SelFrags->removeAll(frag);
+    if (frag->LK.isEmpty()) return;
+
+    // Record the place the link is followed from; going back and then following a link
+    // overwrites the entry at the cursor.
+    QStringList& history = EnvData->JumpList;
+    const QString entry = JumpEntry(FileName, *frag);
+    EnvData->JumpIndex = std::clamp(EnvData->JumpIndex, 0, static_cast<int>(history.size()));
+    if (EnvData->JumpIndex == history.size()) history.append(entry);
+    else history[EnvData->JumpIndex] = entry;
+    ++EnvData->JumpIndex;
+
+    const QString link = frag->LK;
+    if (link.startsWith(QLatin1Char('#'))) JumpToAnchor(link);
+    else if (IsDocLink(link)) DocHooks().OpenDocument(link);
+    else ShellOpen(link, EnvData->GetAssociation(link));
+}
+
+void TFragSet::OpenSelectedLinks()
+{
+    const QList<TFragment*> links = *SelFrags;
+    for (TFragment* frag : links) OpenLink(frag);
+}

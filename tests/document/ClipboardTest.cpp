@@ -1,0 +1,340 @@
+#include "SelectionEnv.h"
+
+#include "CutBuffer.h"
+#include "MessageBoxes.h"
+#include "fragbuf.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+class ClipboardTest : public SelectionTest {
+protected:
+    void SetUp() override
+    {
+        SelectionTest::SetUp();
+        EnvData->CopyCLine = true;
+        EnvData->ClipPosSort = false;
+        EnvData->NewNoGroup = true;
+        EnvData->AutoExpand = false;
+        CutBuffer = new TFragBuf;
+    }
+    void TearDown() override
+    {
+        delete CutBuffer;
+        CutBuffer = nullptr;
+        Other.reset();
+        OtherHost.reset();
+        SelectionTest::TearDown();
+    }
+
+    /** A text card with text, shown, in the groups given. */
+    TFragment* Text(int x, int y, std::initializer_list<int> groups, const QString& text)
+    {
+        TFragment* f = Card(x, y, groups);
+        f->TX = text;
+        return f;
+    }
+    /** A second document on a window of its own. */
+    TFragSet& MakeOther()
+    {
+        OtherHost = std::make_unique<QWidget>();
+        auto* sheet = new TSheetWindow(OtherHost.get());
+        sheet->setGeometry(0, 0, 400, 300);
+        OtherHost->show();
+        Other = std::make_unique<TFragSet>(sheet);
+        sheet->HorzScrollBar.SetRange(Other->ScrWidth + 20);
+        sheet->VertScrollBar.SetRange(Other->ScrHeight + 20);
+        return *Other;
+    }
+
+    std::unique_ptr<QWidget> OtherHost;
+    std::unique_ptr<TFragSet> Other;
+};
+
+namespace {
+
+QList<int> Ids(const TFragList& list)
+{
+    QList<int> ids;
+    for (const TFragment* f : list) ids.append(f->ID);
+    return ids;
+}
+
+} // namespace
+
+TEST_F(ClipboardTest, SelectedTextHasAHeaderPerGroup)
+{
+    MakeDoc(false);
+    TFragment* a = Text(0, 0, {3}, u"A"_s);
+    TFragment* b = Text(0, 100, {}, u"B"_s);
+    TFragment* plate = Build->Plate(3, {}, u"P"_s);
+    TFragment* other = Text(0, 200, {5}, u"C"_s);
+    Doc->UpdateGroups();
+
+    EXPECT_EQ(Doc->GetSelectedText(), QString());
+    Select({a, b, plate});
+    EXPECT_EQ(Doc->GetSelectedText(), u";無所属\nB\n;P\nA\n"_s);
+    Select({a, b});
+    EXPECT_EQ(Doc->GetSelectedText(), u";無所属\nB\nA\n"_s);
+    Select({plate, other});
+    EXPECT_EQ(Doc->GetSelectedText(), u"C\n"_s); // a group without selected text cards gives no header
+}
+
+TEST_F(ClipboardTest, CopyKeepsOnlyCompletelySelectedGroupsAndTheLinesAmongTheCopies)
+{
+    MakeDoc(true);
+    TFragment* a = Text(10, 10, {3, 5}, u"a"_s);
+    TFragment* b = Text(60, 10, {3, 5}, u"b"_s);
+    TFragment* c = Text(110, 10, {5}, u"c"_s);
+    TFragment* d = Text(160, 10, {5}, u"d"_s);
+    Build->Line(lkFragFrag, a->ID, b->ID);
+    Build->Line(lkFragFrag, b->ID, d->ID); // d stays behind
+    Build->Line(lkGroupGroup, 3, 5);
+    Doc->UpdateGroups();
+    Select({a, b, c});
+
+    Doc->CopyToBuffer(false);
+
+    ASSERT_EQ(CutBuffer->Frags->Count(), 3);
+    EXPECT_EQ(Ids(*CutBuffer->Frags), (QList<int>{a->ID, b->ID, c->ID}));
+    EXPECT_EQ(CutBuffer->Frags->at(0)->Groups, Groups({3}));
+    EXPECT_EQ(CutBuffer->Frags->at(2)->Groups, Groups({0}));
+    EXPECT_FALSE(CutBuffer->Frags->at(0)->Selected);
+    ASSERT_EQ(CutBuffer->Lines->Count(), 2);
+    EXPECT_EQ(CutBuffer->Lines->at(0)->Kind, lkFragFrag);
+    EXPECT_EQ(CutBuffer->Lines->at(1)->Kind, lkGroupGroup);
+    EXPECT_TRUE(CutBuffer->Copied);
+    EXPECT_EQ(CutBuffer->SourceWindow.data(), Sheet);
+    // Copy leaves the document as it was, without selection.
+    EXPECT_EQ(Doc->Frags->Count(), 4);
+    EXPECT_TRUE(Doc->SelFrags->isEmpty());
+    EXPECT_FALSE(Doc->Modified);
+    EXPECT_EQ(Doc->UndoCount, 0);
+}
+
+TEST_F(ClipboardTest, PasteIntoAnotherDocumentGivesNewIdsGroupsAndRenumberedLines)
+{
+    MakeDoc(true);
+    TFragment* a = Text(100, 50, {5}, u"a"_s);
+    TFragment* b = Text(200, 80, {5}, u"b"_s);
+    Build->Line(lkFragFrag, a->ID, b->ID);
+    Build->Line(lkFragGroup, a->ID, 5);
+    Doc->UpdateGroups();
+    Select({a, b});
+    Doc->CopyToBuffer(false);
+
+    TFragSet& other = MakeOther();
+    for (int i = 0; i < 5; ++i) {
+        TFragment* f = other.NewFragment(true);
+        f->Groups = Groups({1});
+        f->Rect = TRect(300, 250, 340, 270);
+    }
+    TFragment* before = other.Frags->first();
+    before->Selected = true;
+    other.UpdateGroups();
+    other.UpdateSelection(false);
+    other.Owner->HorzScrollBar.SetPosition(30);
+
+    other.PasteFromBuffer(100, 120);
+
+    ASSERT_EQ(other.Frags->Count(), 7);
+    const TFragment* pa = other.Frags->at(5);
+    const TFragment* pb = other.Frags->at(6);
+    EXPECT_EQ(pa->TX, u"a"_s);
+    EXPECT_EQ(std::make_pair(pa->ID, pb->ID), std::make_pair(5, 6));
+    EXPECT_EQ(other.MaxID, 6);
+    // The buffer's top-left lands on the client point, scrolled.
+    EXPECT_EQ(pa->Rect.Left, 100 + 30);
+    EXPECT_EQ(pa->Rect.Top, 120);
+    EXPECT_EQ(pb->Rect.Left - pa->Rect.Left, 100);
+    // Group 5 became group 2, the first free group of this document.
+    EXPECT_EQ(pa->Groups, Groups({2}));
+    EXPECT_TRUE(pa->Selected && pb->Selected && before->Selected);
+    EXPECT_EQ(other.SelFrags->Count(), 3);
+    ASSERT_EQ(other.Lines->Count(), 2);
+    EXPECT_EQ(std::make_pair(other.Lines->at(0)->FR, other.Lines->at(0)->TO), std::make_pair(5, 6));
+    EXPECT_EQ(std::make_pair(other.Lines->at(1)->FR, other.Lines->at(1)->TO), std::make_pair(5, 2));
+    EXPECT_TRUE(other.Modified);
+    EXPECT_EQ(other.UndoCount, 1);
+    EXPECT_TRUE(CutBuffer->Copied);
+    // The source document is untouched.
+    EXPECT_EQ(Doc->Frags->Count(), 2);
+    EXPECT_EQ(Doc->Lines->Count(), 2);
+
+    // A second paste makes another new group and new IDs again.
+    other.PasteFromBuffer(100, 120);
+    ASSERT_EQ(other.Frags->Count(), 9);
+    EXPECT_EQ(other.Frags->at(7)->ID, 7);
+    EXPECT_EQ(other.Frags->at(7)->Groups, Groups({3}));
+    EXPECT_EQ(other.Lines->Count(), 4);
+}
+
+TEST_F(ClipboardTest, PasteAtAPointInsideAFrameJoinsThatGroup)
+{
+    MakeDoc(true);
+    TFragment* a = Text(10, 10, {4}, u"a"_s);
+    TFragment* free = Text(60, 10, {}, u"free"_s);
+    Doc->UpdateGroups();
+    Select({a, free});
+    Doc->CopyToBuffer(false);
+    Text(300, 200, {7}, u"seven"_s);
+    Doc->UpdateGroups();
+    PlaceFrame(7, TRect(250, 150, 390, 290));
+
+    Doc->PasteFromBuffer(260, 160);
+
+    ASSERT_EQ(Doc->Frags->Count(), 5);
+    EXPECT_EQ(Doc->Frags->at(3)->Groups, Groups({1, 7})); // group 4 copied into new group 1, inside 7
+    EXPECT_EQ(Doc->Frags->at(4)->Groups, Groups({7}));
+}
+
+TEST_F(ClipboardTest, CutDeletesTheSelectionAndUndoBringsItBack)
+{
+    MakeDoc(true);
+    TFragment* a = Text(10, 10, {2}, u"a"_s);
+    TFragment* b = Text(60, 10, {2}, u"b"_s);
+    TFragment* c = Text(110, 10, {}, u"c"_s);
+    Build->Line(lkFragFrag, a->ID, c->ID);
+    Doc->UpdateGroups();
+    Select({a, b});
+
+    Doc->CopyToBuffer(true);
+
+    EXPECT_EQ(Ids(*Doc->Frags), (QList<int>{2}));
+    EXPECT_TRUE(Doc->Lines->isEmpty());
+    EXPECT_TRUE(Doc->SelFrags->isEmpty());
+    EXPECT_TRUE(Doc->GrpInfs->Slots[2].Empty);
+    EXPECT_TRUE(Doc->Modified);
+    EXPECT_EQ(Doc->UndoCount, 1);
+    EXPECT_FALSE(CutBuffer->Copied);
+    EXPECT_EQ(Ids(*CutBuffer->Frags), (QList<int>{0, 1}));
+    EXPECT_TRUE(CutBuffer->Lines->isEmpty()); // the line to c has one end in the buffer
+
+    Doc->Undo();
+    EXPECT_EQ(Ids(*Doc->Frags), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(Doc->Lines->Count(), 1);
+    EXPECT_EQ(Doc->SelFrags->Count(), 2);
+}
+
+TEST_F(ClipboardTest, CutThenPasteInPlaceKeepsTheGroupsFourPixelsOff)
+{
+    MakeDoc(true);
+    TFragment* a = Text(10, 10, {2, 6}, u"a"_s);
+    Text(60, 10, {6}, u"stays"_s);
+    Doc->UpdateGroups();
+    Select({a});
+    Doc->CopyToBuffer(true);
+
+    Doc->PasteFromBuffer(-1, -1);
+
+    ASSERT_EQ(Doc->Frags->Count(), 2);
+    const TFragment* back = Doc->Frags->at(1);
+    EXPECT_EQ(back->TX, u"a"_s);
+    EXPECT_EQ(back->Groups, Groups({2})); // group 6 was not copied whole
+    EXPECT_EQ(back->Rect.Left, 14);
+    EXPECT_EQ(back->Rect.Top, 14);
+    EXPECT_EQ(back->ID, 2);
+    EXPECT_TRUE(back->Selected);
+    EXPECT_TRUE(CutBuffer->Copied);
+}
+
+TEST_F(ClipboardTest, CutOnAReadOnlyDocumentAndPasteOfAnEmptyBufferDoNothing)
+{
+    MakeDoc(true);
+    TFragment* a = Text(10, 10, {}, u"a"_s);
+    Doc->UpdateGroups();
+    Select({a});
+    Doc->ReadOnly = true;
+    Doc->CopyToBuffer(true);
+    EXPECT_EQ(Doc->Frags->Count(), 1);
+    EXPECT_TRUE(CutBuffer->Frags->isEmpty());
+    EXPECT_EQ(Doc->UndoCount, 0);
+    EXPECT_FALSE(Doc->Modified);
+
+    Doc->PasteFromBuffer(5, 5);
+    Doc->PasteFromBuffer(-1, -1);
+    EXPECT_EQ(Doc->Frags->Count(), 1);
+    EXPECT_EQ(Doc->UndoCount, 0);
+    EXPECT_FALSE(Doc->Modified);
+}
+
+TEST_F(ClipboardTest, PastedPlateMeetingAnotherPlateBecomesAText)
+{
+    MakeDoc(true);
+    TFragment* plate = Build->Plate(3, {}, u"P"_s);
+    TFragment* image = Text(10, 10, {3}, QString());
+    image->Kind = fkImage;
+    Doc->UpdateGroups();
+    Select({plate, image});
+    Doc->CopyToBuffer(false);
+
+    Doc->PasteFromBuffer(-1, -1); // in place: groups kept, group 3 already has its plate
+
+    ASSERT_EQ(Doc->Frags->Count(), 4);
+    EXPECT_EQ(Doc->Frags->at(2)->Kind, fkText);
+    EXPECT_EQ(Doc->Frags->at(3)->Kind, fkImage);
+    EXPECT_EQ(Doc->GrpInfs->Slots[3].Plate, plate);
+}
+
+TEST_F(ClipboardTest, UnplacedBufferFragmentsArePlacedByTheNewFragmentRule)
+{
+    MakeDoc(true);
+    for (int i = 0; i < 2; ++i) {
+        TFragment* f = CutBuffer->NewFragment(false);
+        f->ID = 40 + i;
+        f->TX = u"found"_s;
+        f->Rect = TRect(-1, -1, 20, 20);
+    }
+    CutBuffer->Copied = true;
+
+    Doc->PasteFromBuffer(-1, -1);
+
+    ASSERT_EQ(Doc->Frags->Count(), 2);
+    EXPECT_EQ(Doc->Frags->at(0)->Rect.Left, 4); // NewPosition 1: top-left, one pixel per index
+    EXPECT_EQ(Doc->Frags->at(1)->Rect.Left, 5);
+    EXPECT_EQ(Ids(*Doc->Frags), (QList<int>{0, 1}));
+}
+
+TEST_F(ClipboardTest, PasteOfClipboardTextImportsItsLines)
+{
+    MakeDoc(true);
+    QGuiApplication::clipboard()->setText(u"a\r\n-\r\n;Plate\nb\rc"_s);
+
+    EXPECT_EQ(Doc->PasteClipboardText(), 4);
+
+    ASSERT_EQ(Doc->Frags->Count(), 4);
+    EXPECT_EQ(Doc->Frags->at(1)->Kind, fkPlate);
+    EXPECT_EQ(Doc->Frags->at(1)->Groups[0], 1);
+    EXPECT_EQ(Doc->Frags->at(3)->TX, u"c"_s);
+    EXPECT_EQ(Doc->UndoCount, 1);
+    Doc->Undo();
+    EXPECT_EQ(Doc->Frags->Count(), 0);
+
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(Doc->PasteClipboardText(), 0);
+    EXPECT_EQ(Doc->UndoCount, 0);
+}
+
+TEST_F(ClipboardTest, CopiedTextPastesBackAsTheSameCards)
+{
+    MakeDoc(true);
+    TFragment* a = Text(10, 10, {3}, u"A"_s);
+    TFragment* plate = Build->Plate(3, {}, u"P"_s);
+    TFragment* b = Text(10, 100, {}, u"B"_s);
+    Doc->UpdateGroups();
+    Select({a, plate, b});
+    QGuiApplication::clipboard()->setText(Doc->GetSelectedText());
+
+    TFragSet& other = MakeOther();
+    other.PasteClipboardText();
+
+    ASSERT_EQ(other.Frags->Count(), 3);
+    EXPECT_EQ(other.Frags->at(0)->TX, u"B"_s);
+    EXPECT_EQ(other.Frags->at(0)->Groups[0], 0);
+    EXPECT_EQ(other.Frags->at(1)->Kind, fkPlate);
+    EXPECT_EQ(other.Frags->at(1)->TX, u"P"_s);
+    EXPECT_EQ(other.Frags->at(2)->TX, u"A"_s);
+    EXPECT_EQ(other.Frags->at(1)->Groups[0], other.Frags->at(2)->Groups[0]);
+}
