@@ -349,24 +349,31 @@ public:
     void PasteFromBuffer(int x, int y);
     /** Imports the system clipboard's plain text (after an undo snapshot); returns the number of fragments. */
     int PasteClipboardText();
+
     // ---- Layout operations (Fragset_layout.cpp) ----
     // Document coordinates. They move fragments as a whole (the size follows from WD and HI at
     // the next draw), redraw what moved and refresh the overview map. Trim, gather, spread and
     // move-to take one undo snapshot and mark the document modified; the stretches take neither
     // (the stretch dialog does).
 
+    /**
      * Deletes every fragment that is not both shown and selected (one undo snapshot), then, by
      * the Trim settings, moves the rest to the margin and fits the sheet. Nothing when ReadOnly.
+     */
     void TrimToSelection();
+    /**
      * Cascades the selection in text order by step pixels: at its own top-left (away false) or
      * from the sheet corner AwayPosition (away true).
+     */
     void GatherSelection(bool away, int step);
     /** Lays two or more selected fragments out in rows of trunc(sqrt(n)) (SpreadShuffle, SpreadAlign). */
     void SpreadSelection();
     /** Centres the selection's bounds on the client point (x, y), inside the sheet. */
     void MoveSelectionTo(int x, int y);
+    /**
      * Places two or more selected fragments from their saved rects by factor f: mode 0 radial,
      * 1 from the top-left, 2 horizontal, 3 vertical, 4 rotation by f quarter turns, 5 lining up.
+     */
     void StretchSelection(double f, int mode);
     /** Moves whole groups as blocks from their saved places by factor f. */
     void StretchGroup(double f, bool includeNoGroup);
@@ -374,13 +381,17 @@ public:
     // ---- Rubber layout (Fragset_rubber.cpp) ----
     // Neither takes an undo snapshot or marks the document modified (the rubber layout window does).
 
+    /**
      * One spring-layout step of the selection: line-joined fragments pull toward the rest length
      * len, fragments of one cluster keep 2 x len apart, unconnected ones drift toward spacing spc.
      * DownFrag (held by the user) stays. Returns false when nothing moved (fewer than two selected,
      * or every step rounds to zero).
+     */
     bool RubberLayoutStep(int len, int spc);
+    /**
      * Rearranges two or more selected fragments about the centre of their bounds: action 0 flips
      * vertically, 1 horizontally, 2 turns by angle radians (clockwise on screen for positive angles).
+     */
     void RubberQuickAction(int action, double angle);
 
 private:
