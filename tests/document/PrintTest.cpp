@@ -5,6 +5,7 @@
 #include "SheetWindow.h"
 #include "TCanvas.h"
 #include "arwline.h"
+#include "grpframe.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -245,6 +246,37 @@ TEST_F(PrintTest, PrinterThatCannotStartRaisesTheError)
     printer.setOutputFileName(path);
     EXPECT_THROW(doc->PrintDocument(printer), EMindtesError);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintTest, DockedNamePlateIsDrawnOnItsFrame)
+{
+    EnvData->PlateOnGFrame = true;
+    EnvData->PlateShape = 0;
+    TFragment* plate = build->Plate(1, {}, QStringLiteral("name"));
+    plate->BG = clLime;
+    YellowCard(100, 120, {1});
+    YellowCard(260, 160, {1});
+    doc->UpdateGroups();
+    doc->Refresh(false);
+    const TGrpInf& slot = doc->GrpInfs->Slots[1];
+    ASSERT_TRUE(slot.Frame->HasLabel());
+    const int hs = window->HorzScrollBar.Position(), vs = window->VertScrollBar.Position();
+    const TRect label = slot.Frame->LabelRect.Offsetted(slot.Frame->Left() + hs, slot.Frame->Top() + vs);
+
+    const QImage image = SavedImage();
+    ASSERT_FALSE(image.isNull());
+    const TRect inner = label.Inflated(-2, -2);
+    EXPECT_GT(CountIn(image, inner, 0x00FF00), inner.Width() * inner.Height() / 2);
+    EXPECT_EQ(At(image, label.Left, label.Top + label.Height() / 2), Black); // FrgBorder outline
+
+    // Printed in monochrome the plate is paper white with a black outline.
+    EnvData->PrintMonochrome = true;
+    const QImage page = Printed(800, 800);
+    EXPECT_EQ(CountIn(page, TRect(0, 0, 800, 800), 0x00FF00), 0);
 }
 
 } // namespace
