@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 
+class QPrinter;
 class TArrowLine;
 class TArrowList;
 class TCanvas;
@@ -393,6 +394,30 @@ public:
      * vertically, 1 horizontally, 2 turns by angle radians (clockwise on screen for positive angles).
      */
     void RubberQuickAction(int action, double angle);
+
+    // ---- Printing and image output (Fragset_print.cpp) ----
+    // Both draw the window's layers in its order: background, division pattern, title, fragments,
+    // fragment lines, group frames with docked plates, group lines, fragment-to-group lines.
+    // Only relation lines drawn on the window are drawn.
+
+    /**
+     * Refreshes the sheet and prints the document on one page of printer, fitted to its printable
+     * area, with the date-time footer when the setting PrintTime is on. Raises EMindtesError when
+     * the printer cannot start or finish the job.
+     */
+    void PrintDocument(QPrinter& printer);
+    /**
+     * Draws the document fitted into width x height pixels of canvas (a printer canvas takes the
+     * print rules); footer > 0 keeps that many pixels at the bottom for the date-time footer.
+     */
+    void DrawToCanvas(TCanvas* canvas, int width, int height, int footer);
+    /**
+     * Refreshes the sheet and saves the used part of it (the whole sheet when division lines are
+     * shown) as an image in the format of the file's extension. False when the writer failed.
+     */
+    bool SaveImage(const QString& file);
+    /** Pixel height of the 3.1743 mm footer on a page of vertRes pixels and vertSizeMM millimetres. */
+    static int PrintFooterHeight(int vertRes, int vertSizeMM);
 
 private:
     void ForgetFragment(const TFragment* frag);
