@@ -66,6 +66,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
 
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
+    ConnectEditCommands();
     FormCreate(args);
 }
 
@@ -101,15 +102,7 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     EnvData->HasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty();
 
     mHooks = std::make_unique<TMainDocHooks>(this);
-    TMDIChild::THost host;
-    host.CurrentTool = [this] {
-        if (Action(QStringLiteral("ToolGruop"))->isChecked()) return TCanvasTool::Group;
-        if (Action(QStringLiteral("ToolGLine"))->isChecked()) return TCanvasTool::Line;
-        if (Action(QStringLiteral("ToolBrush"))->isChecked()) return TCanvasTool::Brush;
-        return TCanvasTool::Normal;
-    };
-    host.SetStatusText = [this](int panel, const QString& text) { SetStatusText(panel, text); };
-    TMDIChild::SetHost(std::move(host));
+    InstallCanvasHost();
     PopupPoint = QPoint(-1, -1);
 }
 

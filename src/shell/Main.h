@@ -183,6 +183,10 @@ private:
     void ShowHint(const QString& hint);
     /** Connects the File and Jump commands and the recent-file items. */
     void ConnectFileCommands();
+    /** Connects the edit commands that work on the active document, with their enabling rules. */
+    void ConnectEditCommands();
+    /** Gives the document windows the main window's popups, status bar, tools and focus. */
+    void InstallCanvasHost();
     /** Opens the documents of the command line, or the last file, or the home document. */
     void OpenStartupDocuments();
     /** A new document window in the MDI area, shown; maximised when alone and ChildWinMaximize is on. */

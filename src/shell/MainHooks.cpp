@@ -2,6 +2,7 @@
 
 #include "ChildWin.h"
 #include "Main.h"
+#include "PropDlg.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ void TMainDocHooks::SelectGroupInFragList(int) {}
 bool TMainDocHooks::OpenDocument(const QString& fileName) { return mForm->OpenDocWindow(fileName) != nullptr; }
 
 // TODO: show the fragment property dialog once it is in; until then no link fragment is made.
-bool TMainDocHooks::OpenPropertyDialog(const TPropDlgRequest&) { return false; }
+bool TMainDocHooks::OpenPropertyDialog(const TPropDlgRequest& request) { return ExecutePropDlg(request); }
 
 void TMainDocHooks::CloseInputMethod()
 {

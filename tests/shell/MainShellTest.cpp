@@ -9,7 +9,10 @@
 #include "Fragset.h"
 #include "MessageBoxes.h"
 #include "RecordingDocHooks.h"
+#include "IdleUpdater.h"
 #include "MainShellFixture.h"
+#include "PropDlg.h"
+#include "PropMemo.h"
 #include "inistore.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -321,3 +325,37 @@ TEST_F(MainShell, ActiveDocumentStaysWhileAToolWindowHasTheFocus)
 }
 
 } // namespace
+
+TEST_F(MainShell, NewAndPropertyCommandsRunThePropertyDialogOnTheActiveDocument)
+{
+    Start({});
+    TMDIChild* w = Form->OpenDocWindow(UntitledName);
+    ASSERT_NE(w, nullptr);
+    // The dialog is modal: answer it from the event loop it runs.
+    auto answerWith = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            ASSERT_NE(FrgPropDlg, nullptr);
+            FrgPropDlg->Memo1->SetText(text);
+            FrgPropDlg->OkBtn->click();
+        });
+    };
+    answerWith(u"新しい断片"_s);
+    Form->IdleUpdater->RunNow();
+    Form->Action(u"EditNew"_s)->trigger();
+    ASSERT_EQ(w->FragSet->Frags->size(), 1);
+    TFragment* frag = w->FragSet->Frags->first();
+    EXPECT_EQ(frag->TX, u"新しい断片"_s);
+    EXPECT_TRUE(w->FragSet->Modified);
+    EXPECT_EQ(w->FragSet->UndoCount, 1);
+
+    w->FragSet->SelectAll(true);
+    answerWith(u"変えた"_s);
+    Form->IdleUpdater->RunNow();
+    Form->Action(u"EditProperty"_s)->trigger();
+    EXPECT_EQ(w->FragSet->Frags->first()->TX, u"変えた"_s);
+
+    // Undo through the command brings back the first text.
+    Form->IdleUpdater->RunNow();
+    Form->Action(u"EditUndo"_s)->trigger();
+    EXPECT_EQ(w->FragSet->Frags->first()->TX, u"新しい断片"_s);
+}
