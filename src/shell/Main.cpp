@@ -4,9 +4,11 @@
 #include "ChildWin.h"
 #include "CutBuffer.h"
 #include "Envdata.h"
+#include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
 #include "MainHooks.h"
+#include "MessageBoxes.h"
 #include "Userfunc_text.h"
 #include "Usr_shell.h"
 #include "Usr_wic.h"
@@ -216,6 +218,9 @@ void TMindtesMainForm::showEvent(QShowEvent* event)
 
 void TMindtesMainForm::closeEvent(QCloseEvent* event)
 {
+    // The active document is the one to open next time, when the settings ask for that.
+    const TFragSet* active = ActiveDoc();
+    const QString lastFile = active ? active->FileName : QString();
     // Every document window is asked first; one that stays open (Cancel) keeps the program running.
     MdiArea->closeAllSubWindows();
     if (!DocWindows().isEmpty()) {
@@ -223,10 +228,25 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     Timer1->stop();
-    if (EnvData) EnvData->BusyCount = 1;
+    if (EnvData) {
+        EnvData->BusyCount = 1;
+        RunGuarded([this, &lastFile] { SaveSettingsAtExit(lastFile); });
+    }
     QMainWindow::closeEvent(event);
     // The program ends with its main window, whatever tool windows are still open.
     if (event->isAccepted()) QCoreApplication::quit();
+}
+
+void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
+{
+    if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
+    ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
+    EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
+    EnvData->SaveToolBar(QStringLiteral("Tool2"), ToolBar2);
+    EnvData->SaveToolBar(QStringLiteral("Tool3"), ToolBar3);
+    EnvData->SaveFormPos(QStringLiteral("General"), this);
+    // The settings file is written once, here; a failure is reported and the program still ends.
+    if (!EnvData->Save()) ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
 }
 
 void TMindtesMainForm::QueryEndSession(QSessionManager& manager)

@@ -185,6 +185,8 @@ private:
     void ConnectFileCommands();
     /** Connects the edit commands that work on the active document, with their enabling rules. */
     void ConnectEditCommands();
+    /** Writes shortcuts, tool bars, placement and the last file, then the settings file (once, at exit). */
+    void SaveSettingsAtExit(const QString& lastFile);
     /** Gives the document windows the main window's popups, status bar, tools and focus. */
     void InstallCanvasHost();
     /** Opens the documents of the command line, or the last file, or the home document. */

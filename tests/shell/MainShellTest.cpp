@@ -359,3 +359,15 @@ TEST_F(MainShell, NewAndPropertyCommandsRunThePropertyDialogOnTheActiveDocument)
     Form->Action(u"EditUndo"_s)->trigger();
     EXPECT_EQ(w->FragSet->Frags->first()->TX, u"新しい断片"_s);
 }
+
+TEST_F(MainShell, ClosingWritesTheSettingsOnceWithTheActiveDocumentAsLastFile)
+{
+    const QString doc = WriteDoc(u"last.MTD"_s, QString(), 1);
+    Start({doc});
+    ASSERT_EQ(Form->DocWindows().size(), 1);
+    const QString ini = QDir::current().absoluteFilePath(u"Mindtes.INI"_s);
+    Form->close();
+    const QString text = QString::fromUtf8(ReadBytes(ini));
+    EXPECT_TRUE(text.contains(u"LastFile="_s + DocFileKey(doc))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"[ShortCut]"_s));
+}
