@@ -134,29 +134,40 @@ int CountTextLines(TCanvas& canvas, const QString& text, int columns)
     const qsizetype len = text.size();
     constexpr qsizetype lookAhead = 80; // after the first line, breaks are looked for this far only
 
+    // Units of the code point that follows count units from the line start s (a surrogate pair
+    // is one character and is never split between lines).
+    auto nextChar = [&text, len](qsizetype start, qsizetype count) -> qsizetype {
+        const qsizetype i = start - 1 + count;
+        return i + 1 < len && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    };
+
     int lines = 1;
     qsizetype s = 1;                  // line start, 1-based
     qsizetype p = FindBreak(text, s, -1);
-    qsizetype n = 1;                  // characters taken from s
+    qsizetype n = nextChar(s, 0);     // units taken from s
+    qsizetype before = 0;             // units taken before the last character was added
     for (;;) {
         if (acceptCR && p > 0 && n == p) {
             s += p + 1;
             ++lines;
             p = FindBreak(text, s, lookAhead);
-            n = 1;
+            n = nextChar(s, 0);
+            before = 0;
             continue;
         }
         if (canvas.TextWidth(text.mid(s - 1, n)) > limitWidth) {
-            // End before the n-th character; a single character that is too wide stands alone.
-            s += n == 1 ? 1 : n - 1;
+            // End before the last character; a single character that is too wide stands alone.
+            s += before == 0 ? n : before;
             if (s > len) return lines;
             ++lines;
             p = FindBreak(text, s, lookAhead);
-            n = 1;
+            n = nextChar(s, 0);
+            before = 0;
             continue;
         }
         if (s - 1 + n < len) {
-            ++n;
+            before = n;
+            n += nextChar(s, n);
             continue;
         }
         return lines;

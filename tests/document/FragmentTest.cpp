@@ -1,6 +1,7 @@
 #include "DocBuilder.h"
 
 #include "TCanvas.h"
+#include "Userfunc_draw.h"
 
 #include <QImage>
 #include <vector>
@@ -183,6 +184,15 @@ TEST_F(FragmentTest, CountTextLinesCountsWrapsAndBreaks)
     // Full-width characters fill one column each.
     const QString wide = QString(6, QChar(0x2500));
     EXPECT_EQ(CountTextLines(canvas, wide, 2), 3);
+
+    // A character outside the Basic Multilingual Plane is measured and wrapped whole.
+    const QString pair = QStringLiteral("𠮷");
+    const int w = canvas.TextWidth(pair), col = FullWidthCharWidth(canvas);
+    ASSERT_GT(col, 0);
+    const int columns = (2 * w + col - 1) / col; // room for two, and not for three
+    if (columns * col < 3 * w) {
+        EXPECT_EQ(CountTextLines(canvas, pair.repeated(6), columns), 3);
+    }
     EXPECT_EQ(CountTextLines(canvas, wide, 6), 1);
 }
 
