@@ -4,18 +4,12 @@
 
 void DocTest::SetUp()
 {
-    settingsDir = std::make_unique<QTemporaryDir>();
-    IniStore = new TIniStore(settingsDir->filePath(QStringLiteral("Mindtes.INI")));
-    EnvData = new TEnvData(nullptr);
+    ASSERT_TRUE(settings.Create());
 }
 
 void DocTest::TearDown()
 {
-    delete EnvData;
-    EnvData = nullptr;
-    delete IniStore;
-    IniStore = nullptr;
-    settingsDir.reset();
+    settings.Destroy();
 }
 
 TGroupList Groups(std::initializer_list<int> groups)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Envdata.h"
+#include "TestSettings.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
@@ -18,7 +19,7 @@ protected:
     void TearDown() override;
 
 private:
-    std::unique_ptr<QTemporaryDir> settingsDir;
+    TestSettings settings;
 };
 
 /** Makes fragments and relation lines of a document in memory. */

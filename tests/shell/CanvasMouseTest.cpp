@@ -9,12 +9,12 @@
 #include "arwline.h"
 #include "grpframe.h"
 #include "inistore.h"
+#include "TestSettings.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -41,9 +41,7 @@ class CanvasMouseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        IniStore = new TIniStore(Dir.filePath(u"test.ini"_s));
-        EnvData = new TEnvData(nullptr);
+        ASSERT_TRUE(Settings.Create());
         EnvData->BusyCount = 0;
         EnvData->DefScrWidth = 2000;
         EnvData->DefScrHeight = 1500;
@@ -97,10 +95,7 @@ protected:
         delete W.data();
         HostWidget.reset();
         TMDIChild::SetHost({});
-        delete EnvData;
-        EnvData = nullptr;
-        delete IniStore;
-        IniStore = nullptr;
+        Settings.Destroy();
     }
 
     static void Settle()
@@ -197,7 +192,7 @@ protected:
         after();
     }
 
-    QTemporaryDir Dir;
+    TestSettings Settings;
     RecordingDocHooks Hooks;
     std::unique_ptr<QWidget> HostWidget;
     QPointer<TMDIChild> W;

@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "RecordingDocHooks.h"
 #include "inistore.h"
+#include "TestSettings.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -48,9 +48,7 @@ class ChildWinTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        IniStore = new TIniStore(Dir.filePath(u"test.ini"_s));
-        EnvData = new TEnvData(nullptr);
+        ASSERT_TRUE(Settings.Create());
         EnvData->BusyCount = 0;
         EnvData->DefScrWidth = 1200;
         EnvData->DefScrHeight = 900;
@@ -73,10 +71,7 @@ protected:
         Host.reset();
         TMDIChild::SetSaveNameChooser({});
         SetBoxResponder({});
-        delete EnvData;
-        EnvData = nullptr;
-        delete IniStore;
-        IniStore = nullptr;
+        Settings.Destroy();
     }
 
     /** A document window in a host widget, shown, with a 400 x 300 client area. */
@@ -104,7 +99,7 @@ protected:
     TMDIChild* MakeNamedModified(const QString& file = u"doc.MTD"_s)
     {
         TMDIChild* w = MakeWindow();
-        w->FragSet->FileName = Dir.filePath(file);
+        w->FragSet->FileName = Settings.FilePath(file);
         w->FragSet->Modified = true;
         return w;
     }
@@ -132,7 +127,7 @@ protected:
         return static_cast<int>(std::count_if(Boxes.begin(), Boxes.end(), [](const Box& b) { return b.Kind == TBoxKind::Error; }));
     }
 
-    QTemporaryDir Dir;
+    TestSettings Settings;
     MapHooks Hooks;
     std::unique_ptr<QWidget> Host;
     QPointer<TMDIChild> Window;
@@ -272,12 +267,12 @@ TEST_F(ChildWinTest, UntitledYesSavesUnderTheChosenNameWithExtension)
 {
     TMDIChild* w = MakeUntitledModified();
     Answers = {mrYes};
-    ChosenName = Dir.filePath(u"notes"_s);
+    ChosenName = Settings.FilePath(u"notes"_s);
 
     EXPECT_TRUE(CloseAndSettle(w));
     EXPECT_EQ(Questions(), QStringList{u"[無題]変更内容を保存しますか"_s});
     EXPECT_EQ(Proposed, QStringList{u"*.MTD"_s});
-    const QString saved = Dir.filePath(u"notes.MTD"_s);
+    const QString saved = Settings.FilePath(u"notes.MTD"_s);
     EXPECT_TRUE(QFileInfo::exists(saved));
     EXPECT_FALSE(QFileInfo::exists(ChosenName));
     EXPECT_EQ(EnvData->FileHistory.value(0), saved);
@@ -320,7 +315,7 @@ TEST_F(ChildWinTest, FailedSaveOfAnUntitledDocumentLeavesItUntitled)
 {
     TMDIChild* w = MakeUntitledModified();
     Answers = {mrYes};
-    ChosenName = Dir.filePath(u"missing/notes"_s);
+    ChosenName = Settings.FilePath(u"missing/notes"_s);
     EXPECT_FALSE(CloseAndSettle(w));
     ASSERT_FALSE(Window.isNull());
     EXPECT_TRUE(w->FragSet->FileName.isEmpty());
@@ -344,7 +339,7 @@ TEST_F(ChildWinTest, ReadOnlyAndUnmodifiedDocumentsCloseWithoutQuestion)
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
         TMDIChild* w = MakeWindow();
-        const QString path = Dir.filePath(u"plain.MTD"_s);
+        const QString path = Settings.FilePath(u"plain.MTD"_s);
         w->FragSet->FileName = path;
         w->FragSet->ReadOnly = c.readOnly;
         w->FragSet->Modified = c.modified;
@@ -360,7 +355,7 @@ TEST_F(ChildWinTest, RestoredScrollPositionIsWrittenKeepingTheFileDate)
 {
     EnvData->RestoreScrPos = true;
     TMDIChild* w = MakeWindow();
-    const QString path = Dir.filePath(u"pos.MTD"_s);
+    const QString path = Settings.FilePath(u"pos.MTD"_s);
     ASSERT_TRUE(w->FragSet->SaveToFile(path, false));
     // An even second: the kept date has the two-second precision of a DOS date-time.
     const qint64 oldSecs = (QDateTime::currentSecsSinceEpoch() - 3 * 86400) / 2 * 2;
