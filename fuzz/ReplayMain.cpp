@@ -1,0 +1,38 @@
+// Runs a fuzz target's entry point once on every file of the folders given on the command line,
+// so the inputs kept in the corpus and regression folders are checked by the normal tests.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    // Some readers draw or decode pictures, which needs a GUI application object.
+    QGuiApplication app(argc, argv);
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString folder = QString::fromLocal8Bit(argv[i]);
+        if (!QDir(folder).exists())
+            continue;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+                return 1;
+            }
+            const QByteArray bytes = file.readAll();
+            std::fprintf(stderr, "%s\n", qPrintable(path));
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+            ++files;
+        }
+    }
+    std::fprintf(stderr, "%d inputs replayed\n", files);
+    return 0;
+}
