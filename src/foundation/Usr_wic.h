@@ -25,8 +25,11 @@ enum TWicPictureKind { wpkFrame = 0, wpkPreview = 1, wpkThumbnail = 2 };
 /** Interpolation modes of ScaleWicBitmap; any other value means nearest neighbour. */
 enum TWicInterpolation { wipNearest = 0, wipLinear = 1, wipCubic = 2, wipFant = 3 };
 
-/** Largest decoded or scaled picture accepted, in megabytes; a larger one fails cleanly. */
-inline constexpr int WicAllocationLimitMB = 512;
+/**
+ * Largest decoded or scaled picture accepted, in megabytes at 4 bytes a pixel (8192 x 8192): far
+ * more than a picture on the sheet needs, and a damaged header cannot make a reader take more.
+ */
+inline constexpr int WicAllocationLimitMB = 256;
 
 /**
  * The extensions the image readers of this machine (Qt's and the HD Photo one) accept, lower

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
@@ -51,6 +54,25 @@ QString HandOverCommandLine(const QStringList& args, const QString& currentDir)
     return parts.join(QLatin1Char(' '));
 }
 
+bool InstallQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
+
+void SetApplicationIdentity()
+{
+    // The application's name only: a display name would be added by the window system to every
+    // title ("確認 — Mindtessel2"), where each window already says what it is.
+    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
+}
+
 namespace {
 
 /** Takes the program's lock, or hands the command line over; false when another instance runs. */
@@ -76,8 +98,8 @@ int AppEntry(int argc, char** argv)
     TSingleInstance lock;
     if (!TakeLockOrHandOver(lock, args)) return -1;
 
-    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
+    SetApplicationIdentity();
+    InstallQtTranslations();
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
 

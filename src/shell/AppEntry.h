@@ -31,6 +31,16 @@ QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& display
 QString HandOverCommandLine(const QStringList& args, const QString& currentDir);
 
 /**
+ * Loads Qt's own Japanese texts (qtbase_ja.qm from Qt's translations folder) into the application,
+ * so that Qt's dialogs and standard buttons read as on a Japanese desktop. False when the file is
+ * missing; Qt's English texts then stay.
+ */
+bool InstallQtTranslations();
+
+/** Names the application "Mindtessel2", without a display name that would end every window title. */
+void SetApplicationIdentity();
+
+/**
  * The program: hands the command line to a running instance and returns -1, or runs as the
  * first instance until the main window closes and returns 0.
  */
