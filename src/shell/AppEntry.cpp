@@ -54,16 +54,16 @@ QString HandOverCommandLine(const QStringList& args, const QString& currentDir)
     return parts.join(QLatin1Char(' '));
 }
 
-bool InstallQtTranslations()
+QTranslator* InstallQtTranslations()
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))
         || !QCoreApplication::installTranslator(translator)) {
         delete translator;
-        return false;
+        return nullptr;
     }
-    return true;
+    return translator;
 }
 
 void SetApplicationIdentity()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QTranslator;
 #include <memory>
 #include <vector>
 
@@ -32,10 +34,10 @@ QString HandOverCommandLine(const QStringList& args, const QString& currentDir);
 
 /**
  * Loads Qt's own Japanese texts (qtbase_ja.qm from Qt's translations folder) into the application,
- * so that Qt's dialogs and standard buttons read as on a Japanese desktop. False when the file is
- * missing; Qt's English texts then stay.
+ * so that Qt's dialogs and standard buttons read as on a Japanese desktop. Returns the installed
+ * translator, owned by the application; null when the file is missing (Qt's English texts stay).
  */
-bool InstallQtTranslations();
+QTranslator* InstallQtTranslations();
 
 /** Names the application "Mindtessel2", without a display name that would end every window title. */
 void SetApplicationIdentity();
