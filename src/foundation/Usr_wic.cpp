@@ -152,6 +152,11 @@ bool LoadFrame(QFile& file, const QString& ext, QImage& image)
 
 } // namespace
 
+QStringList GetRawExtensions()
+{
+    return RawExtensionList();
+}
+
 QString GetWicExtensions()
 {
     QStringList list;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -37,6 +38,9 @@ inline constexpr int WicAllocationLimitMB = 256;
  * separator (".bmp.gif...").
  */
 QString GetWicExtensions();
+
+/** The extensions of the camera RAW files whose pictures the codec reads, lower case with their dots. */
+QStringList GetRawExtensions();
 
 /**
  * Decodes a picture file into bitmap (24-bit BGR). kind is a TWicPictureKind: the preview (1)

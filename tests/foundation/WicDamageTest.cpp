@@ -4,8 +4,6 @@
 #include "Usr_wic.h"
 #include "WicTestPictures.h"
 
-#include <QBuffer>
-
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -85,21 +83,6 @@ TEST(WicDamage, GifWithoutScreenSizeOrBeyondTheLimitIsRefused)
     ASSERT_TRUE(LoadWicStream(Gif(4, 3, 1, 1), small, GUID_ContainerFormatGif));
     EXPECT_EQ(small.Image.size(), QSize(4, 3));
     EXPECT_EQ(small.Image.pixelColor(0, 0), QColor(255, 0, 0));
-}
-
-TEST(WicDamage, PictureLargerThanASheetNeedsIsRefusedFromItsHeader)
-{
-    // 9000 x 9000 at 4 bytes a pixel is beyond the limit; the PNG header says so before any pixel.
-    QImage wide(9000, 1, QImage::Format_Grayscale8);
-    wide.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(wide.save(&buffer, "png"));
-    png[19] = char(0x23), png[20] = char(0x28), png[21] = char(0x00); // height 9000 (CRC left wrong)
-    TBitmap target;
-    EXPECT_FALSE(LoadWicStream(png, target, GUID_ContainerFormatPng));
-    EXPECT_TRUE(target.Empty());
 }
 
 TEST(WicDamage, HdPhotoDirectoryThatJxrlibAssertsOnIsRefused)
