@@ -2,6 +2,8 @@
 
 #include "Usr_wic.h"
 
+#include <QFileInfo>
+
 #include <libraw/libraw.h>
 
 #include <cstring>
@@ -12,6 +14,9 @@
 // data developed into a picture. LibRaw runs in a child process (RunDecoderInChild) like jxrlib:
 // its parsers meet every camera's quirks, and a damaged file must not end the program. Every size
 // is checked from the file's header before LibRaw allocates for it.
+
+// LibRaw develops with OpenMP; the child develops one picture on one thread, as the program works.
+extern "C" void omp_set_num_threads(int count);
 
 namespace {
 
@@ -45,7 +50,7 @@ struct TImageDeleter {
 };
 
 /** Runs in the child: the stored preview, or with developFrame the developed sensor data. */
-bool DecodeRaw(const std::string& path, bool developFrame, WicPrivate::TChildResult& out)
+bool DecodeRaw(const std::string& path, qint64 fileSize, bool developFrame, WicPrivate::TChildResult& out)
 {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     raw->imgdata.params.max_raw_memory_mb = WicAllocationLimitMB;
@@ -53,7 +58,7 @@ bool DecodeRaw(const std::string& path, bool developFrame, WicPrivate::TChildRes
     int error = 0;
     if (!developFrame) {
         const libraw_thumbnail_t& thumb = raw->imgdata.thumbnail;
-        if (thumb.tlength == 0 || thumb.tlength > unsigned(WicAllocationLimitMB) * 1024 * 1024
+        if (thumb.tlength == 0 || thumb.tlength > fileSize || thumb.tlength > unsigned(WicAllocationLimitMB) * 1024 * 1024
             || (thumb.twidth && thumb.theight && !WicPrivate::FitsWicLimit(thumb.twidth, thumb.theight)))
             return false;
         if (raw->unpack_thumb() != LIBRAW_SUCCESS) return false;
@@ -70,6 +75,10 @@ bool DecodeRaw(const std::string& path, bool developFrame, WicPrivate::TChildRes
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     if (!WicPrivate::FitsWicLimit(sizes.raw_width, sizes.raw_height) || !WicPrivate::FitsWicLimit(sizes.width, sizes.height))
         return false;
+    // Sensor data takes at least a bit a pixel even compressed; a header that claims more pixels
+    // than the file can hold lies, and LibRaw would develop the missing ones from nothing.
+    if (qint64(sizes.raw_width) * sizes.raw_height / 8 > fileSize) return false;
+    omp_set_num_threads(1);
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
     if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) return false;
@@ -98,7 +107,8 @@ QStringList RawExtensionList()
 bool ReadRawPicture(const QString& path, bool developFrame, TChildResult& result)
 {
     const std::string name = path.toLocal8Bit().toStdString();
-    return RunDecoderInChild([&](TChildResult& out) { return DecodeRaw(name, developFrame, out); }, result);
+    const qint64 size = QFileInfo(path).size();
+    return RunDecoderInChild([&](TChildResult& out) { return DecodeRaw(name, size, developFrame, out); }, result);
 }
 
 } // namespace WicPrivate
