@@ -21,6 +21,10 @@
 // not exist there), writes what it decoded down a pipe and ends with _exit(); the parent checks
 // every size it is told before it allocates, and ends a child that takes too long.
 
+// Present when the program runs under a sanitizer (tests, fuzzing): the hook that a report calls
+// before the process ends.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace {
 
 /** What the child sends first; then Size bytes follow. */
@@ -87,6 +91,7 @@ bool EndsBefore(int fd, const QDeadlineTimer& deadline)
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
     if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
     WicPrivate::TChildResult result;
     bool ok = decode(result);
