@@ -9,8 +9,10 @@
 class TBitmap;
 
 // The imaging codec: decoding, resampling and encoding of 24-bit BGR bitmaps through Qt's image
-// readers and writers, with giflib and jxrlib for the GIF and HD Photo encoders Qt lacks. No call
-// throws; failure is a false result that leaves the target bitmap as it was.
+// readers and writers, with jxrlib for HD Photo, LibRaw for camera RAW files, libexif for embedded
+// thumbnails, and giflib, libjpeg-turbo and libtiff for the encoder options Qt lacks. Every size
+// is checked from the header before decoding. No call throws; failure is a false result that
+// leaves the target bitmap as it was.
 
 // Container-format identifiers: the encoder choice and the decoder hint of LoadWicStream.
 inline constexpr QUuid GUID_ContainerFormatBmp{0x0af1d87e, 0xfcfe, 0x4188, 0xbd, 0xeb, 0xa7, 0x90, 0x64, 0x71, 0xcb, 0xe3};
