@@ -53,6 +53,28 @@ QString HandOverCommandLine(const QStringList& args, const QString& currentDir)
     return parts.join(QLatin1Char(' '));
 }
 
+namespace {
+
+/**
+ * Qt 6 moved the file type names of its file dialog ("Folder", "Drive") to a class whose texts
+ * Qt's Japanese catalogue does not have yet; they are taken from the file dialog's own entries.
+ */
+class TFileTypeTranslator : public QTranslator {
+public:
+    TFileTypeTranslator(const QTranslator& catalogue, QObject* parent) : QTranslator(parent), mCatalogue(catalogue) {}
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        return mCatalogue.translate("QFileDialog", source, disambiguation, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& mCatalogue;
+};
+
+} // namespace
+
 QTranslator* InstallQtTranslations()
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
@@ -62,6 +84,8 @@ QTranslator* InstallQtTranslations()
         delete translator;
         return nullptr;
     }
+    // Owned by the catalogue, so that removing and deleting the catalogue takes it along.
+    QCoreApplication::installTranslator(new TFileTypeTranslator(*translator, translator));
     return translator;
 }
 

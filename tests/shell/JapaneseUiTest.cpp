@@ -57,6 +57,9 @@ TEST_F(QtJapanese, FileDialogReadsJapanese)
     EXPECT_TRUE(buttons.contains(u"保存(&S)"_s)) << buttons.join(u'|').toStdString();
     EXPECT_TRUE(LabelTexts(save).contains(u"ファイル名(&N):"_s)) << LabelTexts(save).join(u'|').toStdString();
     EXPECT_EQ(save.windowTitle(), u"名前を付けて保存"_s);
+    // The file list's type column: names that Qt's catalogue keeps under the file dialog.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), u"フォルダ"_s);
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), u"ドライブ"_s);
 }
 
 TEST_F(QtJapanese, QtsOwnBoxesAndColourDialogReadJapanese)
