@@ -136,19 +136,13 @@ QString DecodeText(const QByteArray& bytes)
 
 QString DecodeWith(const QByteArray& bytes, TextEncoding encoding)
 {
+    // Every character is kept, a U+FEFF at the start too: DecodeText has already taken the one
+    // byte-order mark, and a second one is text that must come back when the file is written.
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     switch (encoding) {
-    case TextEncoding::Utf8: {
-        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        return d.decode(bytes);
-    }
-    case TextEncoding::Utf16LE: {
-        QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return d.decode(bytes);
-    }
-    case TextEncoding::Utf16BE: {
-        QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return d.decode(bytes);
-    }
+    case TextEncoding::Utf8: return QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes);
+    case TextEncoding::Utf16LE: return QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
+    case TextEncoding::Utf16BE: return QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
     default: {
         const QByteArray utf16 = Convert(bytes, encoding, true);
         return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);

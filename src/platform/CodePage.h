@@ -17,7 +17,7 @@ enum class TextEncoding { Utf8, Utf16LE, Utf16BE, CP932, EucJP, Iso2022JP };
 QString DecodeText(const QByteArray& bytes);
 /** True when the bytes start with a UTF-8 or UTF-16 byte-order mark. */
 bool HasByteOrderMark(const QByteArray& bytes);
-/** Decodes in the given encoding; bytes that do not convert become U+FFFD. */
+/** Decodes in the given encoding, every character kept (a leading U+FEFF too); bytes that do not convert become U+FFFD. */
 QString DecodeWith(const QByteArray& bytes, TextEncoding encoding);
 /** Encodes in the given encoding; characters without a code become "?". */
 QByteArray EncodeWith(const QString& text, TextEncoding encoding);
