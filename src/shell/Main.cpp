@@ -69,6 +69,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
     ConnectEditCommands();
+    CreateToolCommands();
     FormCreate(args);
 }
 
