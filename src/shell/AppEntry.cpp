@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
@@ -80,6 +82,10 @@ int AppEntry(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
+    // Qt's own dialogs (colour, input, files) speak the program's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     std::unique_ptr<TMindtesMainForm> mainForm;
     std::vector<std::unique_ptr<QWidget>> forms;

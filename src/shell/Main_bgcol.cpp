@@ -12,23 +12,60 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
 constexpr int BgColItemCount = 20;
 constexpr char BrushPickProperty[] = "BrushPick"; // the menu's mode: true takes the brush colour
 
-/** A swatch of the colour, as wide as the item's caption column allows. */
+/** The colour an item shows, carried by its icon (a plain pixmap of the colour). */
 QIcon Swatch(TColor color)
 {
-    QPixmap pixmap(48, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.setBrush(ToQColor(color));
-    painter.drawRect(0, 1, 47, 13);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(ToQColor(color));
     return QIcon(pixmap);
 }
+
+/**
+ * Draws the colour items as the design has them: the caption at the left, and right of it a
+ * swatch as wide as the item allows; an item is five times as wide as it is high.
+ */
+class TSwatchMenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->icon.isNull()) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem blank(*item);
+        blank.text.clear();
+        blank.icon = QIcon();
+        QProxyStyle::drawControl(element, &blank, painter, widget);
+        const bool selected = item->state & State_Selected;
+        const QRect rect = item->rect;
+        drawItemText(painter, rect.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                     item->palette, item->state & State_Enabled, item->text,
+                     selected ? QPalette::HighlightedText : QPalette::Text);
+        QRect swatch = rect.adjusted(2, 2, -2, -2);
+        swatch.setLeft(rect.left() + 30);
+        painter->fillRect(swatch, item->icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8));
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuItem) result.setWidth(5 * result.height());
+        return result;
+    }
+};
 
 } // namespace
 
@@ -37,6 +74,9 @@ void TMindtesMainForm::EditSelBgColExecute(int tag)
     TFragSet* doc = ActiveDoc();
     if (!doc) return;
     if (BgColPopupMenu->isEmpty()) {
+        auto* style = new TSwatchMenuStyle;
+        style->setParent(BgColPopupMenu);
+        BgColPopupMenu->setStyle(style);
         // The first ten items carry the accelerators 1 .. 9 and 0.
         for (int n = 0; n < BgColItemCount; ++n) {
             QAction* item = BgColPopupMenu->addAction(n < 10 ? QStringLiteral("&%1:").arg((n + 1) % 10) : QString());
