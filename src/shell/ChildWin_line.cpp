@@ -11,6 +11,8 @@
 #include "TCanvas.h"
 #include "arwline.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -73,6 +75,21 @@ void AddPlannedLine(TFragSet& doc, const TLinePlan& plan)
 }
 
 constexpr int ptDotted = -1; // line width of a dotted line
+
+/** Small squares that together cover the line from a to b drawn with a pen of that width. */
+QRegion LineStrips(TPoint a, TPoint b, int width)
+{
+    constexpr int Step = 48; // pixels of line per square
+    const int margin = width / 2 + 2;
+    const int n = std::max(1, std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) / Step);
+    QRegion region;
+    for (int i = 0; i < n; ++i) {
+        const QPoint p(a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n);
+        const QPoint q(a.x + (b.x - a.x) * (i + 1) / n, a.y + (b.y - a.y) * (i + 1) / n);
+        region += QRect(p, q).normalized().adjusted(-margin, -margin, margin + 1, margin + 1);
+    }
+    return region;
+}
 
 } // namespace
 
@@ -143,6 +160,7 @@ void TMDIChild::DrawRubberLine(TPoint to, TColor color)
 {
     // The current line's width while one of its ends moves, else the default group-line width.
     const int width = FragSet->LineMode == 3 && FragSet->CurLine ? FragSet->CurLine->LW : EnvData->CurGLineWidth;
+    FlushCanvas(); // what was drawn before shows as usual
     TCanvas& c = *Canvas;
     c.Pen.Color = color;
     c.Pen.Width = std::max(1, std::abs(width));
@@ -152,7 +170,10 @@ void TMDIChild::DrawRubberLine(TPoint to, TColor color)
     c.MoveTo(DragStart.x, DragStart.y);
     c.LineTo(to.x, to.y);
     c.Brush.Style = TBrushStyle::bsSolid;
-    FlushCanvas();
+    // The window shows the strips along the line rather than its whole bounding box, which
+    // for a long diagonal line is the whole window at every step of the pointer.
+    c.TakeDirtyRect();
+    viewport()->update(LineStrips(DragStart, to, c.Pen.Width));
 }
 
 void TMDIChild::LineToolMove(int, int x, int y)
