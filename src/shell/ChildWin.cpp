@@ -254,11 +254,6 @@ void TMDIChild::DrawBand(const TRect& r)
     FlushCanvas();
 }
 
-void TMDIChild::EraseRubberLine()
-{
-    DrawRubberLine(LastPoint, Color());
-}
-
 void TMDIChild::ScrollTimerTimer()
 {
     const QPoint p = ScreenToClient(QCursor::pos());

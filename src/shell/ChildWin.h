@@ -197,7 +197,11 @@ private:
     void FormDestroy();
     /** Saves a document that is to be saved on close; false when it was not saved. */
     bool SaveOnClose();
-    /** Paints over the rubber relation line from DragStart to LastPoint in the window colour. */
+    /**
+     * Takes the rubber relation line from DragStart to LastPoint off the window: the sheet under
+     * it comes back from the copy kept when the line started, or, once the sheet has scrolled,
+     * the line is painted over in the window colour.
+     */
     void EraseRubberLine();
     /** Follows the QMdiSubWindow that holds the window, for activation. */
     void WatchSubWindow();
@@ -228,6 +232,10 @@ private:
     void LineToolRelease(Qt::MouseButton button, int shift, int x, int y);
     /** Draws the rubber relation line from DragStart to a client point with the line tool's pen. */
     void DrawRubberLine(TPoint to, TColor color);
+    /** The width of the line tool's pen: the current line's while an end moves, else the group-line default. */
+    int RubberWidth() const;
+    /** Keeps a copy of the sheet for EraseRubberLine; the line is about to be drawn. */
+    void KeepRubberBackground();
     /** A new line by the connection rules (release at client x, y over frag and group). */
     void ConnectNewLine(TFragment* frag, int group, int x, int y);
     /** The current line's moved end by the connection rules. */
@@ -235,6 +243,8 @@ private:
     /** The document point of a client point. */
     TPoint DocPoint(TPoint client) const;
 
+    QImage mRubberBack;                // the sheet as it was when the rubber line started
+    TPoint mRubberScroll;              // the scroll position of that copy
     bool mActive = false;              // between FormActivate and FormDeactivate
     QMetaObject::Connection mSubWatch; // activation of the QMdiSubWindow that holds the window
 };

@@ -11,6 +11,7 @@
 #include "TCanvas.h"
 #include "arwline.h"
 
+#include <QPainter>
 #include <QRegion>
 
 #include <algorithm>
@@ -156,10 +157,40 @@ void TMDIChild::LineToolPress(Qt::MouseButton button, int, int x, int y)
 
 // ---- Rubber line ----
 
+int TMDIChild::RubberWidth() const
+{
+    return FragSet->LineMode == 3 && FragSet->CurLine ? FragSet->CurLine->LW : EnvData->CurGLineWidth;
+}
+
+void TMDIChild::KeepRubberBackground()
+{
+    mRubberBack = Buffer();
+    mRubberScroll = TPoint(HorzScrollBar.Position(), VertScrollBar.Position());
+}
+
+void TMDIChild::EraseRubberLine()
+{
+    const bool kept = !mRubberBack.isNull() && mRubberBack.size() == Buffer().size() &&
+                      mRubberScroll == TPoint(HorzScrollBar.Position(), VertScrollBar.Position());
+    if (!kept) {
+        // The copy no longer matches the window: painting over is the best that is left.
+        DrawRubberLine(LastPoint, Color());
+        return;
+    }
+    FlushCanvas();
+    const QRegion strips = LineStrips(DragStart, LastPoint, std::max(1, std::abs(RubberWidth())));
+    QPainter& painter = Canvas->Painter();
+    for (const QRect& r : strips) {
+        painter.drawImage(r, mRubberBack, r);
+        Canvas->Touch(TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+    }
+    Canvas->TakeDirtyRect();
+    viewport()->update(strips);
+}
+
 void TMDIChild::DrawRubberLine(TPoint to, TColor color)
 {
-    // The current line's width while one of its ends moves, else the default group-line width.
-    const int width = FragSet->LineMode == 3 && FragSet->CurLine ? FragSet->CurLine->LW : EnvData->CurGLineWidth;
+    const int width = RubberWidth();
     FlushCanvas(); // what was drawn before shows as usual
     TCanvas& c = *Canvas;
     c.Pen.Color = color;
@@ -178,8 +209,11 @@ void TMDIChild::DrawRubberLine(TPoint to, TColor color)
 
 void TMDIChild::LineToolMove(int, int x, int y)
 {
-    // Nothing is drawn before the first move.
-    if (Moved) EraseRubberLine();
+    // Nothing is drawn before the first move; the sheet under the line is kept then.
+    if (Moved)
+        EraseRubberLine();
+    else
+        KeepRubberBackground();
     const bool fromGroup = LineFromGroup > 0;
     const TColor own = fromGroup ? FragSet->ColGrpLine : FragSet->ColFrgLine;
     const TColor color = own != clNone ? own : fromGroup ? EnvData->GroupLine : EnvData->FragLine;
@@ -208,6 +242,7 @@ void TMDIChild::LineToolRelease(Qt::MouseButton, int, int x, int y)
     FragSet->DeleteOrphanJunctions();
     FragSet->LineMode = 1;
     LineFromSheet = false;
+    mRubberBack = QImage();
     FragSet->Refresh(false);
 }
 

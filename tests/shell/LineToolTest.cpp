@@ -242,6 +242,23 @@ TEST_F(LineTool, RubberLineShowsTheWidthAndColourOfTheStart)
     }
 }
 
+TEST_F(LineTool, RubberLineLeavesTheSheetAsItWas)
+{
+    EnvData->FragLine = 0x000000FF;
+    const QPoint from = Center(ById(G));
+    const QPoint onCard = from - QPoint(12, 0); // the card's own face, text aside
+    const QPoint onSheet = from - QPoint(60, 0);
+    const QRgb card = W->Buffer().pixel(onCard);
+    const QRgb sheet = W->Buffer().pixel(onSheet);
+    Press(from);
+    Move(from - QPoint(150, 0));
+    ASSERT_NE(W->Buffer().pixel(onCard), card) << "the line crosses the card";
+    Move(from + QPoint(0, -150));
+    EXPECT_EQ(W->Buffer().pixel(onCard), card) << "the card shows again, unscathed";
+    EXPECT_EQ(W->Buffer().pixel(onSheet), sheet);
+    Release(from);
+}
+
 TEST_F(LineTool, MovingAnEndReconnectsTheLine)
 {
     // A card to a junction, with a style, colour and label of its own.
