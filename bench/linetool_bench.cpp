@@ -2,12 +2,8 @@
 // document of 10,000 cards and 5,000 relation lines, the window's repaint included.
 #include "ChildWin.h"
 #include "Envdata.h"
-#include "Fraglist.h"
-#include "Fragment.h"
-#include "Fragset.h"
-#include "Grpinfs.h"
+#include "LargeDocument.h"
 #include "TFont.h"
-#include "arwline.h"
 #include "inistore.h"
 
 #include <QApplication>
@@ -18,19 +14,8 @@
 
 namespace {
 
-constexpr int Cards = 10000;
-constexpr int LineCount = 5000;
-constexpr int Columns = 100;
-
-// 100 groups of 100 cards, 10 x 10 cards each.
-int GroupOf(int card)
-{
-    return 1 + (card % Columns) / 10 + (card / Columns) / 10 * 10;
-}
-
-// Settings, a full-HD document window with the line tool chosen, and the document: cards in
-// groups on a 12000 x 8000 sheet, lines of all four kinds. The status bar is a label, as the
-// main window's panel is.
+// Settings, a full-HD document window with the line tool chosen and the large document. The
+// status bar is a label, as the main window's panel is.
 struct TLineToolFixture {
     QTemporaryDir dir;
     std::unique_ptr<QWidget> host;
@@ -58,29 +43,7 @@ struct TLineToolFixture {
         window->setGeometry(0, 0, 1920, 1080);
         host->show();
         TFragSet& doc = *window->FragSet;
-        doc.ScrWidth = 12000;
-        doc.ScrHeight = 8000;
-        window->HorzScrollBar.SetRange(doc.ScrWidth + 20);
-        window->VertScrollBar.SetRange(doc.ScrHeight + 20);
-        for (int i = 0; i < Cards; ++i) {
-            TFragment* frag = doc.NewFragment(true);
-            const int x = (i % Columns) * 118 + 10, y = (i / Columns) * 79 + 10;
-            frag->Rect = TRect(x, y, x + 60, y + 30);
-            frag->TX = QStringLiteral("断片 %1").arg(i);
-            frag->Groups[0] = GroupOf(i);
-        }
-        for (int i = 0; i < LineCount; ++i) {
-            auto* line = new TArrowLine;
-            line->Kind = 1 + i % 4;
-            const int a = (i * 7) % Cards;
-            const int g = GroupOf(a);
-            line->FR = line->Kind == lkGroupGroup || line->Kind == lkGroupFrag ? g : a;
-            line->TO = line->Kind == lkFragFrag   ? (a % Columns == Columns - 1 ? a - 1 : a + 1)
-                       : line->Kind == lkGroupFrag ? a
-                       : line->Kind == lkFragGroup ? g
-                                                   : (g % 10 == 0 ? g - 1 : g + 1);
-            doc.Lines->append(line);
-        }
+        FillLargeDocument(doc);
         doc.UpdateGroups();
         QCoreApplication::processEvents();
         window->Repaint();
@@ -98,8 +61,7 @@ struct TLineToolFixture {
 };
 
 // The line runs from a card near the top-left corner; the pointer swings between the far
-// corners of the window, so every step erases and draws a line across the whole sheet, and
-// each end lies inside a group's frame.
+// corners of the window, so every step erases and draws a line across the whole window.
 void BM_RubberLineStep(benchmark::State& state)
 {
     TLineToolFixture f;

@@ -97,6 +97,21 @@ void ClearHighlight(TGrpInfs& groups)
     groups.RepaintChanged(false);
 }
 
+/**
+ * Puts the tool's button down (also without a document window) and gives the active document
+ * window the tool's cursor and line-tool state: 1 (idle) for the line tool, else 0. Returns
+ * that window, or null.
+ */
+TMDIChild* ChooseTool(TMindtesMainForm& form, const char* action, TCanvasTool tool)
+{
+    form.Action(QLatin1String(action))->setChecked(true);
+    TMDIChild* child = form.ActiveChild();
+    if (!child || !child->FragSet) return nullptr;
+    child->SetWindowCursor(ToolCursorId(tool));
+    child->FragSet->LineMode = tool == TCanvasTool::Line ? 1 : 0;
+    return child;
+}
+
 } // namespace
 
 void TMindtesMainForm::SetCanvasDialogs(TCanvasDialogs dialogs)
@@ -242,40 +257,23 @@ void TMindtesMainForm::CreateToolCommands()
 
 void TMindtesMainForm::ToolNormalExecute()
 {
-    Action(QStringLiteral("ToolNrm"))->setChecked(true);
-    if (TMDIChild* child = ActiveChild(); child && child->FragSet) {
-        child->SetWindowCursor(ToolCursorId(TCanvasTool::Normal));
-        child->FragSet->LineMode = 0;
-    }
+    ChooseTool(*this, "ToolNrm", TCanvasTool::Normal);
 }
 
 void TMindtesMainForm::ToolGroupExecute()
 {
-    Action(QStringLiteral("ToolGruop"))->setChecked(true);
-    if (TMDIChild* child = ActiveChild(); child && child->FragSet) {
-        child->SetWindowCursor(ToolCursorId(TCanvasTool::Group));
-        child->FragSet->LineMode = 0;
-    }
+    ChooseTool(*this, "ToolGruop", TCanvasTool::Group);
 }
 
 void TMindtesMainForm::ToolGLineExecute()
 {
-    Action(QStringLiteral("ToolGLine"))->setChecked(true);
-    if (TMDIChild* child = ActiveChild(); child && child->FragSet) {
-        // A line is drawn from one point: a selection would only hide where it starts.
-        child->FragSet->SelectAll(false);
-        child->SetWindowCursor(ToolCursorId(TCanvasTool::Line));
-        child->FragSet->LineMode = 1;
-    }
+    // A line is drawn from one point: a selection would only hide where it starts.
+    if (TMDIChild* child = ChooseTool(*this, "ToolGLine", TCanvasTool::Line)) child->FragSet->SelectAll(false);
 }
 
 void TMindtesMainForm::ToolBrushExecute()
 {
-    Action(QStringLiteral("ToolBrush"))->setChecked(true);
-    if (TMDIChild* child = ActiveChild(); child && child->FragSet) {
-        child->SetWindowCursor(ToolCursorId(TCanvasTool::Brush));
-        child->FragSet->LineMode = 0;
-    }
+    ChooseTool(*this, "ToolBrush", TCanvasTool::Brush);
 }
 
 // ---- Relation-line popup ----

@@ -1,5 +1,6 @@
 #include "ToolShellFixture.h"
 
+#include "DocBuilder.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
@@ -72,25 +73,14 @@ void ToolShell::TearDown()
 
 TFragment* ToolShell::Card(int x, int y, std::initializer_list<int> groups)
 {
-    TFragment* f = Doc->NewFragment(true);
-    f->Kind = fkText;
+    TFragment* f = DocBuilder(*Doc).Card(x, y, groups);
     f->TX = u"card %1"_s.arg(f->ID);
-    f->Rect = TRect(x, y, x + 40, y + 20);
-    f->WD = 4;
-    f->HI = 1;
-    size_t i = 0;
-    for (int g : groups) f->Groups[i++] = g;
     return f;
 }
 
 TArrowLine* ToolShell::Line(int kind, int from, int to)
 {
-    auto* line = new TArrowLine;
-    line->Kind = kind;
-    line->FR = from;
-    line->TO = to;
-    Doc->Lines->append(line);
-    return line;
+    return DocBuilder(*Doc).Line(kind, from, to);
 }
 
 void ToolShell::Ready()
