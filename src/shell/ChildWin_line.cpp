@@ -75,6 +75,18 @@ void AddPlannedLine(TFragSet& doc, const TLinePlan& plan)
     }
 }
 
+/** Makes the junctions the plan asks for (their IDs become its ends) and counts them in. */
+void MakeJunctions(TFragSet& doc, TLinePlan& plan)
+{
+    if (!plan.MakesJunction()) return;
+    if (plan.JunctionFR) plan.FR = doc.NewJunction(plan.JunctionFR->x, plan.JunctionFR->y)->ID;
+    if (plan.JunctionTO) plan.TO = doc.NewJunction(plan.JunctionTO->x, plan.JunctionTO->y)->ID;
+    // A new junction is selected and a member of the groups around it.
+    doc.UpdateSelection(false);
+    doc.GrpInfs->Recount();
+    EnvData->ViewsDirty = true;
+}
+
 constexpr int ptDotted = -1; // line width of a dotted line
 
 /** Small squares that together cover the line from a to b drawn with a pen of that width. */
@@ -290,8 +302,7 @@ void TMDIChild::ConnectNewLine(TFragment* frag, int group, int x, int y)
     if (plan.Kind == 0 || plan.Loops()) return;
 
     FragSet->PushUndo();
-    if (plan.JunctionFR) plan.FR = FragSet->NewJunction(plan.JunctionFR->x, plan.JunctionFR->y)->ID;
-    if (plan.JunctionTO) plan.TO = FragSet->NewJunction(plan.JunctionTO->x, plan.JunctionTO->y)->ID;
+    MakeJunctions(*FragSet, plan);
     AddPlannedLine(*FragSet, plan);
 }
 
@@ -357,8 +368,7 @@ void TMDIChild::ReconnectLine(TFragment* frag, int group, int x, int y)
         }
     }
     FragSet->PushUndo();
-    if (plan.JunctionFR) plan.FR = FragSet->NewJunction(plan.JunctionFR->x, plan.JunctionFR->y)->ID;
-    if (plan.JunctionTO) plan.TO = FragSet->NewJunction(plan.JunctionTO->x, plan.JunctionTO->y)->ID;
+    MakeJunctions(*FragSet, plan);
     // The line keeps its style, colour and label; only its kind and ends change.
     line->Erase(this);
     line->Kind = plan.Kind;

@@ -340,9 +340,9 @@ void TMindtesMainForm::GLineLblItemClick()
     if (!child || !EditableLine(child->FragSet)) return;
     QInputMethod* im = QGuiApplication::inputMethod();
     if (EnvData->IME_On && im) im->show();
-    if (!child->EditLineLabel()) return;
+    const bool edited = child->EditLineLabel();
     DocHooks().CloseInputMethod();
-    RefreshViews();
+    if (edited) RefreshViews();
 }
 
 void TMindtesMainForm::GLineOpsItemClick()

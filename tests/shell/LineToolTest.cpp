@@ -154,6 +154,20 @@ TEST_F(LineTool, ClickOnEmptySheetLeavesNothing)
     EXPECT_EQ(Lines(), Str(u"junctions 0"_s));
 }
 
+TEST_F(LineTool, NewJunctionJoinsTheGroupsAroundItAndTheSelection)
+{
+    const int members = Doc->GrpInfs->Slots[3].Count;
+    DragLine(Center(ById(B)), InsideFrame(3));
+    const TFragment* junction = nullptr;
+    for (const TFragment* f : std::as_const(*Doc->Frags))
+        if (f->Kind == fkJunction) junction = f;
+    ASSERT_NE(junction, nullptr);
+    EXPECT_EQ(junction->Groups[0], 3);
+    EXPECT_EQ(Doc->GrpInfs->Slots[3].Count, members + 1) << "counted in at once";
+    ASSERT_EQ(Doc->SelFrags->Count(), 1) << "the selection list knows it is selected";
+    EXPECT_EQ(Doc->SelFrags->at(0), junction);
+}
+
 TEST_F(LineTool, PressesTellWhatTheLineStartsFrom)
 {
     struct Case {
