@@ -3,30 +3,24 @@
 #include "ChildWin.h"
 #include "Envdata.h"
 #include "LargeDocument.h"
-#include "TFont.h"
-#include "inistore.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-// Settings, a full-HD document window with the line tool chosen and the large document. The
-// status bar is a label, as the main window's panel is.
+// A full-HD document window with the line tool chosen and the large document (the settings
+// object comes from the benchmark main). The status bar is a label, as the main window's
+// panel is.
 struct TLineToolFixture {
-    QTemporaryDir dir;
     std::unique_ptr<QWidget> host;
     TMDIChild* window = nullptr;
     QLabel* status = nullptr;
 
     TLineToolFixture()
     {
-        IniStore = new TIniStore(dir.filePath(QStringLiteral("bench.ini")));
-        EnvData = new TEnvData(nullptr);
-        EnvData->BusyCount = 0;
         EnvData->CurGLineWidth = 9; // the widest pen the rubber line takes
         host = std::make_unique<QWidget>();
         status = new QLabel(host.get());
@@ -53,10 +47,6 @@ struct TLineToolFixture {
     {
         host.reset();
         TMDIChild::SetHost({});
-        delete EnvData;
-        EnvData = nullptr;
-        delete IniStore;
-        IniStore = nullptr;
     }
 };
 
@@ -91,14 +81,3 @@ void BM_RubberLineStep(benchmark::State& state)
 BENCHMARK(BM_RubberLineStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    RegisterFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,6 @@
 #include "PropDlg.h"
 
-#include "ColorDialog.h"
+#include "ColorChooser.h"
 #include "Envdata.h"
 #include "Fragment.h"
 #include "Fragset.h"
@@ -71,7 +71,7 @@ TFrgPropDlg::TFrgPropDlg(QWidget* parent) : QDialog(parent)
     HiUpDown.Max = 50;
     BuildActions();
     BuildControls();
-    ChooseColor = [this](TColor current) { return ExecColorDialog(this, current); };
+    ChooseColor = [this](TColor current) { return ChooseColorWithCustomColors(this, current); };
 
     // The enabling rules run while the dialog is idle; the fit bar follows Shift and Ctrl.
     auto* idle = new QTimer(this);

@@ -4,7 +4,7 @@
 
 #include "CanvasEdits.h"
 #include "ChildWin.h"
-#include "ColorDialog.h"
+#include "ColorChooser.h"
 #include "DocHooks.h"
 #include "Envdata.h"
 #include "Fragset.h"
@@ -122,7 +122,7 @@ void TMindtesMainForm::SetCanvasDialogs(TCanvasDialogs dialogs)
 std::optional<TColor> TMindtesMainForm::CanvasChooseColor(QWidget* parent, TColor initial)
 {
     if (CanvasDialogs().ChooseColor) return CanvasDialogs().ChooseColor(parent, initial);
-    return ExecColorDialog(parent, initial);
+    return ChooseColorWithCustomColors(parent, initial);
 }
 
 bool TMindtesMainForm::CanvasInputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value)
