@@ -70,6 +70,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectFileCommands();
     ConnectEditCommands();
     ConnectLayoutTools();
+    CreateToolCommands();
     FormCreate(args);
 }
 
