@@ -1,0 +1,113 @@
+// The side views seen from the main window: the group list's rows, the View commands of the
+// group list, fragment list and overview map, and what the side views keep at exit.
+#include "Main.h"
+
+#include "Envdata.h"
+#include "FrgGrid.h"
+#include "Fragset.h"
+#include "GroupList.h"
+#include "Grpinfs.h"
+#include "MapView.h"
+#include "inistore.h"
+
+#include <QDockWidget>
+#include <QListWidget>
+
+namespace {
+
+const QString GroupListSection = QStringLiteral("GroupList");
+
+} // namespace
+
+void TMindtesMainForm::UpdateGroupList()
+{
+    if (!EnvData || EnvData->BusyCount > 0 || !GroupListShown() || GroupListBox->count() != GroupSlotCount) return;
+    const TFragSet* doc = ActiveDoc();
+    const bool hideBlank = EnvData->HideBlkGrpItem;
+    GroupList->Updating = true;
+    for (int row = 0; row < GroupSlotCount; ++row) {
+        const int g = GroupOfRow(row);
+        // Only the rows that changed are written, so an update after one edit costs little.
+        const QString text = doc ? GroupRowText(*doc->GrpInfs, g, hideBlank) : QString();
+        QListWidgetItem* item = GroupListBox->item(row);
+        if (item->text() != text) item->setText(text);
+        const bool hidden = !doc || GroupRowHidden(*doc->GrpInfs, g, hideBlank);
+        if (GroupListBox->isRowHidden(row) != hidden) GroupListBox->setRowHidden(row, hidden);
+    }
+    const int current = doc ? RowOfGroup(doc->GrpInfs->CurGroup) : 0;
+    if (GroupListBox->currentRow() != current) GroupListBox->setCurrentRow(current);
+    GroupList->Updating = false;
+    // Check boxes and colour stripes change without a change of text.
+    GroupListBox->viewport()->update();
+}
+
+void TMindtesMainForm::ConnectSideViews()
+{
+    GroupList = new TGroupListCtl(*this);
+    TAction* showGroups = Action(QStringLiteral("ShowGrpLst"));
+    TAction* showGrid = Action(QStringLiteral("ShowFrgGrid"));
+    TAction* showMap = Action(QStringLiteral("ShowMapViewer"));
+    for (TAction* action : {showGroups, showGrid, showMap}) action->setCheckable(true);
+
+    showGroups->OnExecute = [this] { ShowGrpLstExecute(); };
+    // The list docked in a hidden fragment list window cannot be shown there.
+    showGroups->OnUpdate = [this, showGroups] {
+        showGroups->setEnabled(GroupListDock->isFloating() || !FragGrid || !GroupListDockedIn(FragGrid) || FragGrid->isVisible());
+        showGroups->setChecked(GroupListShown());
+    };
+    showGrid->OnExecute = [] {
+        if (!FragGrid) return;
+        if (FragGrid->isVisible()) FragGrid->close();
+        else FragGrid->show();
+    };
+    showGrid->OnUpdate = [showGrid] {
+        showGrid->setEnabled(FragGrid != nullptr);
+        showGrid->setChecked(FragGrid && FragGrid->isVisible());
+    };
+    showMap->OnExecute = [] {
+        if (!MapViewer) return;
+        if (MapViewer->isVisible()) MapViewer->close();
+        else MapViewer->show();
+    };
+    showMap->OnUpdate = [showMap] {
+        showMap->setEnabled(MapViewer != nullptr);
+        showMap->setChecked(MapViewer && MapViewer->isVisible());
+    };
+    // The title bar of the dock and its window are the list's caption.
+    GroupListDock->setWindowTitle(QStringLiteral("グループリスト"));
+    connect(GroupListDock, &QDockWidget::topLevelChanged, this, [] {
+        if (FragGrid) FragGrid->UpdateCaption();
+    });
+}
+
+void TMindtesMainForm::RestoreGroupList()
+{
+    GroupList->ApplyOptions();
+    const TIniStore& ini = *IniStore;
+    mUnDockSize = QSize(ini.ReadInteger(GroupListSection, QStringLiteral("UnDockWidth"), 200),
+                        ini.ReadInteger(GroupListSection, QStringLiteral("UnDockHeight"), 200));
+    if (ini.ReadBool(GroupListSection, QStringLiteral("Floating"), false)) {
+        FloatGroupList();
+    } else if (FragGrid && ini.ReadString(GroupListSection, QStringLiteral("DockSite"), QString())
+                               .compare(QStringLiteral("FragList"), Qt::CaseInsensitive) == 0) {
+        DockGroupListToFragList();
+    } else {
+        DockGroupList(EnvData->Align);
+    }
+    GroupListDock->setVisible(ini.ReadBool(GroupListSection, QStringLiteral("Vislble"), true));
+    if (FragGrid) FragGrid->UpdateCaption();
+    UpdateGroupList();
+}
+
+void TMindtesMainForm::SaveSideViewsAtExit()
+{
+    TIniStore& ini = *IniStore;
+    ini.WriteBool(GroupListSection, QStringLiteral("Vislble"), GroupListShown());
+    ini.WriteBool(GroupListSection, QStringLiteral("Floating"), GroupListDock->isFloating());
+    SaveGroupListDock();
+    // Each window writes its own placement as it closes; its visibility is recorded first.
+    ini.WriteBool(QStringLiteral("MapViewer"), QStringLiteral("Visible"), MapViewer && MapViewer->isVisible());
+    if (MapViewer && MapViewer->isVisible()) MapViewer->close();
+    ini.WriteBool(QStringLiteral("FragList"), QStringLiteral("Visible"), FragGrid && FragGrid->isVisible());
+    if (FragGrid && FragGrid->isVisible()) FragGrid->close();
+}

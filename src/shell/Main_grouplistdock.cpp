@@ -1,0 +1,164 @@
+// Where the group list lives: docked at an edge of the main window, docked in the fragment list
+// window, or floating; and what section "GroupList" remembers of it.
+#include "Main.h"
+
+#include "Envdata.h"
+#include "FrgGrid.h"
+#include "GroupList.h"
+#include "inistore.h"
+
+#include <QDockWidget>
+#include <QListWidget>
+
+namespace {
+
+const QString Section = QStringLiteral("GroupList");
+
+/** The dock area of a group list alignment: 1 top, 2 bottom, 3 left, 4 right. */
+Qt::DockWidgetArea AreaOfAlign(int align)
+{
+    switch (align) {
+    case 1: return Qt::TopDockWidgetArea;
+    case 2: return Qt::BottomDockWidgetArea;
+    case 3: return Qt::LeftDockWidgetArea;
+    case 4: return Qt::RightDockWidgetArea;
+    default: return Qt::NoDockWidgetArea;
+    }
+}
+
+int AlignOfArea(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::TopDockWidgetArea: return 1;
+    case Qt::BottomDockWidgetArea: return 2;
+    case Qt::LeftDockWidgetArea: return 3;
+    case Qt::RightDockWidgetArea: return 4;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool TMindtesMainForm::GroupListShown() const { return GroupListDock && !GroupListDock->isHidden(); }
+
+bool TMindtesMainForm::GroupListDockedIn(const QWidget* window) const
+{
+    return window && GroupListDock && GroupListDock->parentWidget() == window && !GroupListDock->isFloating();
+}
+
+void TMindtesMainForm::MoveGroupListDock(QMainWindow* host)
+{
+    QWidget* from = GroupListDock->parentWidget();
+    if (from == host) return;
+    const bool shown = GroupListShown();
+    if (auto* old = qobject_cast<QMainWindow*>(from)) old->removeDockWidget(GroupListDock);
+    GroupListDock->setParent(host);
+    // The fragment list window takes the list at its left side only.
+    GroupListDock->setAllowedAreas(host == this ? Qt::AllDockWidgetAreas : Qt::LeftDockWidgetArea);
+    host->addDockWidget(Qt::LeftDockWidgetArea, GroupListDock);
+    GroupListDock->setVisible(shown);
+}
+
+void TMindtesMainForm::DockGroupList(int align)
+{
+    const Qt::DockWidgetArea area = AreaOfAlign(align);
+    if (area == Qt::NoDockWidgetArea) return;
+    GroupListDock->hide();
+    MoveGroupListDock(this);
+    GroupListDock->setFloating(false);
+    addDockWidget(area, GroupListDock);
+    GroupListDock->show();
+    // The panel takes its remembered size, leaving the document windows at least 120 pixels.
+    const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    const int room = (across ? width() : height()) - 120;
+    const int size = std::max(20, std::min(IniStore->ReadInteger(Section, across ? QStringLiteral("Width") : QStringLiteral("Height"), 120), room));
+    resizeDocks({GroupListDock}, {size}, across ? Qt::Horizontal : Qt::Vertical);
+    EnvData->Align = static_cast<std::uint8_t>(align);
+    EnvData->DockHost = this;
+    if (FragGrid) FragGrid->UpdateCaption();
+    UpdateGroupList();
+}
+
+void TMindtesMainForm::DockGroupListToFragList()
+{
+    if (!FragGrid) return;
+    MoveGroupListDock(FragGrid);
+    GroupListDock->setFloating(false);
+    FragGrid->resizeDocks({GroupListDock}, {std::max(20, IniStore->ReadInteger(Section, QStringLiteral("Width"), 120))},
+                          Qt::Horizontal);
+    EnvData->DockHost = FragGrid;
+    SaveGroupListDock();
+    FragGrid->UpdateCaption();
+    UpdateGroupList();
+}
+
+void TMindtesMainForm::FloatGroupList()
+{
+    if (GroupListDock->isFloating()) return;
+    // A floating list belongs to the main window, whatever window it was docked in.
+    MoveGroupListDock(this);
+    GroupListDock->setFloating(true);
+    const TIniStore& ini = *IniStore;
+    const int left = ini.ReadInteger(Section, QStringLiteral("FLeft"), 0);
+    const int top = ini.ReadInteger(Section, QStringLiteral("FTop"), 0);
+    const int right = ini.ReadInteger(Section, QStringLiteral("FRight"), 200);
+    const int bottom = ini.ReadInteger(Section, QStringLiteral("FBottom"), 200);
+    GroupListDock->setGeometry(left, top, std::max(right - left, 40), std::max(bottom - top, 40));
+    if (FragGrid) FragGrid->UpdateCaption();
+}
+
+void TMindtesMainForm::SaveGroupListDock()
+{
+    if (!GroupListShown()) return;
+    TIniStore& ini = *IniStore;
+    if (GroupListDock->isFloating()) {
+        const QRect r = GroupListDock->geometry();
+        ini.WriteInteger(Section, QStringLiteral("FLeft"), r.left());
+        ini.WriteInteger(Section, QStringLiteral("FTop"), r.top());
+        ini.WriteInteger(Section, QStringLiteral("FRight"), r.left() + r.width());
+        ini.WriteInteger(Section, QStringLiteral("FBottom"), r.top() + r.height());
+        mUnDockSize = r.size();
+    } else if (FragGrid && GroupListDockedIn(FragGrid)) {
+        ini.WriteString(Section, QStringLiteral("DockSite"), QStringLiteral("FragList"));
+        // A window never laid out has no width to remember yet.
+        if (GroupListDock->isVisible()) ini.WriteInteger(Section, QStringLiteral("Width"), GroupListDock->width());
+    } else {
+        ini.WriteString(Section, QStringLiteral("DockSite"), QStringLiteral("Main"));
+        const int align = AlignOfArea(dockWidgetArea(GroupListDock));
+        if (align == 1 || align == 2) ini.WriteInteger(Section, QStringLiteral("Height"), GroupListDock->height());
+        else if (align == 3 || align == 4) ini.WriteInteger(Section, QStringLiteral("Width"), GroupListDock->width());
+    }
+    ini.WriteInteger(Section, QStringLiteral("UnDockWidth"), mUnDockSize.width());
+    ini.WriteInteger(Section, QStringLiteral("UnDockHeight"), mUnDockSize.height());
+}
+
+void TMindtesMainForm::ShowGrpLstExecute()
+{
+    if (GroupListShown()) {
+        SaveGroupListDock();
+        GroupListDock->hide();
+        activateWindow();
+        setFocus();
+        return;
+    }
+    GroupListDock->show();
+    UpdateGroupList();
+    if (GroupListDock->isFloating()) {
+        GroupListBox->setFocus();
+    } else if (FragGrid && EnvData->DockHost == FragGrid.data()) {
+        DockGroupListToFragList();
+        if (FragGrid->isVisible()) GroupListBox->setFocus();
+    } else {
+        DockGroupList(EnvData->Align);
+        GroupListBox->setFocus();
+    }
+}
+
+void TMindtesMainForm::ReclaimGroupList()
+{
+    if (!GroupListDock || GroupListDock->parentWidget() == this) return;
+    MoveGroupListDock(this);
+    const Qt::DockWidgetArea area = AreaOfAlign(EnvData ? EnvData->Align : 3);
+    addDockWidget(area == Qt::NoDockWidgetArea ? Qt::LeftDockWidgetArea : area, GroupListDock);
+    if (EnvData) EnvData->DockHost = this;
+}
