@@ -86,7 +86,10 @@ public:
         painter->setPen(ToQColor(current ? clHighlightText : slot.VS ? env.GroupListFG : env.GroupListOFF));
         painter->setFont(option.font);
         const QFontMetrics metrics(option.font);
-        painter->drawText(T.left() + 14, R.top() + (R.height() - fh) / 2 + metrics.ascent(), index.data().toString());
+        // Centred by the font's whole cell, so that underscores stay inside the row.
+        painter->setClipRect(T);
+        painter->drawText(T.left() + 14, R.top() + (R.height() - metrics.height()) / 2 + metrics.ascent(), index.data().toString());
+        painter->setClipping(false);
 
         if (g >= 1 && slot.VS) {
             const TColor pen = slot.Frame ? slot.Frame->Pen.Color : doc->GrpInfs->FrameColor(g);
@@ -211,6 +214,14 @@ void TGroupListCtl::ApplyOptions()
     // Every row is measured again.
     mList->doItemsLayout();
     mList->viewport()->update();
+}
+
+int TGroupListCtl::DefaultWidth() const
+{
+    // Wide enough for a full row in the list's font: box, stripes, count and a numbered name.
+    const QFontMetrics metrics(mList->font());
+    const int text = metrics.horizontalAdvance(QStringLiteral("999: グループ 100"));
+    return std::max(120, 14 + 4 + 14 + text + mList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 }
 
 TFragSet* TGroupListCtl::WritableDoc() const
@@ -472,6 +483,11 @@ bool TGroupListCtl::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            // The popup opens over the list without choosing another group.
+            mList->setFocus();
+            return true;
+        }
         if (mouse->button() != Qt::LeftButton) return false;
         RunGuarded([&] { GroupListBoxMouseDown(mouse->position().toPoint(), mouse->modifiers()); });
         return false;

@@ -43,6 +43,8 @@ public:
     void ApplyOptions();
     /** The rows' height: the GroupList font's line height with ListInterLine percent of spacing. */
     int RowHeight() const { return mRowHeight; }
+    /** The list's width when none is remembered: 120 pixels, or what a whole row needs in the list's font. */
+    int DefaultWidth() const;
     /** The row shown as the target of a row drag, -1 none. */
     int DropRow() const { return mDropRow; }
 

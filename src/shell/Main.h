@@ -235,6 +235,8 @@ private:
     void SaveSideViewsAtExit();
     /** Moves the group list's dock into the main window or the fragment list window. */
     void MoveGroupListDock(QMainWindow* host);
+    /** Gives the docked group list its width (Horizontal) or height in host, now and once host is laid out. */
+    void SizeGroupListDock(QMainWindow* host, int size, Qt::Orientation orientation);
 
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;

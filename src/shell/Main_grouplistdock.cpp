@@ -9,6 +9,7 @@
 
 #include <QDockWidget>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -59,6 +60,16 @@ void TMindtesMainForm::MoveGroupListDock(QMainWindow* host)
     GroupListDock->setVisible(shown);
 }
 
+void TMindtesMainForm::SizeGroupListDock(QMainWindow* host, int size, Qt::Orientation orientation)
+{
+    host->resizeDocks({GroupListDock}, {size}, orientation);
+    // A window not laid out yet (before its first showing) takes the size once it is.
+    QTimer::singleShot(0, host, [this, host, size, orientation] {
+        if (GroupListDock->parentWidget() == host && !GroupListDock->isFloating())
+            host->resizeDocks({GroupListDock}, {size}, orientation);
+    });
+}
+
 void TMindtesMainForm::DockGroupList(int align)
 {
     const Qt::DockWidgetArea area = AreaOfAlign(align);
@@ -71,8 +82,8 @@ void TMindtesMainForm::DockGroupList(int align)
     // The panel takes its remembered size, leaving the document windows at least 120 pixels.
     const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
     const int room = (across ? width() : height()) - 120;
-    const int size = std::max(20, std::min(IniStore->ReadInteger(Section, across ? QStringLiteral("Width") : QStringLiteral("Height"), 120), room));
-    resizeDocks({GroupListDock}, {size}, across ? Qt::Horizontal : Qt::Vertical);
+    const int size = std::max(20, std::min(IniStore->ReadInteger(Section, across ? QStringLiteral("Width") : QStringLiteral("Height"), across ? GroupList->DefaultWidth() : 120), room));
+    SizeGroupListDock(this, size, across ? Qt::Horizontal : Qt::Vertical);
     EnvData->Align = static_cast<std::uint8_t>(align);
     EnvData->DockHost = this;
     if (FragGrid) FragGrid->UpdateCaption();
@@ -84,8 +95,7 @@ void TMindtesMainForm::DockGroupListToFragList()
     if (!FragGrid) return;
     MoveGroupListDock(FragGrid);
     GroupListDock->setFloating(false);
-    FragGrid->resizeDocks({GroupListDock}, {std::max(20, IniStore->ReadInteger(Section, QStringLiteral("Width"), 120))},
-                          Qt::Horizontal);
+    SizeGroupListDock(FragGrid, std::max(20, IniStore->ReadInteger(Section, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
     EnvData->DockHost = FragGrid;
     SaveGroupListDock();
     FragGrid->UpdateCaption();

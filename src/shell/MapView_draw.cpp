@@ -137,6 +137,7 @@ QString DrawOverviewMap(TCanvas& canvas, int cw, int ch, TFragSet& doc, const TM
         const int H = view.HorzPos, V = view.VertPos;
         const TRect A(Trunc(s * H), Trunc(s * V), Trunc(s * H) + Trunc(s * view.ClientWidth),
                       Trunc(s * V) + Trunc(s * view.ClientHeight));
+        canvas.Brush.Style = TBrushStyle::bsSolid;
         canvas.Brush.Color = env.AreaFrame;
         canvas.FrameRect(A);
         if (s > 0) {

@@ -4,6 +4,7 @@
 #include "MapView.h"
 #include "SideViewsFixture.h"
 #include "TCanvas.h"
+#include "arwline.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -44,6 +45,13 @@ TEST_F(MapViewTest, ScaleAndPaperOfALargeSheetInASmallMap)
 
     EnvData->MapView = 0x00FF00;
     EnvData->AreaFrame = 0x0000FF;
+    // A line drawn before the frame leaves the canvas with a hollow brush.
+    auto* line = new TArrowLine;
+    line->Kind = lkGroupGroup;
+    line->Drawn = true;
+    line->DocFrom = TPoint(1500, 1000);
+    line->DocTo = TPoint(1900, 1400);
+    Doc->Lines->append(line);
     QImage image(160, 120, QImage::Format_RGB32);
     image.fill(Qt::black);
     TMapViewState view;
