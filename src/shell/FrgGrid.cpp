@@ -7,6 +7,7 @@
 #include "Fragment.h"
 #include "Fragset.h"
 #include "Grpinfs.h"
+#include "GroupList.h"
 #include "Guard.h"
 #include "Main.h"
 #include "Userfunc_draw.h"
@@ -205,6 +206,7 @@ void TFragGrid::UpdateCaption()
     const bool docked = mMain && mMain->GroupListDock && mMain->GroupListDock->parentWidget() == this &&
                         !mMain->GroupListDock->isFloating() && !mMain->GroupListDock->isHidden();
     setWindowTitle(docked ? QStringLiteral("グループ／断片リスト") : QStringLiteral("断片リスト"));
+    if (mMain && mMain->GroupList) mMain->GroupList->UpdateFocusMarker();
 }
 
 void TFragGrid::FormShow()

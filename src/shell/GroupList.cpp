@@ -255,6 +255,8 @@ void TGroupListCtl::ToggleGroup(TFragSet& doc, int g, bool others)
             if (k != g) doc.GrpInfs->Slots[size_t(k)].VS = false;
     doc.DrawGrpLines();
     doc.Modified = true;
+    // The fragment list drops or takes back the group's cards at the sheet's next paint.
+    EnvData->ListDirty = true;
     mList->viewport()->update();
     if (doc.Owner) doc.Owner->Invalidate();
 }
@@ -470,8 +472,23 @@ void TGroupListCtl::StartRowDrag()
     SetDropRow(-1);
 }
 
+void TGroupListCtl::UpdateFocusMarker()
+{
+    // Docked in the fragment list window, a frame in the highlight colour shows which of the
+    // window's two lists has the focus.
+    const bool framed = FragGrid && mForm.GroupListDockedIn(FragGrid);
+    mList->setFrameShape(framed ? QFrame::Box : QFrame::NoFrame);
+    QPalette palette = mList->palette();
+    palette.setColor(QPalette::WindowText, mList->palette().color(mList->hasFocus() ? QPalette::Highlight : QPalette::Base));
+    mList->setPalette(palette);
+}
+
 bool TGroupListCtl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mList && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        UpdateFocusMarker();
+        return false;
+    }
     if (watched == mList && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool handled = false;

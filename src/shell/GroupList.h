@@ -13,11 +13,33 @@ class TFragSet;
 class TGrpInfs;
 class TMindtesMainForm;
 
+/** The settings section of the group list's look and placement. */
+inline const QString GroupListSection = QStringLiteral("GroupList");
+
 /** Row r (0..99) shows group r + 1; the last row, 100, shows group 0 (no group). */
 inline constexpr int NoGroupRow = 100;
 inline constexpr int GroupOfRow(int row) { return row == NoGroupRow ? 0 : row + 1; }
 /** The row of a group; 0 or less gives the no-group row, numbers above 100 the last group's row. */
 inline constexpr int RowOfGroup(int g) { return g <= 0 ? NoGroupRow : (g > 100 ? 100 : g) - 1; }
+
+/** The main window's dock area of a group list alignment (1 top, 2 bottom, 3 left, 4 right); none for others. */
+inline constexpr Qt::DockWidgetArea GroupListArea(int align)
+{
+    return align == 1   ? Qt::TopDockWidgetArea
+           : align == 2 ? Qt::BottomDockWidgetArea
+           : align == 3 ? Qt::LeftDockWidgetArea
+           : align == 4 ? Qt::RightDockWidgetArea
+                        : Qt::NoDockWidgetArea;
+}
+/** The alignment of a dock area; 0 for none. */
+inline constexpr int GroupListAlign(Qt::DockWidgetArea area)
+{
+    return area == Qt::TopDockWidgetArea      ? 1
+           : area == Qt::BottomDockWidgetArea ? 2
+           : area == Qt::LeftDockWidgetArea   ? 3
+           : area == Qt::RightDockWidgetArea  ? 4
+                                              : 0;
+}
 
 /**
  * The text of the group list's row of group g (0..100): the member count as "%3u: " or "___: "
@@ -43,6 +65,8 @@ public:
     void ApplyOptions();
     /** The rows' height: the GroupList font's line height with ListInterLine percent of spacing. */
     int RowHeight() const { return mRowHeight; }
+    /** The list's frame: in the highlight colour while it has the focus in the fragment list window. */
+    void UpdateFocusMarker();
     /** The list's width when none is remembered: 120 pixels, or what a whole row needs in the list's font. */
     int DefaultWidth() const;
     /** The row shown as the target of a row drag, -1 none. */

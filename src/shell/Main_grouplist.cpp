@@ -13,12 +13,6 @@
 #include <QDockWidget>
 #include <QListWidget>
 
-namespace {
-
-const QString GroupListSection = QStringLiteral("GroupList");
-
-} // namespace
-
 void TMindtesMainForm::UpdateGroupList()
 {
     if (!EnvData || EnvData->BusyCount > 0 || !GroupListShown() || GroupListBox->count() != GroupSlotCount) return;
@@ -77,6 +71,14 @@ void TMindtesMainForm::ConnectSideViews()
     GroupListDock->setWindowTitle(QStringLiteral("グループリスト"));
     connect(GroupListDock, &QDockWidget::topLevelChanged, this, [] {
         if (FragGrid) FragGrid->UpdateCaption();
+    });
+    // Dragged to another edge of the main window by hand: that edge is its place from now on.
+    connect(GroupListDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        if (GroupListDock->parentWidget() != this || !EnvData) return;
+        const int align = GroupListAlign(area);
+        if (align == 0) return;
+        EnvData->Align = static_cast<std::uint8_t>(align);
+        EnvData->DockHost = this;
     });
 }
 

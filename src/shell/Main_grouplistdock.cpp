@@ -11,35 +11,6 @@
 #include <QListWidget>
 #include <QTimer>
 
-namespace {
-
-const QString Section = QStringLiteral("GroupList");
-
-/** The dock area of a group list alignment: 1 top, 2 bottom, 3 left, 4 right. */
-Qt::DockWidgetArea AreaOfAlign(int align)
-{
-    switch (align) {
-    case 1: return Qt::TopDockWidgetArea;
-    case 2: return Qt::BottomDockWidgetArea;
-    case 3: return Qt::LeftDockWidgetArea;
-    case 4: return Qt::RightDockWidgetArea;
-    default: return Qt::NoDockWidgetArea;
-    }
-}
-
-int AlignOfArea(Qt::DockWidgetArea area)
-{
-    switch (area) {
-    case Qt::TopDockWidgetArea: return 1;
-    case Qt::BottomDockWidgetArea: return 2;
-    case Qt::LeftDockWidgetArea: return 3;
-    case Qt::RightDockWidgetArea: return 4;
-    default: return 0;
-    }
-}
-
-} // namespace
-
 bool TMindtesMainForm::GroupListShown() const { return GroupListDock && !GroupListDock->isHidden(); }
 
 bool TMindtesMainForm::GroupListDockedIn(const QWidget* window) const
@@ -72,7 +43,7 @@ void TMindtesMainForm::SizeGroupListDock(QMainWindow* host, int size, Qt::Orient
 
 void TMindtesMainForm::DockGroupList(int align)
 {
-    const Qt::DockWidgetArea area = AreaOfAlign(align);
+    const Qt::DockWidgetArea area = GroupListArea(align);
     if (area == Qt::NoDockWidgetArea) return;
     GroupListDock->hide();
     MoveGroupListDock(this);
@@ -82,7 +53,7 @@ void TMindtesMainForm::DockGroupList(int align)
     // The panel takes its remembered size, leaving the document windows at least 120 pixels.
     const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
     const int room = (across ? width() : height()) - 120;
-    const int size = std::max(20, std::min(IniStore->ReadInteger(Section, across ? QStringLiteral("Width") : QStringLiteral("Height"), across ? GroupList->DefaultWidth() : 120), room));
+    const int size = std::max(20, std::min(IniStore->ReadInteger(GroupListSection, across ? QStringLiteral("Width") : QStringLiteral("Height"), across ? GroupList->DefaultWidth() : 120), room));
     SizeGroupListDock(this, size, across ? Qt::Horizontal : Qt::Vertical);
     EnvData->Align = static_cast<std::uint8_t>(align);
     EnvData->DockHost = this;
@@ -95,7 +66,7 @@ void TMindtesMainForm::DockGroupListToFragList()
     if (!FragGrid) return;
     MoveGroupListDock(FragGrid);
     GroupListDock->setFloating(false);
-    SizeGroupListDock(FragGrid, std::max(20, IniStore->ReadInteger(Section, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
+    SizeGroupListDock(FragGrid, std::max(20, IniStore->ReadInteger(GroupListSection, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
     EnvData->DockHost = FragGrid;
     SaveGroupListDock();
     FragGrid->UpdateCaption();
@@ -109,10 +80,10 @@ void TMindtesMainForm::FloatGroupList()
     MoveGroupListDock(this);
     GroupListDock->setFloating(true);
     const TIniStore& ini = *IniStore;
-    const int left = ini.ReadInteger(Section, QStringLiteral("FLeft"), 0);
-    const int top = ini.ReadInteger(Section, QStringLiteral("FTop"), 0);
-    const int right = ini.ReadInteger(Section, QStringLiteral("FRight"), 200);
-    const int bottom = ini.ReadInteger(Section, QStringLiteral("FBottom"), 200);
+    const int left = ini.ReadInteger(GroupListSection, QStringLiteral("FLeft"), 0);
+    const int top = ini.ReadInteger(GroupListSection, QStringLiteral("FTop"), 0);
+    const int right = ini.ReadInteger(GroupListSection, QStringLiteral("FRight"), 200);
+    const int bottom = ini.ReadInteger(GroupListSection, QStringLiteral("FBottom"), 200);
     GroupListDock->setGeometry(left, top, std::max(right - left, 40), std::max(bottom - top, 40));
     if (FragGrid) FragGrid->UpdateCaption();
 }
@@ -123,23 +94,23 @@ void TMindtesMainForm::SaveGroupListDock()
     TIniStore& ini = *IniStore;
     if (GroupListDock->isFloating()) {
         const QRect r = GroupListDock->geometry();
-        ini.WriteInteger(Section, QStringLiteral("FLeft"), r.left());
-        ini.WriteInteger(Section, QStringLiteral("FTop"), r.top());
-        ini.WriteInteger(Section, QStringLiteral("FRight"), r.left() + r.width());
-        ini.WriteInteger(Section, QStringLiteral("FBottom"), r.top() + r.height());
+        ini.WriteInteger(GroupListSection, QStringLiteral("FLeft"), r.left());
+        ini.WriteInteger(GroupListSection, QStringLiteral("FTop"), r.top());
+        ini.WriteInteger(GroupListSection, QStringLiteral("FRight"), r.left() + r.width());
+        ini.WriteInteger(GroupListSection, QStringLiteral("FBottom"), r.top() + r.height());
         mUnDockSize = r.size();
     } else if (FragGrid && GroupListDockedIn(FragGrid)) {
-        ini.WriteString(Section, QStringLiteral("DockSite"), QStringLiteral("FragList"));
+        ini.WriteString(GroupListSection, QStringLiteral("DockSite"), QStringLiteral("FragList"));
         // A window never laid out has no width to remember yet.
-        if (GroupListDock->isVisible()) ini.WriteInteger(Section, QStringLiteral("Width"), GroupListDock->width());
+        if (GroupListDock->isVisible()) ini.WriteInteger(GroupListSection, QStringLiteral("Width"), GroupListDock->width());
     } else {
-        ini.WriteString(Section, QStringLiteral("DockSite"), QStringLiteral("Main"));
-        const int align = AlignOfArea(dockWidgetArea(GroupListDock));
-        if (align == 1 || align == 2) ini.WriteInteger(Section, QStringLiteral("Height"), GroupListDock->height());
-        else if (align == 3 || align == 4) ini.WriteInteger(Section, QStringLiteral("Width"), GroupListDock->width());
+        ini.WriteString(GroupListSection, QStringLiteral("DockSite"), QStringLiteral("Main"));
+        const int align = GroupListAlign(dockWidgetArea(GroupListDock));
+        if (align == 1 || align == 2) ini.WriteInteger(GroupListSection, QStringLiteral("Height"), GroupListDock->height());
+        else if (align == 3 || align == 4) ini.WriteInteger(GroupListSection, QStringLiteral("Width"), GroupListDock->width());
     }
-    ini.WriteInteger(Section, QStringLiteral("UnDockWidth"), mUnDockSize.width());
-    ini.WriteInteger(Section, QStringLiteral("UnDockHeight"), mUnDockSize.height());
+    ini.WriteInteger(GroupListSection, QStringLiteral("UnDockWidth"), mUnDockSize.width());
+    ini.WriteInteger(GroupListSection, QStringLiteral("UnDockHeight"), mUnDockSize.height());
 }
 
 void TMindtesMainForm::ShowGrpLstExecute()
@@ -168,7 +139,7 @@ void TMindtesMainForm::ReclaimGroupList()
 {
     if (!GroupListDock || GroupListDock->parentWidget() == this) return;
     MoveGroupListDock(this);
-    const Qt::DockWidgetArea area = AreaOfAlign(EnvData ? EnvData->Align : 3);
+    const Qt::DockWidgetArea area = GroupListArea(EnvData ? EnvData->Align : 3);
     addDockWidget(area == Qt::NoDockWidgetArea ? Qt::LeftDockWidgetArea : area, GroupListDock);
     if (EnvData) EnvData->DockHost = this;
 }

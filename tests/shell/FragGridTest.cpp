@@ -3,11 +3,14 @@
 #include "FrgGrid.h"
 #include "Fraglist.h"
 #include "Fragset.h"
+#include "GroupList.h"
 #include "Grpinfs.h"
 #include "SideViewsFixture.h"
 #include "inistore.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -155,6 +158,22 @@ TEST_F(FragGridTest, AnotherDocumentIsNeverShownThroughOldRows)
     FragGrid->UpdateList(false);
     EXPECT_TRUE(Ids().isEmpty());
     EXPECT_EQ(FragGrid->FrgLstGrid->rowCount(), 1); // the header and one empty row
+}
+
+TEST_F(FragGridTest, HidingAGroupInTheGroupListTakesItsCardsOut)
+{
+    ASSERT_NE(FragGrid->RowOfId(1), -1);
+    QListWidget* list = Form->GroupListBox;
+    const QRect r = list->visualRect(list->model()->index(RowOfGroup(1), 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(6, r.center().y()));
+    Settle();
+    // The next tick of the refresh timer, with the program active.
+    QApplication::setActiveWindow(Form);
+    Settle();
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    Form->Timer1Timer();
+    EXPECT_EQ(FragGrid->RowOfId(1), -1);
+    EXPECT_EQ(Ids().size(), 2);
 }
 
 TEST_F(FragGridTest, CellTexts)

@@ -156,6 +156,19 @@ TEST_F(SideViewPlacement, TheFragmentListWindowGivesTheListBackWhenItGoes)
     EXPECT_EQ(Form->GroupListBox->count(), 101);
 }
 
+TEST_F(SideViewPlacement, AListDraggedToAnotherEdgeIsRememberedThere)
+{
+    const QString ini = WriteIni(u"[General]\r\n"_s);
+    StartViews(ini);
+    // What Qt does when the user drops the dock at the right edge.
+    Form->addDockWidget(Qt::RightDockWidgetArea, Form->GroupListDock);
+    EXPECT_EQ(EnvData->Align, 4);
+    CloseViews();
+    EXPECT_EQ(ReadPlace(ini).Align, u"4"_s);
+    StartViews(ini);
+    EXPECT_EQ(Form->dockWidgetArea(Form->GroupListDock), Qt::RightDockWidgetArea);
+}
+
 TEST_F(SideViewPlacement, AnInvisibleMapAlphaIsReadAsVisible)
 {
     StartViews(WriteIni(u"[General]\r\nMapAlpha=256\r\n"_s));
