@@ -89,11 +89,14 @@ void BM_GroupListAfterOneChange(benchmark::State& state)
         moved->Groups[0] = n++ % 2 == 0 ? 2 : 1;
         Doc->GrpInfs->Recount();
         state.ResumeTiming();
+        // The rows rewritten, and the repaint that follows (of what changed).
         Form->UpdateGroupList();
-        Form->GroupListBox->viewport()->repaint();
+        QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_GroupListAfterOneChange)->Unit(benchmark::kMicrosecond);
+
+
 
 void BM_MapRepaint(benchmark::State& state)
 {

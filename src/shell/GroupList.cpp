@@ -143,9 +143,9 @@ TGroupListCtl::TGroupListCtl(TMindtesMainForm& form)
     mList->setAttribute(Qt::WA_InputMethodEnabled, false);
     mList->installEventFilter(this);
     mList->viewport()->installEventFilter(this);
+    // The list repaints the rows whose current state changed itself.
     connect(mList, &QListWidget::currentRowChanged, this, [this] {
         if (!Updating) RunGuarded([this] { GroupListBoxClick(); });
-        mList->viewport()->update();
     });
     CreatePopupItems();
     connect(mForm.GlistPopupMenu, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { GlistPopupMenuPopup(); }); });
@@ -470,6 +470,31 @@ void TGroupListCtl::StartRowDrag()
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
     SetDropRow(-1);
+}
+
+TGroupListCtl::TRowLook TGroupListCtl::LookOf(const TFragSet* doc, int row) const
+{
+    TRowLook look;
+    if (!doc) return look;
+    const int g = GroupOfRow(row);
+    const TGrpInf& slot = doc->GrpInfs->Slots[size_t(g)];
+    look.HasDoc = true;
+    look.Shown = slot.VS;
+    if (g >= 1 && slot.VS) {
+        look.Frame = slot.Frame ? slot.Frame->Pen.Color : doc->GrpInfs->FrameColor(g);
+        if (const TFragment* plate = doc->GrpInfs->GetGroupName(g)) look.Plate = plate->BG;
+    }
+    return look;
+}
+
+void TGroupListCtl::RepaintChangedLooks(const TFragSet* doc)
+{
+    for (int row = 0; row < int(mLooks.size()) && row < mList->count(); ++row) {
+        const TRowLook look = LookOf(doc, row);
+        if (look == mLooks[size_t(row)]) continue;
+        mLooks[size_t(row)] = look;
+        mList->update(mList->model()->index(row, 0));
+    }
 }
 
 void TGroupListCtl::UpdateFocusMarker()

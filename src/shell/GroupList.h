@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TColor.h"
 #include "TRect.h"
 
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <array>
 
 class QAction;
 class QListWidget;
@@ -65,6 +67,11 @@ public:
     void ApplyOptions();
     /** The rows' height: the GroupList font's line height with ListInterLine percent of spacing. */
     int RowHeight() const { return mRowHeight; }
+    /**
+     * Schedules the repaint of the rows whose check box or colour stripes changed since they
+     * were last looked at (row texts repaint themselves), so one change repaints one row.
+     */
+    void RepaintChangedLooks(const TFragSet* doc);
     /** The list's frame: in the highlight colour while it has the focus in the fragment list window. */
     void UpdateFocusMarker();
     /** The list's width when none is remembered: 120 pixels, or what a whole row needs in the list's font. */
@@ -126,8 +133,19 @@ private:
     void SetDropRow(int row);
     void StartRowDrag();
 
+    /** What a row shows besides its text: check box, frame and plate colours. */
+    struct TRowLook {
+        bool HasDoc = false;
+        bool Shown = false;
+        TColor Frame = clNone;
+        TColor Plate = clNone;
+        bool operator==(const TRowLook&) const = default;
+    };
+    TRowLook LookOf(const TFragSet* doc, int row) const;
+
     TMindtesMainForm& mForm;
     QListWidget* mList;
+    std::array<TRowLook, 101> mLooks{};
     QObject* mViewport; // compared only
     int mRowHeight = 16;
     int mDropRow = -1;

@@ -32,7 +32,7 @@ void TMindtesMainForm::UpdateGroupList()
     if (GroupListBox->currentRow() != current) GroupListBox->setCurrentRow(current);
     GroupList->Updating = false;
     // Check boxes and colour stripes change without a change of text.
-    GroupListBox->viewport()->update();
+    GroupList->RepaintChangedLooks(doc);
 }
 
 void TMindtesMainForm::ConnectSideViews()

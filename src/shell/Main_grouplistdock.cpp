@@ -84,7 +84,8 @@ void TMindtesMainForm::FloatGroupList()
     const int top = ini.ReadInteger(GroupListSection, QStringLiteral("FTop"), 0);
     const int right = ini.ReadInteger(GroupListSection, QStringLiteral("FRight"), 200);
     const int bottom = ini.ReadInteger(GroupListSection, QStringLiteral("FBottom"), 200);
-    GroupListDock->setGeometry(left, top, std::max(right - left, 40), std::max(bottom - top, 40));
+    // A damaged settings file gives at worst a small or a screen-sized window.
+    GroupListDock->setGeometry(left, top, std::clamp(right - left, 40, 4000), std::clamp(bottom - top, 40, 4000));
     if (FragGrid) FragGrid->UpdateCaption();
 }
 
