@@ -13,6 +13,26 @@
 #include <QDockWidget>
 #include <QListWidget>
 
+namespace {
+
+/** The View command of a tool window: closes it when it is shown, else shows it; checked while shown. */
+void ConnectToolWindowCommand(TAction* action, QWidget* (*window)())
+{
+    action->OnExecute = [window] {
+        QWidget* w = window();
+        if (!w) return;
+        if (w->isVisible()) w->close();
+        else w->show();
+    };
+    action->OnUpdate = [action, window] {
+        const QWidget* w = window();
+        action->setEnabled(w != nullptr);
+        action->setChecked(w && w->isVisible());
+    };
+}
+
+} // namespace
+
 void TMindtesMainForm::UpdateGroupList()
 {
     if (!EnvData || EnvData->BusyCount > 0 || !GroupListShown() || GroupListBox->count() != GroupSlotCount) return;
@@ -49,24 +69,8 @@ void TMindtesMainForm::ConnectSideViews()
         showGroups->setEnabled(GroupListDock->isFloating() || !FragGrid || !GroupListDockedIn(FragGrid) || FragGrid->isVisible());
         showGroups->setChecked(GroupListShown());
     };
-    showGrid->OnExecute = [] {
-        if (!FragGrid) return;
-        if (FragGrid->isVisible()) FragGrid->close();
-        else FragGrid->show();
-    };
-    showGrid->OnUpdate = [showGrid] {
-        showGrid->setEnabled(FragGrid != nullptr);
-        showGrid->setChecked(FragGrid && FragGrid->isVisible());
-    };
-    showMap->OnExecute = [] {
-        if (!MapViewer) return;
-        if (MapViewer->isVisible()) MapViewer->close();
-        else MapViewer->show();
-    };
-    showMap->OnUpdate = [showMap] {
-        showMap->setEnabled(MapViewer != nullptr);
-        showMap->setChecked(MapViewer && MapViewer->isVisible());
-    };
+    ConnectToolWindowCommand(showGrid, [] { return static_cast<QWidget*>(FragGrid.data()); });
+    ConnectToolWindowCommand(showMap, [] { return static_cast<QWidget*>(MapViewer.data()); });
     // The title bar of the dock and its window are the list's caption.
     GroupListDock->setWindowTitle(QStringLiteral("グループリスト"));
     connect(GroupListDock, &QDockWidget::topLevelChanged, this, [] {

@@ -27,9 +27,8 @@ protected:
     void SetUp() override
     {
         SideViews::SetUp();
-        StartViews(WriteIni(u"[General]\r\n"_s));
-        Doc = NewDoc();
-        ASSERT_TRUE(Doc);
+        StartWithDoc();
+        if (HasFatalFailure()) return;
         AddFrag(*Doc, u"b"_s, {2, -1, -1, -1, -1, -1});
         AddFrag(*Doc, u"c"_s, {1, -1, -1, -1, -1, -1}, fkText, 200, 20);
         AddFrag(*Doc, u"a"_s, {0, -1, -1, -1, -1, -1}, fkText, 400, 20);
@@ -46,7 +45,6 @@ protected:
     void Paint() { FragGrid->FrgLstGrid->viewport()->grab(); }
     TFragment* Frag(int id) const { return Doc->Frags->FindByID(id); }
 
-    TFragSet* Doc = nullptr;
 };
 
 TEST_F(FragGridTest, SortOrdersAndHeaderClicks)

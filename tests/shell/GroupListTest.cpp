@@ -24,9 +24,8 @@ protected:
     void SetUp() override
     {
         SideViews::SetUp();
-        StartViews(WriteIni(u"[General]\r\n"_s));
-        Doc = NewDoc();
-        ASSERT_TRUE(Doc);
+        StartWithDoc();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 12; ++i) AddFrag(*Doc, u"c%1"_s.arg(i), {3, -1, -1, -1, -1, -1});
         Plate = AddFrag(*Doc, u"見出し"_s, {2, -1, -1, -1, -1, -1}, fkPlate);
         Plate->BG = 0x00FF00;
@@ -64,7 +63,6 @@ protected:
         return shown;
     }
 
-    TFragSet* Doc = nullptr;
     TFragment* Plate = nullptr;
 };
 

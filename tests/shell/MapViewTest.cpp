@@ -19,9 +19,8 @@ protected:
     void SetUp() override
     {
         SideViews::SetUp();
-        StartViews(WriteIni(u"[General]\r\n"_s));
-        Doc = NewDoc();
-        ASSERT_TRUE(Doc);
+        StartWithDoc();
+        if (HasFatalFailure()) return;
         Doc->ScrWidth = 2000;
         Doc->ScrHeight = 1500;
         Child = Form->ActiveChild();
@@ -32,7 +31,6 @@ protected:
         Settle();
     }
 
-    TFragSet* Doc = nullptr;
     TMDIChild* Child = nullptr;
 };
 

@@ -43,6 +43,13 @@ TFragSet* SideViews::NewDoc()
     return child ? child->FragSet : nullptr;
 }
 
+void SideViews::StartWithDoc()
+{
+    StartViews(WriteIni(u"[General]\r\n"_s));
+    Doc = NewDoc();
+    ASSERT_TRUE(Doc);
+}
+
 TFragment* SideViews::AddFrag(TFragSet& doc, const QString& text, TGroupList groups, int kind, int x, int y)
 {
     TFragment* f = doc.NewFragment(true);

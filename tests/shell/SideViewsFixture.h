@@ -26,10 +26,14 @@ protected:
 
     /** A new untitled document window; its document. */
     TFragSet* NewDoc();
+    /** StartViews on a settings file with an empty [General] section, then Doc = NewDoc(). */
+    void StartWithDoc();
     /** A shown card with an ID in the groups (innermost first; -1 ends), at (x, y) on the sheet. */
     TFragment* AddFrag(TFragSet& doc, const QString& text, TGroupList groups, int kind = fkText, int x = 20, int y = 20);
     /** Recounts the groups and refreshes the views now, as the timer would. */
     void Refresh(TFragSet& doc);
 
     std::vector<std::unique_ptr<QWidget>> Forms;
+    TFragSet* Doc = nullptr; // the document StartWithDoc made
+
 };
