@@ -72,6 +72,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectFileCommands();
     ConnectEditCommands();
     ConnectSideViews();
+    ConnectLayoutTools();
     FormCreate(args);
 }
 
@@ -234,6 +235,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
     Timer1->stop();
     if (EnvData) {
         EnvData->BusyCount = 1;
+        CloseLayoutTools();
         RunGuarded([this, &lastFile] { SaveSettingsAtExit(lastFile); });
     }
     QMainWindow::closeEvent(event);
