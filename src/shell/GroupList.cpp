@@ -29,6 +29,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
@@ -131,7 +132,8 @@ bool GroupRowHidden(const TGrpInfs& groups, int g, bool hideBlank)
 }
 
 TGroupListCtl::TGroupListCtl(TMindtesMainForm& form)
-    : QObject(&form), mForm(form), mList(form.GroupListBox), mViewport(form.GroupListBox->viewport())
+    : QObject(&form), mForm(form), mList(form.GroupListBox), mViewport(form.GroupListBox->viewport()),
+      mDock(form.GroupListDock)
 {
     setObjectName(QStringLiteral("GroupListCtl"));
     // The painter belongs to the list, which may outlive this object in another window.
@@ -143,6 +145,7 @@ TGroupListCtl::TGroupListCtl(TMindtesMainForm& form)
     mList->setAttribute(Qt::WA_InputMethodEnabled, false);
     mList->installEventFilter(this);
     mList->viewport()->installEventFilter(this);
+    mDock->installEventFilter(this);
     // The list repaints the rows whose current state changed itself.
     connect(mList, &QListWidget::currentRowChanged, this, [this] {
         if (!Updating) RunGuarded([this] { GroupListBoxClick(); });
@@ -510,6 +513,14 @@ void TGroupListCtl::UpdateFocusMarker()
 
 bool TGroupListCtl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mDock) {
+        // The end of a drag of the list's title bar; Qt finishes its own drop first.
+        if (event->type() == QEvent::MouseButtonRelease && mDock->isFloating()) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            QTimer::singleShot(0, this, [this, pos] { RunGuarded([&] { mForm.GroupListDragEnded(pos); }); });
+        }
+        return false;
+    }
     if (watched == mList && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         UpdateFocusMarker();
         return false;

@@ -9,6 +9,7 @@
 #include <array>
 
 class QAction;
+class QDockWidget;
 class QListWidget;
 class QMouseEvent;
 class TFragSet;
@@ -147,6 +148,7 @@ private:
     QListWidget* mList;
     std::array<TRowLook, 101> mLooks{};
     QObject* mViewport; // compared only
+    QDockWidget* mDock; // the list's dock; the filter does not ask the main window, which may be going
     int mRowHeight = 16;
     int mDropRow = -1;
     QPoint mPressPos;       // where the left button went down on a row

@@ -181,6 +181,11 @@ public:
     bool GroupListShown() const;
     /** The group list is docked, not floating, in that window. */
     bool GroupListDockedIn(const QWidget* window) const;
+    /**
+     * A drag of the floating group list ended at a screen point: over the fragment list window it
+     * docks there, over the main window (from the fragment list window) at its edge by Align.
+     */
+    void GroupListDragEnded(const QPoint& globalPos);
     /** Takes the group list back from the fragment list window that is being destroyed. */
     void ReclaimGroupList();
     /** The group list's rows, mouse, keys, row drags and popup; owned through the QObject parent. */

@@ -11,7 +11,9 @@
 #include "inistore.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QWindow>
 
 namespace {
 
@@ -75,6 +77,12 @@ void TMindtesMainForm::ConnectSideViews()
     GroupListDock->setWindowTitle(QStringLiteral("グループリスト"));
     connect(GroupListDock, &QDockWidget::topLevelChanged, this, [] {
         if (FragGrid) FragGrid->UpdateCaption();
+    });
+    // The floating list belongs to the main window and stays in front of it, as an owned window
+    // does; some window managers put it behind when the main window comes forward.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window == windowHandle() && GroupListDock->isFloating() && GroupListDock->isVisible())
+            GroupListDock->raise();
     });
     // Dragged to another edge of the main window by hand: that edge is its place from now on.
     connect(GroupListDock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {

@@ -136,6 +136,29 @@ void TMindtesMainForm::ShowGrpLstExecute()
     }
 }
 
+void TMindtesMainForm::GroupListDragEnded(const QPoint& globalPos)
+{
+    // Qt docks the list only in the window that holds it.
+    if (!GroupListDock->isFloating()) return;
+    const bool overFragList = FragGrid && FragGrid->isVisible() && FragGrid->frameGeometry().contains(globalPos);
+    if (overFragList && GroupListDock->parentWidget() != FragGrid) {
+        DockGroupListToFragList();
+        return;
+    }
+    if (GroupListDock->parentWidget() == this) return;
+    if (!overFragList && frameGeometry().contains(globalPos)) {
+        DockGroupList(EnvData->Align);
+        return;
+    }
+    // Floated out of the fragment list window: it belongs to the main window again, where it is.
+    const QRect place = GroupListDock->geometry();
+    MoveGroupListDock(this);
+    GroupListDock->setFloating(true);
+    GroupListDock->setGeometry(place);
+    GroupListDock->show();
+    if (FragGrid) FragGrid->UpdateCaption();
+}
+
 void TMindtesMainForm::ReclaimGroupList()
 {
     if (!GroupListDock || GroupListDock->parentWidget() == this) return;

@@ -169,6 +169,42 @@ TEST_F(SideViewPlacement, AListDraggedToAnotherEdgeIsRememberedThere)
     EXPECT_EQ(Form->dockWidgetArea(Form->GroupListDock), Qt::RightDockWidgetArea);
 }
 
+TEST_F(SideViewPlacement, DraggingTheFloatingListBetweenWindows)
+{
+    StartViews(WriteIni(u"[General]\r\n"_s));
+    Form->move(0, 0);
+    FragGrid->show();
+    FragGrid->move(1200, 0);
+    Settle();
+    QDockWidget* dock = Form->GroupListDock;
+    const QPoint overGrid = FragGrid->frameGeometry().center();
+    const QPoint overMain = Form->frameGeometry().center();
+    const QPoint elsewhere(1100, 900);
+
+    // Floating from the main window, dropped on the fragment list window: docked there.
+    Form->FloatGroupList();
+    Form->GroupListDragEnded(overGrid);
+    EXPECT_TRUE(Form->GroupListDockedIn(FragGrid));
+    EXPECT_EQ(FragGrid->windowTitle(), u"グループ／断片リスト"_s);
+
+    // Floated out of it and dropped on the desktop: it floats there, owned by the main window.
+    dock->setFloating(true);
+    dock->setGeometry(1000, 700, 150, 250);
+    Form->GroupListDragEnded(elsewhere);
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_EQ(dock->parentWidget(), Form);
+    EXPECT_EQ(dock->geometry(), QRect(1000, 700, 150, 250));
+    EXPECT_EQ(FragGrid->windowTitle(), u"断片リスト"_s);
+
+    // Floated out of it and dropped on the main window: docked at the remembered edge.
+    Form->DockGroupListToFragList();
+    dock->setFloating(true);
+    EnvData->Align = 4;
+    Form->GroupListDragEnded(overMain);
+    EXPECT_FALSE(dock->isFloating());
+    EXPECT_EQ(Form->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+}
+
 TEST_F(SideViewPlacement, AnInvisibleMapAlphaIsReadAsVisible)
 {
     StartViews(WriteIni(u"[General]\r\nMapAlpha=256\r\n"_s));
