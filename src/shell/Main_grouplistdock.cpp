@@ -68,7 +68,8 @@ void TMindtesMainForm::DockGroupListToFragList()
     GroupListDock->setFloating(false);
     SizeGroupListDock(FragGrid, std::max(20, IniStore->ReadInteger(GroupListSection, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
     EnvData->DockHost = FragGrid;
-    SaveGroupListDock();
+    // Stored once the window has given the list its width.
+    QTimer::singleShot(0, this, [this] { SaveGroupListDock(); });
     FragGrid->UpdateCaption();
     UpdateGroupList();
 }
