@@ -1,5 +1,7 @@
 #include "AppEntry.h"
 
+#include "FindDlg.h"
+#include "FindEx.h"
 #include "Guard.h"
 #include "Main.h"
 #include "SingleInstance.h"
@@ -19,6 +21,16 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const QString& name : SecondaryFormClasses) {
+        if (name == QLatin1String("TFindSetDlg")) {
+            FindSetDlg = new TFindSetDlg;
+            forms.emplace_back(FindSetDlg);
+            continue;
+        }
+        if (name == QLatin1String("TFindExForm")) {
+            FindExForm = new TFindExForm;
+            forms.emplace_back(FindExForm.data());
+            continue;
+        }
         auto form = std::make_unique<QWidget>(nullptr, Qt::Window);
         form->setObjectName(name);
         form->setWindowTitle(name);
@@ -26,7 +38,6 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
         form->resize(240, 180);
         if (name == QLatin1String("TMapViewer")) MapViewer = form.get();
         if (name == QLatin1String("TFragGrid")) FragGrid = form.get();
-        if (name == QLatin1String("TFindExForm")) FindExForm = form.get();
         forms.push_back(std::move(form));
     }
     return forms;

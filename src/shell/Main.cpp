@@ -35,7 +35,6 @@
 QString ImageExtList;
 QPointer<QWidget> MapViewer;
 QPointer<QWidget> FragGrid;
-QPointer<QWidget> FindExForm;
 
 namespace {
 
@@ -69,6 +68,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
     ConnectEditCommands();
+    ConnectFindCommands();
     FormCreate(args);
 }
 
@@ -240,6 +240,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
 void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
 {
     if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
+    CloseFindWindow();
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
     EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
     EnvData->SaveToolBar(QStringLiteral("Tool2"), ToolBar2);

@@ -37,11 +37,11 @@ inline const QString UntitledName = QStringLiteral("無題");
 extern QString ImageExtList;
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
- * The overview map, the fragment list and the search window are placeholder windows for now.
+ * The overview map and the fragment list are placeholder windows for now; the search window's
+ * variable FindExForm is in FindEx.h.
  */
 extern QPointer<QWidget> MapViewer;
 extern QPointer<QWidget> FragGrid;
-extern QPointer<QWidget> FindExForm;
 
 /**
  * The key by which an open document is found: the canonical absolute path of an existing file
@@ -185,6 +185,12 @@ private:
     void ConnectFileCommands();
     /** Connects the edit commands that work on the active document, with their enabling rules. */
     void ConnectEditCommands();
+    /** Connects the find command and the search window's tool command, and answers the search window (Main_find.cpp). */
+    void ConnectFindCommands();
+    void EditFindExecute();
+    void ToolFindExExecute();
+    /** Closes the search window when it is shown (at shut-down). */
+    void CloseFindWindow();
     /** Writes shortcuts, tool bars, placement and the last file, then the settings file (once, at exit). */
     void SaveSettingsAtExit(const QString& lastFile);
     /** Gives the document windows the main window's popups, status bar, tools and focus. */

@@ -1,6 +1,7 @@
 #include "MainHooks.h"
 
 #include "ChildWin.h"
+#include "FindEx.h"
 #include "Main.h"
 #include "PropDlg.h"
 
