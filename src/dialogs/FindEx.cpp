@@ -220,8 +220,14 @@ void TFindExForm::BuildControls()
     // A change of what to search clears the report of the last run.
     for (QComboBox* box : {FindModeComboBox, ObjModeComboBox, ExeModeComboBox})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { ClearStatusMsg(); StartActionUpdate(); });
-    for (QComboBox* box : {FindComboBox, ObjDirComboBox})
+    for (QComboBox* box : {FindComboBox, ObjDirComboBox}) {
         connect(box, &QComboBox::editTextChanged, this, [this] { ClearStatusMsg(); StartActionUpdate(); });
+        // Enter in a text box presses the default button, as in a dialog.
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            StartActionUpdate();
+            if (StartAction->isEnabled()) StartAction->trigger();
+        });
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -157,6 +157,11 @@ TTermBoxMenu::TTermBoxMenu(QComboBox* box, QWidget* owner) : QObject(owner), Box
     SrcPopupMenu->addSeparator();
     RegExpItem = new QMenu(QStringLiteral("正規表現(&R)"), SrcPopupMenu);
     RegExpItem->setObjectName(QStringLiteral("RegExpItem"));
+    // The captions line their explanations up with blanks: a fixed-pitch face keeps them in columns.
+    QFont fixed(QStringLiteral("ＭＳ ゴシック"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPointSizeF(RegExpItem->font().pointSizeF());
+    RegExpItem->setFont(fixed);
     int n = 0;
     for (const QString& caption : SnippetCaptions()) {
         if (caption.isEmpty()) {
