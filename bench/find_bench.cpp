@@ -9,6 +9,7 @@
 #include "Fragset.h"
 #include "SheetWindow.h"
 #include "TFont.h"
+#include "Userfunc_search.h"
 #include "inistore.h"
 
 #include <QApplication>
@@ -80,6 +81,21 @@ void BM_FindRegexIn10000Fragments(benchmark::State& state)
     doc.reset();
 }
 BENCHMARK(BM_FindRegexIn10000Fragments)->Unit(benchmark::kMillisecond);
+
+// The match alone, for comparison: the same patterns over the same 10,000 texts.
+void BM_MatchRegex10000Texts(benchmark::State& state)
+{
+    TSettingsScope settings;
+    QStringList texts;
+    for (int i = 0; i < 10000; ++i) texts.append(CardText(i));
+    const TTextSearch search(QStringLiteral("number \\d*[37] with"), true, false, false, false);
+    for (auto _ : state) {
+        int n = 0;
+        for (const QString& t : texts) n += search.Matches(t);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_MatchRegex10000Texts)->Unit(benchmark::kMillisecond);
 
 // 200 document files of 500 text cards each in a folder, written as the program writes them.
 void WriteFolder(const QString& folder)

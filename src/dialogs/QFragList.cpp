@@ -1,5 +1,6 @@
 #include "QFragList.h"
 
+#include "Fraglist.h"
 #include "Fragment.h"
 #include "MergeSort.h"
 #include "SheetWindow.h"
@@ -7,26 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-/** Sort position of a kind: name plates, text cards, images, then the rest. */
-int KindRank(int kind)
-{
-    switch (kind) {
-    case fkPlate: return 0;
-    case fkText: return 1;
-    case fkImage: return 2;
-    default: return 3;
-    }
-}
-
-/** Ordinal order with an empty text after every other one. */
-int CompareEmptyLast(const QString& a, const QString& b)
-{
-    if (a == b) return 0;
-    if (a.isEmpty()) return 1;
-    if (b.isEmpty()) return -1;
-    return a.compare(b, Qt::CaseSensitive);
-}
 
 /** Newer first. */
 int CompareNewerFirst(TDateTime a, TDateTime b)
@@ -93,11 +74,11 @@ int CompareQFrag(const TQFrag* a, const TQFrag* b)
         if (y == 0) return -1;
         return x < y ? -1 : 1;
     }
-    if (int c = KindRank(a->Kind) - KindRank(b->Kind)) return Sign(c);
-    if (int c = CompareEmptyLast(a->TX, b->TX)) return Sign(c);
+    if (int c = FragKindRank(a->Kind) - FragKindRank(b->Kind)) return Sign(c);
+    if (int c = CompareTextEmptyLast(a->TX, b->TX)) return c;
     if (int c = CompareNewerFirst(a->CT, b->CT)) return c;
     if (int c = CompareNewerFirst(a->MT, b->MT)) return c;
-    if (int c = CompareEmptyLast(a->LK, b->LK)) return Sign(c);
+    if (int c = CompareTextEmptyLast(a->LK, b->LK)) return c;
     return a->ID < b->ID ? -1 : (a->ID > b->ID ? 1 : 0);
 }
 
