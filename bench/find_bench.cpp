@@ -8,11 +8,8 @@
 #include "Fragment.h"
 #include "Fragset.h"
 #include "SheetWindow.h"
-#include "TFont.h"
 #include "Userfunc_search.h"
-#include "inistore.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,24 +18,6 @@
 #include <memory>
 
 namespace {
-
-/** The settings of a bench run, on a settings file of its own. */
-struct TSettingsScope {
-    QTemporaryDir dir;
-    TSettingsScope()
-    {
-        IniStore = new TIniStore(dir.filePath(QStringLiteral("bench.ini")));
-        EnvData = new TEnvData(nullptr);
-        EnvData->BusyCount = 0;
-    }
-    ~TSettingsScope()
-    {
-        delete EnvData;
-        EnvData = nullptr;
-        delete IniStore;
-        IniStore = nullptr;
-    }
-};
 
 QString CardText(int i)
 {
@@ -49,7 +28,6 @@ QString CardText(int i)
 // selects and deselects thousands of cards and repaints them.
 void BM_FindRegexIn10000Fragments(benchmark::State& state)
 {
-    TSettingsScope settings;
     auto host = std::make_unique<QWidget>();
     auto* window = new TSheetWindow(host.get());
     window->setFrameShape(QFrame::NoFrame);
@@ -85,7 +63,6 @@ BENCHMARK(BM_FindRegexIn10000Fragments)->Unit(benchmark::kMillisecond);
 // The match alone, for comparison: the same patterns over the same 10,000 texts.
 void BM_MatchRegex10000Texts(benchmark::State& state)
 {
-    TSettingsScope settings;
     QStringList texts;
     for (int i = 0; i < 10000; ++i) texts.append(CardText(i));
     const TTextSearch search(QStringLiteral("number \\d*[37] with"), true, false, false, false);
@@ -119,8 +96,8 @@ void WriteFolder(const QString& folder)
 // shown), 0: a term that a tenth of them hold.
 void BM_ScanFolder200x500(benchmark::State& state)
 {
-    TSettingsScope settings;
-    const QString folder = settings.dir.filePath(QStringLiteral("docs"));
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("docs"));
     WriteFolder(folder);
     TFindExForm form;
     form.EndPauseMs = 0; // the designed pause at the end is feedback, not work
@@ -139,14 +116,3 @@ void BM_ScanFolder200x500(benchmark::State& state)
 BENCHMARK(BM_ScanFolder200x500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    RegisterFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,8 @@
 // The search window's document scanner: any bytes, read as a document file, give records whose
 // grid texts, order and highlighted text column are made without a fault or a hang.
 
+#include "FuzzSupport.h"
+
 #include "CodePage.h"
 #include "Envdata.h"
 #include "FindExGrid.h"
@@ -8,24 +10,14 @@
 #include "Userfunc_search.h"
 #include "inistore.h"
 
-#include <QApplication>
-#include <cstdint>
-#include <cstdlib>
-
 namespace {
 
+/** The settings object the scanner reads its defaults from, on a settings file that does not exist. */
 void MakeSettings()
 {
     if (EnvData) return;
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_findscan";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    // A settings file that does not exist: every setting takes its default.
-    IniStore = new TIniStore(QStringLiteral("/nonexistent/fuzz_findscan.INI"));
+    EnsureGuiApplication();
+    IniStore = new TIniStore(ScratchPath(QStringLiteral("fuzz_findscan.INI")));
     EnvData = new TEnvData(nullptr);
 }
 
@@ -47,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int column = 0; column < 8; ++column) (void)ResultCellText(*r, column, QStringLiteral("/fuzz"));
         for (const TTextSearch& search : searches) {
             const TResultCellPaint paint = LayoutResultText(r->TX, &search, 0, 0xFFFFFF, 70, width);
-            if (paint.FG.size() != static_cast<size_t>(paint.Text.size())) std::abort();
+            FUZZ_CHECK(paint.FG.size() == static_cast<size_t>(paint.Text.size()));
         }
     }
     return 0;

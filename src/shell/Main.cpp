@@ -68,6 +68,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
     ConnectEditCommands();
+    ConnectLayoutTools();
     ConnectFindCommands();
     FormCreate(args);
 }
@@ -230,6 +231,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
     Timer1->stop();
     if (EnvData) {
         EnvData->BusyCount = 1;
+        CloseLayoutTools();
         RunGuarded([this, &lastFile] { SaveSettingsAtExit(lastFile); });
     }
     QMainWindow::closeEvent(event);

@@ -50,7 +50,7 @@ extern QPointer<QWidget> FragGrid;
 QString DocFileKey(const QString& path);
 
 /** Number of tool-button images; index i is ":/icons/btnNN.svg". */
-inline constexpr int BtnImgCount = 29;
+inline constexpr int BtnImgCount = 33;
 /** The tool-button image of an index; a null icon outside 0 .. BtnImgCount - 1. */
 QIcon BtnImgIcon(int index);
 
@@ -185,6 +185,10 @@ private:
     void ConnectFileCommands();
     /** Connects the edit commands that work on the active document, with their enabling rules. */
     void ConnectEditCommands();
+    /** Connects stretch, group stretch, rubber layout and per-document options, with their enabling. */
+    void ConnectLayoutTools();
+    /** Closes the rubber layout window at shut-down (it writes its place and bars). */
+    void CloseLayoutTools();
     /** Connects the find command and the search window's tool command, and answers the search window (Main_find.cpp). */
     void ConnectFindCommands();
     void EditFindExecute();
