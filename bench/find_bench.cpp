@@ -11,6 +11,7 @@
 #include "Userfunc_search.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
