@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -157,9 +158,9 @@ TTermBoxMenu::TTermBoxMenu(QComboBox* box, QWidget* owner) : QObject(owner), Box
     SrcPopupMenu->addSeparator();
     RegExpItem = new QMenu(QStringLiteral("正規表現(&R)"), SrcPopupMenu);
     RegExpItem->setObjectName(QStringLiteral("RegExpItem"));
-    // The captions line their explanations up with blanks: a fixed-pitch face keeps them in columns.
-    QFont fixed(QStringLiteral("ＭＳ ゴシック"));
-    fixed.setStyleHint(QFont::Monospace);
+    // The captions line their explanations up with blanks: a fixed-pitch face keeps them in
+    // columns. Not a Japanese face, which would show the backslash of the tokens as a yen sign.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(RegExpItem->font().pointSizeF());
     RegExpItem->setFont(fixed);
     int n = 0;
