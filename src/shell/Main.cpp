@@ -69,6 +69,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectFileCommands();
     ConnectEditCommands();
     ConnectLayoutTools();
+    CreateToolCommands();
     ConnectFindCommands();
     FormCreate(args);
 }
