@@ -37,7 +37,6 @@
 QString ImageExtList;
 QPointer<TMapViewer> MapViewer;
 QPointer<TFragGrid> FragGrid;
-QPointer<QWidget> FindExForm;
 
 namespace {
 
@@ -74,6 +73,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectSideViews();
     ConnectLayoutTools();
     CreateToolCommands();
+    ConnectFindCommands();
     FormCreate(args);
 }
 
@@ -247,6 +247,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
 void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
 {
     if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
+    CloseFindWindow();
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
     SaveSideViewsAtExit();
     EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
