@@ -214,7 +214,9 @@ public:
      * object's search flags (an empty query matches every text). refine: only the selected
      * fragments are searched and the misses among them deselected. Paints the sheet, focuses the
      * first hit in reading order and returns the number of hits. A regular expression that does
-     * not compile raises EMindtesError before anything changes.
+     * not compile raises EMindtesError before anything changes. One that fails on a text (its
+     * match limits or time; the whole find has one second) ends the search there: the fragments
+     * not yet tried count as misses, and EMindtesError says so once the sheet is painted.
      */
     int FindFragments(const QString& query, bool refine);
 

@@ -27,10 +27,15 @@ enum class TRegexResult { NoMatch, Match, Failed };
  * (invalid surrogates are tolerated). All the work on one text (one Test, or one FindAll with all
  * its matches) shares one time budget, besides PCRE2's match and depth limits, so a pattern with
  * catastrophic backtracking ends with Failed instead of freezing the window.
+ *
+ * The first match also compiles the pattern to machine code where PCRE2 can, and every match
+ * reuses the matcher's own match data: a matcher serves one thread at a time.
  */
 class TRegexMatcher
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     /** Limits given to every match; far above what ordinary patterns on fragment texts need. */
     static constexpr unsigned MatchLimit = 1000000;
     static constexpr unsigned DepthLimit = 100000;
@@ -53,6 +58,11 @@ public:
 
     /** Whether the pattern matches anywhere in the text. An invalid matcher gives NoMatch. */
     TRegexResult Test(const QString& text) const;
+    /**
+     * Test() that also ends at the deadline when it comes before the text budget is spent, so
+     * that a caller can give many texts one deadline in all.
+     */
+    TRegexResult Test(const QString& text, Clock::time_point deadline) const;
     /** Test() == Match: a limit failure counts as no match. */
     bool Matches(const QString& text) const { return Test(text) == TRegexResult::Match; }
     /**

@@ -96,6 +96,26 @@ TEST_F(Find, AnInvalidPatternRaisesBeforeAnythingChanges)
     EXPECT_TRUE(Cards[1]->SearchHit);
 }
 
+TEST_F(Find, APatternThatFailsOnATextEndsTheSearchThere)
+{
+    // Catastrophic on a long run of "a" only: the card holding one stops the search, the cards
+    // before it keep their hits and the ones after it are not tried.
+    Cards[2]->TX = QString(1000, u'a');
+    Mode(true, false, false, false);
+    Select({Cards[3]});
+    EXPECT_THROW(Doc->FindFragments(QStringLiteral("(a|aa){1,18}[bc]|p"), false), EMindtesError);
+    EXPECT_EQ(SelectedCards(), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(Cards[2]->SearchHit);
+    EXPECT_FALSE(Cards[3]->SearchHit);
+    EXPECT_FALSE(Cards[4]->SearchHit);
+    EXPECT_EQ(Doc->SelFrags->Count(), 2);
+
+    // Without the card the same pattern goes through.
+    Cards[2]->TX = QStringLiteral("apple and pear");
+    EXPECT_EQ(Doc->FindFragments(QStringLiteral("(a|aa){1,18}[bc]|p"), false), 5);
+    EXPECT_EQ(SelectedCards(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(Find, RefineSearchesOnlyTheSelectionAndDropsItsMisses)
 {
     Mode(false, false, false, false);

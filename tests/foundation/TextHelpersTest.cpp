@@ -225,6 +225,43 @@ TEST(RegexMatcher, OneBudgetForAllWorkOnAText)
     EXPECT_FALSE(failed);
 }
 
+TEST(RegexMatcher, OneMatcherServesManyTextsInTurn)
+{
+    // The match data is reused from text to text and machine code comes in after the first
+    // text: every answer must still be the one a fresh matcher gives.
+    const TRegexMatcher rx(u"(a|b)*c"_s);
+    ASSERT_TRUE(rx.IsValid());
+    const QString texts[] = {u"xxabcy"_s, u"c"_s, u"ab"_s, u"ccabc"_s, QString(), u"bac"_s};
+    for (int round = 0; round < 2; ++round)
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            const TRegexMatcher fresh(u"(a|b)*c"_s);
+            EXPECT_EQ(rx.FindAll(text), fresh.FindAll(text));
+            EXPECT_EQ(rx.Test(text), fresh.Test(text));
+        }
+
+    // So deep a match outgrows the machine-code stack; the interpreter, within its depth limit,
+    // still finds it.
+    const QString deep = QString(32000, u'a') + u'c';
+    bool failed = true;
+    EXPECT_EQ(rx.FindAll(deep, &failed), (QList<TRegexMatch>{{0, 32001}}));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(rx.Test(deep), TRegexResult::Match);
+}
+
+TEST(RegexMatcher, ACallersDeadlineEndsTheWork)
+{
+    // Some thousand steps, well within the text's own budget; a deadline already past stops
+    // them at the first look at the clock. A text done in fewer steps never reads the clock.
+    const TRegexMatcher rx(u"(a|aa){1,18}[bc]"_s);
+    ASSERT_TRUE(rx.IsValid());
+    const QString text(12, u'a');
+    const auto past = TRegexMatcher::Clock::now() - std::chrono::seconds(1);
+    EXPECT_EQ(rx.Test(text), TRegexResult::NoMatch);
+    EXPECT_EQ(rx.Test(text, past), TRegexResult::Failed);
+    EXPECT_EQ(rx.Test(u"aab"_s, past), TRegexResult::Match);
+}
+
 TEST(RegexMatcher, RecompilesAndMoves)
 {
     TRegexMatcher rx;
