@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class QPrinter;
 class TArrowLine;
@@ -84,6 +85,7 @@ public:
     bool Modified = false;             // unsaved changes
     bool Dragging = false;             // mouse state: fragments are being dragged
     bool DragMoved = false;            // the drag has moved them
+    bool DragUndoTaken = false;        // the drag has taken its undo point (also when every step was refused)
     bool GrabGroup = false;            // a Ctrl-click took the whole group
     bool CtrlDrag = false;             // Ctrl held during the drag: selected fragments leave their frames
     bool RubberRun = false;            // a rubber layout step runs
@@ -286,6 +288,12 @@ public:
     void Redo();
     /** Exchanges the document's content with ring slot s (0..99). */
     void SwapUndo(int slot);
+    /**
+     * One undo snapshot, then change. When change throws, the document is put back as it was
+     * before (fragments, lines, groups, sheet, options, fonts, title, modified flag), the
+     * snapshot is dropped and the exception passed on: a read that fails part-way changes nothing.
+     */
+    void ChangeAllOrNothing(const std::function<void()>& change);
 
     // ---- Mouse operations on fragments (Fragset_mouse.cpp) ----
     // Client coordinates; button 0 left, 1 right; shift bits 1 Shift, 2 Alt, 4 Ctrl.

@@ -22,11 +22,8 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
         auto form = std::make_unique<QWidget>(nullptr, Qt::Window);
         form->setObjectName(name);
         form->setWindowTitle(name);
-        // Placeholders keep out of the way of the main window until their windows are built.
+        // A placeholder never shows: the form variables stay null until the real window is built.
         form->resize(240, 180);
-        if (name == QLatin1String("TMapViewer")) MapViewer = form.get();
-        if (name == QLatin1String("TFragGrid")) FragGrid = form.get();
-        if (name == QLatin1String("TFindExForm")) FindExForm = form.get();
         forms.push_back(std::move(form));
     }
     return forms;

@@ -13,6 +13,7 @@
 #include <span>
 
 class QDockWidget;
+class QPrinter;
 class QSessionManager;
 class QTimer;
 class QWheelEvent;
@@ -37,7 +38,8 @@ inline const QString UntitledName = QStringLiteral("無題");
 extern QString ImageExtList;
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
- * The overview map, the fragment list and the search window are placeholder windows for now.
+ * They stay null until their windows are built: a placeholder never shows, and the commands
+ * that show a window are disabled while its variable is null.
  */
 extern QPointer<QWidget> MapViewer;
 extern QPointer<QWidget> FragGrid;
@@ -49,10 +51,15 @@ extern QPointer<QWidget> FindExForm;
  */
 QString DocFileKey(const QString& path);
 
+/** The prefix of the n-th shown item (from 0) of a listing menu: "&1: " ... "&9: ", "&0: ", then three blanks. */
+QString MenuItemPrefix(int n);
+
 /** Number of tool-button images; index i is ":/icons/btnNN.svg". */
 inline constexpr int BtnImgCount = 29;
 /** The tool-button image of an index; a null icon outside 0 .. BtnImgCount - 1. */
 QIcon BtnImgIcon(int index);
+/** The program's icon (windows, the about box). */
+QIcon ProgramIcon();
 
 /**
  * The main window: the frame around the document windows with the menus, the command actions,
@@ -160,6 +167,144 @@ public:
     void GoBackExecute();
     void GoForwardExecute();
 
+    // ---- The commands of the File, Edit, Jump, View, Window, Option and Help menus ----
+    // (Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp, Main_view.cpp, Main_enable.cpp,
+    // Main_status.cpp, Main_close.cpp.)
+    //
+    // A command whose window another unit builds (EditFind, ToolFindEx, EditStretch,
+    // EditGrpStretch, RubberLay, OptionIndividual, ShowGrpLst, ShowFrgGrid, ShowMapViewer, the
+    // four tool modes, the scroll commands ExMov...) is connected by setting its action's
+    // OnExecute. Until then the idle-time enabling keeps it disabled; once set, its designed
+    // enabling rule applies (an OnUpdate set later replaces that rule).
+
+    /** A file dialog as a command sets it up; Filter is in the "text|pattern|text|pattern" form. */
+    struct TFileDialogRequest {
+        bool Save = false;
+        QString Title;
+        QString Filter;
+        QString DefaultExt;  // without the dot
+        QString FileName;    // proposed name
+        int FilterIndex = 1; // 1-based; the chosen one on return
+    };
+    /** Shows the dialog: returns the chosen path ("" for Cancel) and sets the chosen FilterIndex. */
+    using FileDialogChooser = std::function<QString(QWidget* parent, TFileDialogRequest& request)>;
+    /** Replaces the file dialogs of Merge, Import, the exports and image output (tests); empty: Qt's. */
+    static void SetFileDialogChooser(FileDialogChooser chooser);
+    /** Shows the print dialog for printer; true for OK. Replaceable for tests; empty: QPrintDialog. */
+    using PrintDialogRunner = std::function<bool(QWidget* parent, QPrinter& printer)>;
+    static void SetPrintDialogRunner(PrintDialogRunner runner);
+    /**
+     * Runs the options dialog (TOptionDlg) modally and returns true for OK. The options
+     * dialog's unit installs it; while none is installed the command OptionSetup is disabled.
+     */
+    using OptionDialogRunner = std::function<bool(QWidget* parent)>;
+    static void SetOptionDialogRunner(OptionDialogRunner runner);
+    static bool OptionDialogInstalled();
+
+    // File commands (Main_file.cpp).
+    void FileMergeExecute();
+    void FileAllSaveEndExecute();
+    void TextImportExecute();
+    void TextExportExecute();
+    void CsvExportExecute();
+    void TsvExportExecute();
+    void FliePrintExecute();
+    void FileImgOutExecute();
+
+    // Edit commands (Main_editcmds.cpp).
+    void EditPasteExExecute();
+    void EditNewClipExecute();
+    void EditGatherExecute();
+    void EditSpreadExecute();
+    void EditAwayExecute();
+    void EditMovePosExecute();
+    void EditTrimExecute();
+    void EditPrevSelExecute();
+    void EditNextSelExecute();
+    void CopyAnchorActionExecute();
+    /**
+     * Opening of the canvas popup over a document window at a client point: the Edit menu's
+     * update, a views refresh, the position marker and the remembered popup point.
+     */
+    void EditPopupMenuPopup(TMDIChild* window, QPoint client);
+    /** The canvas popup has closed: the remembered point is forgotten. */
+    void EditPopupMenuClosed();
+
+    // Jump history, recent files and dynamic menus (Main_jump.cpp).
+    void GoJumpExecute();
+    void GoHomeExecute();
+    void Go1Click();
+    void JumpListItemClick(int tag);
+    void Window1Click();
+    void SelWinItemClick(int tag);
+    void Edit1Click();
+    /** Fills the group-selection submenus of the Edit menu and the canvas popup. */
+    void EditSelGroupItemClick();
+    void EditSelGrpItemClick(int group);
+    void EditMoveToGroupItemClick();
+    void MoveToGroupItemClick(int group);
+    void EditMoveToWinItemClick();
+    void MovToWinItemClick(int tag);
+    /**
+     * Lists the background colours of the active document in BgColPopupMenu (the caller pops it
+     * up): mode 0 selects the fragments of the colour chosen, mode 1 makes it the brush colour.
+     */
+    void PrepareBgColPopup(int mode);
+    void EditSelBgColExecute();
+    void SelBgColItemClick(int item);
+    /** Makes the dynamic items of the menus (once; the first showing calls it). */
+    void CreateDynamicMenuItems();
+
+    // View, window, option and help commands (Main_view.cpp).
+    void Show1Click();
+    void ShowToolItemClick(int tag);
+    void ShowStatusBarExecute();
+    void ShowNamePlateExecute();
+    void ShowGFrameExecute();
+    void ShowGLineExecute();
+    void ShowFLineExecute();
+    void ShowLinkMarkExecute();
+    void ShowDivLineExecute();
+    void ShowPosGridExecute();
+    void WindowTileHExecute();
+    void WindowTileVExecute();
+    void WindowCascadeExecute();
+    void WindowArrangeExecute();
+    void WindowActMaxExecute();
+    /** Closes the search window, runs the options dialog and on OK applies the settings (OptionSetupApply). */
+    void OptionSetupExecute();
+    /**
+     * Applies the settings to every open document (window colour, the fonts that follow the
+     * settings, re-rendering with pictures reloaded) and to the side views (group list,
+     * fragment list, status bar, overview map): what the options dialog's OK asks for.
+     */
+    void OptionSetupApply();
+    /** The application's default font becomes the Dialog font of the settings. */
+    void ApplyDialogFont();
+    void HelpContentsExecute();
+    void HelpHomePageExecute();
+    void HelpAboutExecute();
+    /** F1: the help page of the highlighted menu command, else of the focused window; false when an action owns F1. */
+    bool ApplicationHelp();
+
+    // Enabling and the status bar (Main_enable.cpp, Main_status.cpp).
+    /** The updater of the status bar counts (panels 0 and 1). */
+    void DispStatusUpdate();
+    /** The status bar's font, height and panel widths from the StatusBar font of the settings. */
+    void SizeStatusBar();
+    /** The brush panel shows the brush colour (setting BrushTool). */
+    void ShowBrushColor();
+    /** Where the home page of the program lives; opened by HelpHomePage. */
+    static const QString HomePageUrl;
+
+    /**
+     * Set by the group list once it shows the groups of the active document: until then it is
+     * never shown, and shut-down leaves its settings as they were.
+     */
+    bool GroupListBuilt = false;
+    /** Writes the group list's placement (section GroupList); nothing while it is hidden. */
+    void SaveGroupListDock();
+
 protected:
     bool event(QEvent* event) override;
     /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */
@@ -185,8 +330,6 @@ private:
     void ConnectFileCommands();
     /** Connects the edit commands that work on the active document, with their enabling rules. */
     void ConnectEditCommands();
-    /** Writes shortcuts, tool bars, placement and the last file, then the settings file (once, at exit). */
-    void SaveSettingsAtExit(const QString& lastFile);
     /** Gives the document windows the main window's popups, status bar, tools and focus. */
     void InstallCanvasHost();
     /** Opens the documents of the command line, or the last file, or the home document. */
@@ -201,6 +344,26 @@ private:
     bool RedirectWheel(QObject* watched, QWheelEvent* wheel);
     /** Runs an enabled action as a menu would. */
     void RunAction(const char* name);
+    /** Connects the commands of Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp and Main_view.cpp. */
+    void ConnectMenuCommands();
+    /** The enabling rules of every action and the status bar updater. */
+    void ConnectEnabling();
+    /** Asks every document window about unsaved changes; false at the first Cancel. */
+    bool QueryCloseDocuments();
+    /** Shut-down after every window agreed: busy, timer stopped, settings written once. */
+    void FormClose(const QString& lastFile);
+    /** Reads and writes the shortcut sections ShortCut and ShortCut2. */
+    void LoadShortCutSections();
+    /** Reads the group list's placement at the first showing. */
+    void LoadGroupListSettings();
+    /** Shows the chosen file dialog; "" for Cancel. */
+    QString ChooseFile(TFileDialogRequest& request);
+    /** The point for Paste at the mouse and Move to the mouse: the popup point, else the pointer. */
+    QPoint MouseCommandPoint() const;
+    /** Stores the document's place (file name, "#" and its last jump anchor) at the jump-history cursor. */
+    void StoreJumpPlace(const TFragSet& doc);
+    /** Tiles the document windows above each other (horizontal) or side by side. */
+    void TileDocWindows(bool horizontal);
 
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;
@@ -210,4 +373,7 @@ private:
     std::array<QLabel*, 4> mStatusPanels{};
     QString mStartupFiles;
     bool mShown = false;
+    bool mClosed = false;       // shut-down has run: a second close only closes
+    QString mExitLastFile;      // Save all and quit: the last file noted before the windows closed
+    bool mExitLastFileSet = false;
 };

@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "SwatchMenu.h"
+
 #include <QMenu>
 #include <QMenuBar>
 #include <vector>
@@ -311,6 +313,8 @@ void TMindtesMainForm::CreatePopupMenus()
     GLinePopupMenu = NewPopupMenu(QStringLiteral("GLinePopupMenu"));
     GFrmPopupMenu = NewPopupMenu(QStringLiteral("GFrmPopupMenu"));
     BrushPopupMenu = NewPopupMenu(QStringLiteral("BrushPopupMenu"));
-    BgColPopupMenu = NewPopupMenu(QStringLiteral("BgColPopupMenu"));
+    BgColPopupMenu = new TSwatchMenu(this);
+    BgColPopupMenu->setObjectName(QStringLiteral("BgColPopupMenu"));
+    mMenus.insert(BgColPopupMenu->objectName(), BgColPopupMenu);
     GlistPopupMenu = NewPopupMenu(QStringLiteral("GlistPopupMenu"));
 }

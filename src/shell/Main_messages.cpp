@@ -158,7 +158,8 @@ void TMindtesMainForm::RefreshViews()
     }
     DocHooks().RefreshGroupList();
     DocHooks().RefreshFragList(true);
-    // TODO: fit the overview map to its width (FitMapView) once the map viewer is in.
+    // The overview map offers FitToWidth as an invokable member.
+    if (EnvData->FitMapView && MapViewer && MapViewer->isVisible()) QMetaObject::invokeMethod(MapViewer, "FitToWidth");
 }
 
 bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -168,8 +169,14 @@ bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Wheel: return RedirectWheel(watched, static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_F1 && keyEvent->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+            bool handled = false;
+            RunGuarded([&] { handled = ApplicationHelp(); });
+            return handled;
+        }
         // Keyboards' application keys: back, forward and close.
-        const int key = static_cast<QKeyEvent*>(event)->key();
         const char* action = key == Qt::Key_Back ? "GoBack" : key == Qt::Key_Forward ? "GoForward" : key == Qt::Key_Close ? "FileClose" : nullptr;
         if (!action || !watched->isWidgetType()) return false;
         RunAction(action);

@@ -32,18 +32,17 @@ QString Extension(const QString& name)
     return dot > name.lastIndexOf(QLatin1Char('/')) ? name.mid(dot) : QString();
 }
 
-/** The recent-file and jump-history prefix of the n-th shown item: "&1: " ... "&0: ", then blanks. */
-QString ItemPrefix(int n)
-{
-    return n <= 9 ? QStringLiteral("&%1: ").arg((n + 1) % 10) : QStringLiteral("   ");
-}
-
 QMdiSubWindow* SubWindowOf(const TMDIChild* child)
 {
     return child ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr;
 }
 
 } // namespace
+
+QString MenuItemPrefix(int n)
+{
+    return n <= 9 ? QStringLiteral("&%1: ").arg((n + 1) % 10) : QStringLiteral("   ");
+}
 
 QString DocFileKey(const QString& path)
 {
@@ -196,10 +195,6 @@ void TMindtesMainForm::ConnectFileCommands()
     Action(QStringLiteral("FileClose"))->OnExecute = [this] { FileCloseExecute(); };
     Action(QStringLiteral("GoBack"))->OnExecute = [this] { GoBackExecute(); };
     Action(QStringLiteral("GoForward"))->OnExecute = [this] { GoForwardExecute(); };
-    Action(QStringLiteral("GoBack"))->OnUpdate = [this] { Action(QStringLiteral("GoBack"))->setEnabled(EnvData && EnvData->JumpIndex >= 1); };
-    Action(QStringLiteral("GoForward"))->OnUpdate = [this] {
-        Action(QStringLiteral("GoForward"))->setEnabled(EnvData && EnvData->JumpIndex + 1 < EnvData->JumpList.size());
-    };
     connect(Menu(QStringLiteral("File1")), &QMenu::aboutToShow, this, [this] { RunGuarded([this] { File1Click(); }); });
 }
 
@@ -253,7 +248,7 @@ void TMindtesMainForm::File1Click()
         QAction* item = items[i];
         item->setVisible(false);
         if (i < files.size() && !files[i].isEmpty()) {
-            item->setText(ItemPrefix(i) + files[i]);
+            item->setText(MenuItemPrefix(i) + files[i]);
             item->setVisible(true);
         }
     }
@@ -272,15 +267,8 @@ void TMindtesMainForm::GoBackExecute()
     QStringList& list = EnvData->JumpList;
     int& cursor = EnvData->JumpIndex;
     if (cursor < 1) return;
-    if (const TFragSet* doc = ActiveDoc()) {
-        // The place left behind, so that Forward comes back to it.
-        QString place = doc->FileName;
-        if (!doc->JumpAnchor.isEmpty()) place += QLatin1Char('#') + doc->JumpAnchor;
-        if (cursor >= list.size())
-            list.append(place);
-        else
-            list[cursor] = place;
-    }
+    // The place left behind, so that Forward comes back to it.
+    if (const TFragSet* doc = ActiveDoc()) StoreJumpPlace(*doc);
     --cursor;
     OpenDocWindow(list.value(cursor));
 }
@@ -291,4 +279,16 @@ void TMindtesMainForm::GoForwardExecute()
     if (cursor + 1 >= EnvData->JumpList.size()) return;
     ++cursor;
     OpenDocWindow(EnvData->JumpList[cursor]);
+}
+
+void TMindtesMainForm::StoreJumpPlace(const TFragSet& doc)
+{
+    QStringList& list = EnvData->JumpList;
+    const int cursor = EnvData->JumpIndex;
+    QString place = doc.FileName;
+    if (!doc.JumpAnchor.isEmpty()) place += QLatin1Char('#') + doc.JumpAnchor;
+    if (cursor >= list.size())
+        list.append(place);
+    else
+        list[cursor] = place;
 }
