@@ -156,6 +156,8 @@ void TMindtesMainForm::ConnectEnabling()
              return GroupListDock->isFloating() || !inFragList || FragGrid->isVisible();
          },
          {"ShowGrpLst"}},
+        // Division lines only mean something on a sheet divided into more than one cell.
+        {[doc] { return doc() && (doc()->ScrDivX > 1 || doc()->ScrDivY > 1); }, {"ShowDivLine"}},
         // The options dialog is another unit's; without it the command cannot run.
         {[] { return OptionDialogInstalled(); }, {"OptionSetup"}},
     };

@@ -11,6 +11,7 @@
 #include "MessageBoxes.h"
 #include "Userfunc_link.h"
 #include "Userfunc_text.h"
+#include "Userfunc_ui.h"
 #include "Usr_shell.h"
 #include "spiunit.h"
 
@@ -188,6 +189,13 @@ bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)
         if ((button != Qt::BackButton && button != Qt::ForwardButton) || !watched->isWidgetType()) return false;
         RunAction(button == Qt::BackButton ? "GoBack" : "GoForward");
         return true;
+    }
+    case QEvent::Show:
+    case QEvent::Hide: {
+        // A modal dialog opening or closing closes the help window.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && widget->isModal()) CloseHelpWindow(false);
+        return false;
     }
     default: return false;
     }

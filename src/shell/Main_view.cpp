@@ -10,6 +10,7 @@
 #include "Fragset.h"
 #include "Grpinfs.h"
 #include "Guard.h"
+#include "IdleUpdater.h"
 #include "ShellOpen.h"
 #include "Userfunc_ui.h"
 #include "about.h"
@@ -80,9 +81,8 @@ void TMindtesMainForm::Show1Click()
     const QToolBar* bars[] = {ToolBar1, ToolBar2, ToolBar3};
     for (int i = 0; i < 3; ++i)
         if (QAction* item = MenuItem(QStringLiteral("ShowTool%1Item").arg(i + 1))) item->setChecked(bars[i]->isVisible());
-    // Division lines only mean something on a sheet divided into more than one cell.
-    const TFragSet* doc = ActiveDoc();
-    Action(QStringLiteral("ShowDivLine"))->setEnabled(doc && (doc->ScrDivX > 1 || doc->ScrDivY > 1));
+    // The division-line item follows the active document's divisions (its enabling rule).
+    IdleUpdater->RunNow();
 }
 
 void TMindtesMainForm::ShowToolItemClick(int tag)

@@ -3,17 +3,22 @@
 #include "TColor.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <algorithm>
 
 TSwatchMenu::TSwatchMenu(QWidget* parent) : QMenu(parent)
 {
     // Wide enough for a swatch beside the short captions ("&1:").
-    setMinimumWidth(5 * (fontMetrics().height() + 6));
+    setMinimumWidth(6 * (fontMetrics().height() + 6));
 }
 
 QRect TSwatchMenu::SwatchRect(QAction* action) const
 {
     QRect r = actionGeometry(action).adjusted(2, 2, -2, -2);
-    r.setLeft(r.left() + 30);
+    // Clear of the caption, which the style draws after its icon column.
+    const int caption = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 12 +
+                        fontMetrics().horizontalAdvance(QStringLiteral("0:"));
+    r.setLeft(r.left() + std::max(30, caption));
     return r;
 }
 

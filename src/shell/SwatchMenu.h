@@ -4,8 +4,8 @@
 
 /**
  * A popup menu whose items show a colour swatch: each item's data holds a TColor (0x00BBGGRR),
- * drawn from 30 pixels right of the item's left edge, 2 pixels inside it; the caption stays on
- * the left. Items are at least five item heights wide.
+ * drawn 2 pixels inside the item, right of its caption (at least 30 pixels from its left edge).
+ * Items are at least five item heights wide.
  */
 class TSwatchMenu : public QMenu {
     Q_OBJECT

@@ -10,7 +10,7 @@
 
 TAboutBox* AboutBox = nullptr;
 
-const QString RightsNotice = QStringLiteral("Copyright (C) 2024 Mindtessel2 開発チーム");
+const QString RightsNotice = QStringLiteral("(C) 2024 Mindtessel2 開発チーム");
 
 namespace {
 

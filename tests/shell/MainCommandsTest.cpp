@@ -172,7 +172,7 @@ protected:
 
 // What every state offers: the commands that need no document.
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
-                        "ShowGFrame", "ShowGLine", "ShowFLine", "ShowDivLine", "ShowPosGrid", "ShowStatusBar",
+                        "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
@@ -931,7 +931,11 @@ TEST_F(MainCommands, AboutBoxShowsVersionAndNotice)
         QCoreApplication::sendEvent(AboutBox->OKButton, &enter);
         if (AboutBox->isVisible()) AboutBox->OKButton->click();
     });
+    // A modal dialog opening closes the help window.
+    Trigger("HelpContents");
+    ASSERT_TRUE(CurrentHelpWindow()->isVisible());
     Trigger("HelpAbout");
+    EXPECT_FALSE(CurrentHelpWindow()->isVisible());
     EXPECT_EQ(version, u"Version "_s + GetVersionText(QCoreApplication::applicationFilePath(), false));
     EXPECT_TRUE(version.endsWith(u".0"_s));
     EXPECT_EQ(AboutBox->windowTitle(), u"バージョン情報"_s);
