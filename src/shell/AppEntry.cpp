@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
@@ -75,6 +78,12 @@ int AppEntry(int argc, char** argv)
 
     QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
+    QApplication::setWindowIcon(ProgramIcon());
+    // Qt's own dialogs and buttons (file dialogs, Yes/No/Cancel) speak the program's language.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
 
