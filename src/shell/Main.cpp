@@ -73,6 +73,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectEditCommands();
     ConnectMenuCommands();
     ConnectEnabling();
+    ConnectLayoutTools(); // after the enabling table: its own rules replace those of its commands
     FormCreate(args);
 }
 

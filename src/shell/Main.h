@@ -55,7 +55,7 @@ QString DocFileKey(const QString& path);
 QString MenuItemPrefix(int n);
 
 /** Number of tool-button images; index i is ":/icons/btnNN.svg". */
-inline constexpr int BtnImgCount = 29;
+inline constexpr int BtnImgCount = 33;
 /** The tool-button image of an index; a null icon outside 0 .. BtnImgCount - 1. */
 QIcon BtnImgIcon(int index);
 /** The program's icon (windows, the about box). */
@@ -330,6 +330,10 @@ private:
     void ConnectFileCommands();
     /** Connects the edit commands that work on the active document, with their enabling rules. */
     void ConnectEditCommands();
+    /** Connects stretch, group stretch, rubber layout and per-document options, with their enabling. */
+    void ConnectLayoutTools();
+    /** Closes the rubber layout window at shut-down (it writes its place and bars). */
+    void CloseLayoutTools();
     /** Gives the document windows the main window's popups, status bar, tools and focus. */
     void InstallCanvasHost();
     /** Opens the documents of the command line, or the last file, or the home document. */

@@ -70,6 +70,7 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
         if (FragGrid->isVisible()) FragGrid->close();
     }
     if (FindExForm && FindExForm->isVisible()) FindExForm->close();
+    CloseLayoutTools();
 
     EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
     EnvData->SaveToolBar(QStringLiteral("Tool2"), ToolBar2);

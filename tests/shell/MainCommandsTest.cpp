@@ -173,17 +173,16 @@ protected:
 // What every state offers: the commands that need no document.
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
                         "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
-                        "HelpContents", "HelpHomePage", "HelpAbout"});
+                        "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
                        "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax"});
 // With a writable document.
-const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut"});
+const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "EditGrpStretch", "OptionIndividual"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
 // Commands whose windows other units build: never offered until they are connected.
-const Names Unbuilt = N({"EditFind", "ToolFindEx", "RubberLay", "EditStretch", "EditGrpStretch", "OptionIndividual",
-                         "ShowGrpLst", "ShowFrgGrid", "ShowMapViewer", "ToolNrm", "ToolGruop", "ToolGLine", "ToolBrush",
+const Names Unbuilt = N({"EditFind", "ToolFindEx", "ShowGrpLst", "ShowFrgGrid", "ShowMapViewer", "ToolNrm", "ToolGruop", "ToolGLine", "ToolBrush",
                          "ExMovTop", "ExMovBottom", "ExMovLeft", "ExMovRight", "ExMoveCenter", "OptionSetup"});
 
 TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
@@ -214,14 +213,14 @@ TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
         {"one text card", [&] { Select({0}); }, Always + Child + Writable + Selection + paste + N({"EditProperty", "ExCopyAnchor"})},
         {"a junction alone", [&] { Select({1}); }, Always + Child + Writable + Selection + paste + N({"ExCopyAnchor"})},
         {"junction and card", [&] { Select({0, 1}); },
-         Always + Child + Writable + Selection + paste + N({"EditProperty", "EditGather", "EditSpread", "EditNextSel"})},
+         Always + Child + Writable + Selection + paste + N({"EditProperty", "EditGather", "EditSpread", "EditStretch", "EditNextSel"})},
         {"at the last selected", [&] { Select({0, 1}); Doc()->SelIndex = 1; },
-         Always + Child + Writable + Selection + paste + N({"EditProperty", "EditGather", "EditSpread", "EditPrevSel"})},
+         Always + Child + Writable + Selection + paste + N({"EditProperty", "EditGather", "EditSpread", "EditStretch", "EditPrevSel"})},
         {"modified, with undo", [&] { Select({}); Doc()->PushUndo(); Doc()->Modified = true; },
          Always + Child + Writable + paste + N({"FileSave", "EditUndo"})},
         // Read-only: looking, copying, exporting and undoing stay; changing does not.
         {"read-only and modified", [&] { Select({0}); Doc()->PushUndo(); Doc()->ReadOnly = true; Doc()->Modified = true; },
-         Always + Child + N({"EditCopy", "GoJump", "EditUndo"})},
+         Always + Child + N({"EditCopy", "GoJump", "EditUndo"}) - N({"RubberLay"})},
         {"empty clipboard and redo", [&] { QGuiApplication::clipboard()->clear(); Doc()->Undo(); Select({}); },
          Always + Child + Writable + N({"EditPaste", "EditPasteEx", "EditUndo", "EditRedo", "FileSave"})},
         {"printer, history and home", [&] {
