@@ -362,8 +362,8 @@ private:
     void LoadGroupListSettings();
     /** Shows the chosen file dialog; "" for Cancel. */
     QString ChooseFile(TFileDialogRequest& request);
-    /** The point for Paste at the mouse and Move to the mouse: the popup point, else the pointer. */
-    QPoint MouseCommandPoint() const;
+    /** The point for Paste at the mouse and Move to the mouse: the popup point (then forgotten), else the pointer. */
+    QPoint TakeMouseCommandPoint();
     /** Stores the document's place (file name, "#" and its last jump anchor) at the jump-history cursor. */
     void StoreJumpPlace(const TFragSet& doc);
     /** Tiles the document windows above each other (horizontal) or side by side. */

@@ -27,9 +27,12 @@ void OnWritable(TFragSet* doc, Op op)
 
 } // namespace
 
-QPoint TMindtesMainForm::MouseCommandPoint() const
+QPoint TMindtesMainForm::TakeMouseCommandPoint()
 {
-    if (PopupPoint.x() != -1 && PopupPoint.y() != -1) return PopupPoint;
+    const QPoint popup = PopupPoint;
+    // Used once: a later command from the keyboard takes the pointer again.
+    PopupPoint = QPoint(-1, -1);
+    if (popup.x() != -1 && popup.y() != -1) return popup;
     // From the keyboard: where the pointer is, also outside the window.
     const TMDIChild* child = ActiveChild();
     return child ? child->ScreenToClient(QCursor::pos()) : QPoint(-1, -1);
@@ -58,8 +61,7 @@ void TMindtesMainForm::EditPasteExExecute()
 {
     TFragSet* doc = ActiveDoc();
     if (!doc || doc->ReadOnly) return;
-    const QPoint at = MouseCommandPoint();
-    PopupPoint = QPoint(-1, -1);
+    const QPoint at = TakeMouseCommandPoint();
     doc->PasteFromBuffer(at.x(), at.y());
     if (doc->Owner) doc->Owner->Invalidate();
     EnvData->ViewsDirty = true;
@@ -92,8 +94,7 @@ void TMindtesMainForm::EditMovePosExecute()
 {
     TFragSet* doc = ActiveDoc();
     if (!doc || doc->ReadOnly) return;
-    const QPoint at = MouseCommandPoint();
-    PopupPoint = QPoint(-1, -1);
+    const QPoint at = TakeMouseCommandPoint();
     doc->MoveSelectionTo(at.x(), at.y());
 }
 
