@@ -73,7 +73,9 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectEditCommands();
     ConnectMenuCommands();
     ConnectEnabling();
-    ConnectLayoutTools(); // after the enabling table: its own rules replace those of its commands
+    // After the enabling table: their own rules replace those of their commands.
+    ConnectLayoutTools();
+    CreateToolCommands();
     FormCreate(args);
 }
 

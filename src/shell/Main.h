@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionList.h"
+#include "TColor.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QDockWidget;
@@ -171,11 +173,10 @@ public:
     // (Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp, Main_view.cpp, Main_enable.cpp,
     // Main_status.cpp, Main_close.cpp.)
     //
-    // A command whose window another unit builds (EditFind, ToolFindEx, EditStretch,
-    // EditGrpStretch, RubberLay, OptionIndividual, ShowGrpLst, ShowFrgGrid, ShowMapViewer, the
-    // four tool modes, the scroll commands ExMov...) is connected by setting its action's
-    // OnExecute. Until then the idle-time enabling keeps it disabled; once set, its designed
-    // enabling rule applies (an OnUpdate set later replaces that rule).
+    // A command whose window another unit builds (EditFind, ToolFindEx, ShowGrpLst, ShowFrgGrid,
+    // ShowMapViewer) is connected by setting its action's OnExecute. Until then the idle-time
+    // enabling keeps it disabled; once set, its designed enabling rule applies (an OnUpdate set
+    // later replaces that rule). OptionSetup runs the dialog that SetOptionDialogRunner installs.
 
     /** A file dialog as a command sets it up; Filter is in the "text|pattern|text|pattern" form. */
     struct TFileDialogRequest {
@@ -245,13 +246,6 @@ public:
     void MoveToGroupItemClick(int group);
     void EditMoveToWinItemClick();
     void MovToWinItemClick(int tag);
-    /**
-     * Lists the background colours of the active document in BgColPopupMenu (the caller pops it
-     * up): mode 0 selects the fragments of the colour chosen, mode 1 makes it the brush colour.
-     */
-    void PrepareBgColPopup(int mode);
-    void EditSelBgColExecute();
-    void SelBgColItemClick(int item);
     /** Makes the dynamic items of the menus (once; the first showing calls it). */
     void CreateDynamicMenuItems();
 
@@ -292,8 +286,6 @@ public:
     void DispStatusUpdate();
     /** The status bar's font, height and panel widths from the StatusBar font of the settings. */
     void SizeStatusBar();
-    /** The brush panel shows the brush colour (setting BrushTool). */
-    void ShowBrushColor();
     /** Where the home page of the program lives; opened by HelpHomePage. */
     static const QString HomePageUrl;
 
@@ -304,6 +296,51 @@ public:
     bool GroupListBuilt = false;
     /** Writes the group list's placement (section GroupList); nothing while it is hidden. */
     void SaveGroupListDock();
+
+    // Canvas tools, the relation-line, group-frame and brush popups, scrolling (Main_tools.cpp).
+    // The popup commands act on the active document's current line or highlighted frame, and
+    // nothing on a read-only document.
+    void ToolNormalExecute();
+    void ToolGroupExecute();
+    void ToolGLineExecute();
+    void ToolBrushExecute();
+    /** Shows the line items and check marks of the current line, or of the defaults without one. */
+    void GLinePopupMenuPopup();
+    /** Type (tag 0 .. 5), width (-10, 10 .. 13), arrow shape (20, 21) or size (30 .. 32). */
+    void GLineTypeItemClick(int tag);
+    void GLineLblItemClick();
+    void GLineOpsItemClick();
+    void GLineColItemClick();
+    void GLineJncItemClick();
+    void GLineRevItemClick();
+    void GLineDelItemClick();
+    void GFrmPopupMenuPopup();
+    void GFrmSelItemClick();
+    void GFrmRelItemClick();
+    void GFrmNameItemClick();
+    /** Frame line width tag 0 (the setting) .. 10. */
+    void GFrmSetLwItemClick(int tag);
+    void GFrmLcolorItemClick();
+    void BrushPanelClick();
+    void BrushChsBgColItemClick();
+    /** Scrolls the active document window: tag 0 top, 1 bottom, 2 left, 3 right, 4 centre. */
+    void ExMoveExecute(int tag);
+    /**
+     * The background-colour menu: lists the document's background colours and pops up at the
+     * pointer; tag 0 selects the fragments of the colour picked, 1 makes it the brush colour.
+     */
+    void EditSelBgColExecute(int tag);
+    void SelBgColItemClick(TColor color);
+
+    /** The colour dialog and input query of the canvas commands; empty members: Qt's dialogs. */
+    struct TCanvasDialogs {
+        std::function<std::optional<TColor>(QWidget* parent, TColor initial)> ChooseColor;
+        std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
+    };
+    /** Replaces the dialogs (tests); an empty struct brings Qt's back. */
+    static void SetCanvasDialogs(TCanvasDialogs dialogs);
+    static std::optional<TColor> CanvasChooseColor(QWidget* parent, TColor initial);
+    static bool CanvasInputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
 
 protected:
     bool event(QEvent* event) override;
@@ -346,6 +383,10 @@ private:
     void DropItemsInto(TFragSet* doc, TMDIChild* child);
     /** Scrolls the active document window for a wheel turn over it or the overview map; true when handled. */
     bool RedirectWheel(QObject* watched, QWheelEvent* wheel);
+    /** The tool, line, frame, brush and scroll commands with their popups and enabling (Main_tools.cpp). */
+    void CreateToolCommands();
+    /** The brush panel shows the brush colour (setting BrushTool). */
+    void ShowBrushColor();
     /** Runs an enabled action as a menu would. */
     void RunAction(const char* name);
     /** Connects the commands of Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp and Main_view.cpp. */

@@ -1,7 +1,5 @@
 #include "Main.h"
 
-#include "SwatchMenu.h"
-
 #include <QMenu>
 #include <QMenuBar>
 #include <vector>
@@ -313,8 +311,6 @@ void TMindtesMainForm::CreatePopupMenus()
     GLinePopupMenu = NewPopupMenu(QStringLiteral("GLinePopupMenu"));
     GFrmPopupMenu = NewPopupMenu(QStringLiteral("GFrmPopupMenu"));
     BrushPopupMenu = NewPopupMenu(QStringLiteral("BrushPopupMenu"));
-    BgColPopupMenu = new TSwatchMenu(this);
-    BgColPopupMenu->setObjectName(QStringLiteral("BgColPopupMenu"));
-    mMenus.insert(BgColPopupMenu->objectName(), BgColPopupMenu);
+    BgColPopupMenu = NewPopupMenu(QStringLiteral("BgColPopupMenu"));
     GlistPopupMenu = NewPopupMenu(QStringLiteral("GlistPopupMenu"));
 }

@@ -107,6 +107,10 @@ void TMindtesMainForm::InstallCanvasHost()
         if (GroupListBox->hasFocus()) GroupListBox->clearFocus();
     };
     host.FocusGroupList = [this] { GroupListBox->setFocus(); };
+    host.InputQuery = [this](const QString& caption, const QString& prompt, QString& value) {
+        return CanvasInputQuery(this, caption, prompt, value);
+    };
+    host.DeleteCurrentLine = [this] { GLineDelItemClick(); };
     host.BrushChanged = [this] { ShowBrushColor(); };
     host.Popup = [this](TMDIChild* window, TCanvasPopup which, TPoint client) {
         QMenu* menu = nullptr;

@@ -34,7 +34,6 @@ void TMindtesMainForm::ConnectMenuCommands()
         {"FileImgOut", &TMindtesMainForm::FileImgOutExecute},
         {"EditPasteEx", &TMindtesMainForm::EditPasteExExecute},
         {"EditNewClip", &TMindtesMainForm::EditNewClipExecute},
-        {"EditSelBgCol", &TMindtesMainForm::EditSelBgColExecute},
         {"EditGather", &TMindtesMainForm::EditGatherExecute},
         {"EditSpread", &TMindtesMainForm::EditSpreadExecute},
         {"EditAway", &TMindtesMainForm::EditAwayExecute},

@@ -1,6 +1,5 @@
 // The Jump menu (jump, home, the history list), the Window menu's window list, and the menus
-// filled when they open: the group and window submenus of the Edit menu and the canvas popup,
-// and the background-colour popup.
+// filled when they open: the group and window submenus of the Edit menu and the canvas popup.
 #include "Main.h"
 
 #include "BusyScope.h"
@@ -12,9 +11,7 @@
 #include "Fragset.h"
 #include "Grpinfs.h"
 #include "Guard.h"
-#include "SwatchMenu.h"
 
-#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,7 +22,6 @@ namespace {
 constexpr int HistoryItems = 20;
 constexpr int ListItems = 40;   // group, move-to-group, move-to-window and window items
 constexpr int WindowFixedItems = 6; // the Window menu's own items before the window list
-constexpr int BgColItems = 20;
 
 /** The items of a submenu (or of the Window menu after its fixed items). */
 QList<QAction*> ItemsOf(QMenu* menu, int skip = 0)
@@ -79,15 +75,6 @@ void TMindtesMainForm::CreateDynamicMenuItems()
     make(Menu(QStringLiteral("Window1")), ListItems, 0, &TMindtesMainForm::SelWinItemClick);
     for (QAction* item : ItemsOf(Menu(QStringLiteral("Window1")), WindowFixedItems)) item->setCheckable(true);
     for (QAction* item : ItemsOf(history)) item->setCheckable(true);
-
-    // The colour items: the first ten carry the accelerators 1 ... 9 and 0.
-    for (int n = 1; n <= BgColItems; ++n) {
-        QAction* item = BgColPopupMenu->addAction(n <= 10 ? QStringLiteral("&%1:").arg(n % 10) : QString());
-        item->setData(clNone);
-        item->setVisible(false);
-        const int index = n - 1;
-        connect(item, &QAction::triggered, this, [this, index] { RunGuarded([this, index] { SelBgColItemClick(index); }); });
-    }
 
     auto onOpen = [this](const char* name, void (TMindtesMainForm::*fill)()) {
         if (QMenu* menu = Menu(QLatin1String(name)))
@@ -285,47 +272,4 @@ void TMindtesMainForm::MovToWinItemClick(int tag)
     if (!EnvData->ActivateDistWin) return;
     SelWinItemClick(static_cast<int>(windows.indexOf(target)));
     if (TFragment* centre = to->NearestToSelCenter()) to->FocusFragment(centre, true, -1, -1);
-}
-
-// ---- Background colours ----
-
-void TMindtesMainForm::PrepareBgColPopup(int mode)
-{
-    const QList<QAction*> items = BgColPopupMenu->actions();
-    for (QAction* item : items) item->setData(clNone);
-    if (const TFragSet* doc = ActiveDoc()) {
-        int used = 0;
-        for (const TFragment* f : std::as_const(*doc->Frags)) {
-            const TColor c = f->BG;
-            // A transparent background matches a free item, so it is never listed.
-            bool known = c == clNone;
-            for (int i = 0; i < used && !known; ++i) known = items[i]->data().toInt() == c;
-            if (known || used >= items.size()) continue;
-            items[used++]->setData(c);
-        }
-    }
-    for (QAction* item : items) item->setVisible(item->data().toInt() != clNone);
-    BgColPopupMenu->setProperty("Tag", mode);
-}
-
-void TMindtesMainForm::EditSelBgColExecute()
-{
-    if (!ActiveDoc()) return;
-    PrepareBgColPopup(0);
-    BgColPopupMenu->popup(QCursor::pos());
-}
-
-void TMindtesMainForm::SelBgColItemClick(int item)
-{
-    const QList<QAction*> items = BgColPopupMenu->actions();
-    TFragSet* doc = ActiveDoc();
-    if (!doc || item < 0 || item >= items.size()) return;
-    const TColor c = items[item]->data().toInt();
-    if (BgColPopupMenu->property("Tag").toInt() != 0) {
-        EnvData->BrushTool = c;
-        ShowBrushColor();
-        return;
-    }
-    doc->SelectByBackColor(c);
-    if (doc->Owner) doc->Owner->Invalidate();
 }

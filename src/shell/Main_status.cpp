@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QStatusBar>
-#include <QToolButton>
 
 namespace {
 
@@ -47,10 +46,4 @@ void TMindtesMainForm::DispStatusUpdate()
     // Only what changed is drawn again: this runs at every idle moment.
     if (StatusText(0) != counts) SetStatusText(0, counts);
     if (StatusText(1) != fragments) SetStatusText(1, fragments);
-}
-
-void TMindtesMainForm::ShowBrushColor()
-{
-    if (BrushPanel && EnvData)
-        BrushPanel->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(EnvData->BrushTool).name()));
 }

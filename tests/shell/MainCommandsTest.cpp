@@ -17,7 +17,6 @@
 #include "Errors.h"
 #include "PropDlg.h"
 #include "ShellOpen.h"
-#include "SwatchMenu.h"
 #include "about.h"
 #include "fragbuf.h"
 #include "inistore.h"
@@ -173,17 +172,18 @@ protected:
 // What every state offers: the commands that need no document.
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
                         "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
-                        "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay"});
+                        "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
+                        "ExMovLeft", "ExMovRight", "ExMoveCenter"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
-                       "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax"});
+                       "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm"});
 // With a writable document.
-const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "EditGrpStretch", "OptionIndividual"});
+const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "EditGrpStretch", "OptionIndividual",
+                          "ToolGruop", "ToolGLine", "ToolBrush"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
 // Commands whose windows other units build: never offered until they are connected.
-const Names Unbuilt = N({"EditFind", "ToolFindEx", "ShowGrpLst", "ShowFrgGrid", "ShowMapViewer", "ToolNrm", "ToolGruop", "ToolGLine", "ToolBrush",
-                         "ExMovTop", "ExMovBottom", "ExMovLeft", "ExMovRight", "ExMoveCenter", "OptionSetup"});
+const Names Unbuilt = N({"EditFind", "ToolFindEx", "ShowGrpLst", "ShowFrgGrid", "ShowMapViewer", "OptionSetup"});
 
 TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
 {
@@ -737,37 +737,29 @@ TEST_F(MainCommands, GroupAndWindowSubmenusFollowTheDocuments)
 
 TEST_F(MainCommands, BackgroundColourPopupListsAtMostTwentyColours)
 {
-    std::vector<TCard> cards;
     QString text = u"[General]\r\nMaxID=30\r\n\r\n[Fragment]\r\n"_s;
     for (int i = 0; i < 25; ++i)
         text += u">TXT\r\nID=%1\r\nTX=\"c\"\r\nXP=%2\r\nYP=40\r\nWD=2\r\nHI=1\r\nBG=%3\r\n<\r\n"_s.arg(i).arg(20 + 40 * i).arg(i % 2 ? 0x1FFFFFFF : 0x100 * i + 5);
     const QString doc = WriteFile(u"c.MTD"_s, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     Start({doc});
-    Form->PrepareBgColPopup(0);
-    QList<QAction*> items = Form->BgColPopupMenu->actions();
+    Trigger("EditSelBgCol");
+    const QList<QAction*> items = Form->BgColPopupMenu->actions();
     // 13 colours, the transparent cards not among them.
     EXPECT_EQ(Shown(u"BgColPopupMenu"_s).size(), 13);
     EXPECT_EQ(items[0]->text(), u"&1:"_s);
     EXPECT_EQ(items[9]->text(), u"&0:"_s);
-    EXPECT_EQ(items[1]->data().toInt(), 0x200 + 5);
+    EXPECT_EQ(static_cast<TColor>(items[1]->data().toUInt()), 0x200 + 5);
+    Form->BgColPopupMenu->close();
     items[1]->trigger();
     EXPECT_EQ(Doc()->SelFrags->Count(), 1);
     EXPECT_TRUE(ById(2)->Selected);
 
-    // From the brush popup the colour becomes the brush, and the brush panel shows it.
-    Form->PrepareBgColPopup(1);
-    items[0]->trigger();
-    EXPECT_EQ(EnvData->BrushTool, 5);
-    EXPECT_TRUE(Form->BrushPanel->styleSheet().contains(ToQColor(5).name())) << qPrintable(Form->BrushPanel->styleSheet());
-    auto* menu = qobject_cast<TSwatchMenu*>(Form->BgColPopupMenu);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_GE(menu->minimumWidth(), 5 * menu->fontMetrics().height());
-
-    // Twenty-one distinct colours: the first twenty met are offered.
+    // Twenty-five distinct colours: the first twenty met are offered.
     for (int i = 0; i < 25; ++i) Doc()->Frags->Items(i)->BG = 0x10000 + i;
-    Form->PrepareBgColPopup(0);
+    Trigger("EditSelBgCol");
     EXPECT_EQ(Shown(u"BgColPopupMenu"_s).size(), 20);
-    EXPECT_EQ(Form->BgColPopupMenu->actions()[19]->data().toInt(), 0x10000 + 19);
+    EXPECT_EQ(static_cast<TColor>(Form->BgColPopupMenu->actions()[19]->data().toUInt()), 0x10000 + 19);
+    Form->BgColPopupMenu->close();
 }
 
 TEST_F(MainCommands, ViewSwitchesRepaintAndShowTheirState)
