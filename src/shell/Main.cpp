@@ -4,10 +4,12 @@
 #include "ChildWin.h"
 #include "CutBuffer.h"
 #include "Envdata.h"
+#include "FrgGrid.h"
 #include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
 #include "MainHooks.h"
+#include "MapView.h"
 #include "MessageBoxes.h"
 #include "PropDlg.h"
 #include "about.h"
@@ -35,8 +37,8 @@
 #include <QWindow>
 
 QString ImageExtList;
-QPointer<QWidget> MapViewer;
-QPointer<QWidget> FragGrid;
+QPointer<TMapViewer> MapViewer;
+QPointer<TFragGrid> FragGrid;
 QPointer<QWidget> FindExForm;
 
 namespace {
@@ -76,6 +78,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     // After the enabling table: their own rules replace those of their commands.
     ConnectLayoutTools();
     CreateToolCommands();
+    ConnectSideViews();
     FormCreate(args);
 }
 
@@ -138,8 +141,7 @@ void TMindtesMainForm::FormShow()
     for (int g = 1; g <= 100; ++g) GroupListBox->addItem(QStringLiteral("___: グループ%1").arg(g, 2));
     GroupListBox->addItem(QStringLiteral("___: 無所属"));
     GroupListBox->setCurrentRow(0);
-
-    LoadGroupListSettings();
+    RestoreGroupList();
 
     // The recent-file items; File1Click gives them captions when the File menu opens.
     if (QMenu* history = Menu(QStringLiteral("FileHistoryItem")); history && history->isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -19,7 +20,10 @@ class QPrinter;
 class QSessionManager;
 class QTimer;
 class QWheelEvent;
+class TFragGrid;
 class TFragSet;
+class TGroupListCtl;
+class TMapViewer;
 class TMDIChild;
 class TMainDocHooks;
 class QLabel;
@@ -40,11 +44,10 @@ inline const QString UntitledName = QStringLiteral("無題");
 extern QString ImageExtList;
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
- * They stay null until their windows are built: a placeholder never shows, and the commands
- * that show a window are disabled while its variable is null.
+ * The search window is a placeholder for now: it never shows, and its commands stay disabled.
  */
-extern QPointer<QWidget> MapViewer;
-extern QPointer<QWidget> FragGrid;
+extern QPointer<TMapViewer> MapViewer;
+extern QPointer<TFragGrid> FragGrid;
 extern QPointer<QWidget> FindExForm;
 
 /**
@@ -289,14 +292,6 @@ public:
     /** Where the home page of the program lives; opened by HelpHomePage. */
     static const QString HomePageUrl;
 
-    /**
-     * Set by the group list once it shows the groups of the active document: until then it is
-     * never shown, and shut-down leaves its settings as they were.
-     */
-    bool GroupListBuilt = false;
-    /** Writes the group list's placement (section GroupList); nothing while it is hidden. */
-    void SaveGroupListDock();
-
     // Canvas tools, the relation-line, group-frame and brush popups, scrolling (Main_tools.cpp).
     // The popup commands act on the active document's current line or highlighted frame, and
     // nothing on a read-only document.
@@ -341,6 +336,32 @@ public:
     static void SetCanvasDialogs(TCanvasDialogs dialogs);
     static std::optional<TColor> CanvasChooseColor(QWidget* parent, TColor initial);
     static bool CanvasInputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+    // ---- The group list and its placement, the side-view commands (Main_grouplist*.cpp) ----
+    /** Rewrites the group list's rows that changed, from the active document; nothing while busy or hidden. */
+    void UpdateGroupList();
+    /** Docks the group list at an edge of the main window by Align: 1 top, 2 bottom, 3 left, 4 right. */
+    void DockGroupList(int align);
+    /** Docks the group list at the left side of the fragment list window. */
+    void DockGroupListToFragList();
+    /** Floats the group list in a window of its own at its remembered place. */
+    void FloatGroupList();
+    /** Stores the group list's placement into section "GroupList" (only while the list is shown). */
+    void SaveGroupListDock();
+    /** The View command: hides the shown group list, or shows it at its last place. */
+    void ShowGrpLstExecute();
+    /** The group list is shown (where it is docked may itself be hidden). */
+    bool GroupListShown() const;
+    /** The group list is docked, not floating, in that window. */
+    bool GroupListDockedIn(const QWidget* window) const;
+    /**
+     * A drag of the floating group list ended at a screen point: over the fragment list window it
+     * docks there, over the main window (from the fragment list window) at its edge by Align.
+     */
+    void GroupListDragEnded(const QPoint& globalPos);
+    /** Takes the group list back from the fragment list window that is being destroyed. */
+    void ReclaimGroupList();
+    /** The group list's rows, mouse, keys, row drags and popup; owned through the QObject parent. */
+    TGroupListCtl* GroupList = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -399,8 +420,6 @@ private:
     void FormClose(const QString& lastFile);
     /** Reads and writes the shortcut sections ShortCut and ShortCut2. */
     void LoadShortCutSections();
-    /** Reads the group list's placement at the first showing. */
-    void LoadGroupListSettings();
     /** Shows the chosen file dialog; "" for Cancel. */
     QString ChooseFile(TFileDialogRequest& request);
     /** The point for Paste at the mouse and Move to the mouse: the popup point (then forgotten), else the pointer. */
@@ -409,6 +428,16 @@ private:
     void StoreJumpPlace(const TFragSet& doc);
     /** Tiles the document windows above each other (horizontal) or side by side. */
     void TileDocWindows(bool horizontal);
+    /** Makes the group list's controller and connects the group list, fragment list and map commands. */
+    void ConnectSideViews();
+    /** The group list's rows, look and placement from the settings (first showing). */
+    void RestoreGroupList();
+    /** Writes the side views' visibility and the group list's placement, and closes the tool windows (exit). */
+    void SaveSideViewsAtExit();
+    /** Moves the group list's dock into the main window or the fragment list window. */
+    void MoveGroupListDock(QMainWindow* host);
+    /** Gives the docked group list its width (Horizontal) or height in host, now and once host is laid out. */
+    void SizeGroupListDock(QMainWindow* host, int size, Qt::Orientation orientation);
 
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;
@@ -421,4 +450,5 @@ private:
     bool mClosed = false;       // shut-down has run: a second close only closes
     QString mExitLastFile;      // Save all and quit: the last file noted before the windows closed
     bool mExitLastFileSet = false;
+    QSize mUnDockSize{200, 200}; // the group list's size when it floats (keys UnDockWidth, UnDockHeight)
 };

@@ -10,8 +10,6 @@
 #include "PropDlg.h"
 #include "inistore.h"
 
-#include <QDockWidget>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -19,8 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString SecGroupList = QStringLiteral("GroupList");
 
 QList<QAction*> PropDlgActions() { return FrgPropDlg ? FrgPropDlg->ActionList1() : QList<QAction*>(); }
 
@@ -54,21 +50,9 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
     SaveShortCutsOf(PropDlgActions(), *IniStore, QStringLiteral("ShortCut2"));
     IniStore->WriteBool(QStringLiteral("StatusBar"), QStringLiteral("Visible"), statusBar()->isVisible());
-    if (GroupListBuilt) {
-        IniStore->WriteBool(SecGroupList, QStringLiteral("Vislble"), GroupListDock->isVisible());
-        IniStore->WriteBool(SecGroupList, QStringLiteral("Floating"), GroupListDock->isFloating());
-        SaveGroupListDock();
-    }
-    // Each tool window records whether it was shown, then closes (writing its own placement).
-    // A window not built yet has nothing to record.
-    if (MapViewer) {
-        IniStore->WriteBool(QStringLiteral("MapViewer"), QStringLiteral("Visible"), MapViewer->isVisible());
-        if (MapViewer->isVisible()) MapViewer->close();
-    }
-    if (FragGrid) {
-        IniStore->WriteBool(QStringLiteral("FragList"), QStringLiteral("Visible"), FragGrid->isVisible());
-        if (FragGrid->isVisible()) FragGrid->close();
-    }
+    // The group list's placement; the overview map and the fragment list record whether they
+    // were shown, then close (each writing its own placement).
+    SaveSideViewsAtExit();
     if (FindExForm && FindExForm->isVisible()) FindExForm->close();
     CloseLayoutTools();
 
@@ -78,56 +62,6 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     EnvData->SaveFormPos(QStringLiteral("General"), this);
     // The settings file is written once, here; a failure is reported and the program still ends.
     if (!EnvData->Save()) ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
-}
-
-void TMindtesMainForm::SaveGroupListDock()
-{
-    if (!GroupListDock->isVisible()) return;
-    if (GroupListDock->isFloating()) {
-        const QRect r = GroupListDock->frameGeometry();
-        IniStore->WriteInteger(SecGroupList, QStringLiteral("FLeft"), r.left());
-        IniStore->WriteInteger(SecGroupList, QStringLiteral("FTop"), r.top());
-        IniStore->WriteInteger(SecGroupList, QStringLiteral("FRight"), r.left() + r.width());
-        IniStore->WriteInteger(SecGroupList, QStringLiteral("FBottom"), r.top() + r.height());
-        // The floating size is the one it comes back with when undocked again.
-        GroupListDock->setProperty("UnDockWidth", GroupListDock->width());
-        GroupListDock->setProperty("UnDockHeight", GroupListDock->height());
-    } else if (FragGrid && FragGrid->isAncestorOf(GroupListDock)) {
-        IniStore->WriteString(SecGroupList, QStringLiteral("DockSite"), QStringLiteral("FragList"));
-        IniStore->WriteInteger(SecGroupList, QStringLiteral("Width"), GroupListDock->width());
-    } else {
-        IniStore->WriteString(SecGroupList, QStringLiteral("DockSite"), QStringLiteral("Main"));
-        switch (EnvData->Align) {
-        case 1:
-        case 2: IniStore->WriteInteger(SecGroupList, QStringLiteral("Height"), GroupListDock->height()); break;
-        case 3:
-        case 4: IniStore->WriteInteger(SecGroupList, QStringLiteral("Width"), GroupListDock->width()); break;
-        default: break;
-        }
-    }
-    IniStore->WriteInteger(SecGroupList, QStringLiteral("UnDockWidth"), GroupListDock->property("UnDockWidth").toInt());
-    IniStore->WriteInteger(SecGroupList, QStringLiteral("UnDockHeight"), GroupListDock->property("UnDockHeight").toInt());
-}
-
-void TMindtesMainForm::LoadGroupListSettings()
-{
-    GroupListBox->setFont(EnvData->Fonts[fnGroupList].ToQFont());
-    QPalette palette = GroupListBox->palette();
-    palette.setColor(QPalette::Text, ToQColor(EnvData->GroupListFG));
-    palette.setColor(QPalette::Base, ToQColor(EnvData->GroupListBG));
-    GroupListBox->setPalette(palette);
-    GroupListDock->setProperty("UnDockWidth", IniStore->ReadInteger(SecGroupList, QStringLiteral("UnDockWidth"), 200));
-    GroupListDock->setProperty("UnDockHeight", IniStore->ReadInteger(SecGroupList, QStringLiteral("UnDockHeight"), 200));
-    if (IniStore->ReadBool(SecGroupList, QStringLiteral("Floating"), false)) {
-        GroupListDock->setFloating(true);
-        GroupListDock->resize(GroupListDock->property("UnDockWidth").toInt(), GroupListDock->property("UnDockHeight").toInt());
-    } else {
-        const Qt::DockWidgetArea areas[] = {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::LeftDockWidgetArea,
-                                            Qt::RightDockWidgetArea};
-        if (EnvData->Align >= 1 && EnvData->Align <= 4) addDockWidget(areas[EnvData->Align - 1], GroupListDock);
-    }
-    // Shown only once the list follows the documents; hidden it collapses to nothing.
-    GroupListDock->setVisible(GroupListBuilt && IniStore->ReadBool(SecGroupList, QStringLiteral("Vislble"), true));
 }
 
 void TMindtesMainForm::LoadShortCutSections()

@@ -8,12 +8,12 @@
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
+#include "FrgGrid.h"
 #include "Guard.h"
 #include "fragbuf.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDockWidget>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -65,8 +65,8 @@ void TMindtesMainForm::ConnectMenuCommands()
     for (const auto& [name, handler] : commands) Action(QLatin1String(name))->OnExecute = [this, handler] { (this->*handler)(); };
 
     // The View menu shows the state of what it switches.
-    for (const char* name : {"ShowGrpLst", "ShowFrgGrid", "ShowMapViewer", "ShowNamePlate", "ShowLinkMark", "ShowGFrame",
-                             "ShowGLine", "ShowFLine", "ShowDivLine", "ShowPosGrid", "ShowStatusBar"})
+    for (const char* name : {"ShowNamePlate", "ShowLinkMark", "ShowGFrame", "ShowGLine", "ShowFLine", "ShowDivLine",
+                             "ShowPosGrid", "ShowStatusBar"})
         Action(QLatin1String(name))->setCheckable(true);
     for (int tag = 0; tag < 3; ++tag) {
         QAction* item = MenuItem(QStringLiteral("ShowTool%1Item").arg(tag + 1));
@@ -149,12 +149,6 @@ void TMindtesMainForm::ConnectEnabling()
         {[] { return EnvData->JumpIndex > 0; }, {"GoBack"}},
         {[] { return EnvData->JumpIndex + 1 < EnvData->JumpList.size(); }, {"GoForward"}},
         {[] { return !EnvData->HomeWindow.isEmpty(); }, {"GoHome"}},
-        // ShowGrpLstUpdate
-        {[this] {
-             const bool inFragList = FragGrid && FragGrid->isAncestorOf(GroupListBox);
-             return GroupListDock->isFloating() || !inFragList || FragGrid->isVisible();
-         },
-         {"ShowGrpLst"}},
         // Division lines only mean something on a sheet divided into more than one cell.
         {[doc] { return doc() && (doc()->ScrDivX > 1 || doc()->ScrDivY > 1); }, {"ShowDivLine"}},
         // The options dialog is another unit's; without it the command cannot run.
@@ -183,7 +177,7 @@ void TMindtesMainForm::ConnectEnabling()
     TAction* pasteEx = Action(QStringLiteral("EditPasteEx"));
     pasteEx->OnUpdate = [pasteEx, writable, pasteBuffer] {
         pasteEx->setEnabled(EnvData && pasteEx->OnExecute && writable() && pasteBuffer());
-        pasteEx->setVisible(!FragGrid || QApplication::activeWindow() != FragGrid);
+        pasteEx->setVisible(!FragGrid || QApplication::activeWindow() != FragGrid.data());
     };
 
     TAction* status = ActionList2->Find(QStringLiteral("DispStatus"));

@@ -8,6 +8,7 @@
 #include "Fragset.h"
 #include "Grpinfs.h"
 #include "Guard.h"
+#include "MapView.h"
 #include "MessageBoxes.h"
 #include "Userfunc_link.h"
 #include "Userfunc_text.h"
@@ -159,8 +160,7 @@ void TMindtesMainForm::RefreshViews()
     }
     DocHooks().RefreshGroupList();
     DocHooks().RefreshFragList(true);
-    // The overview map offers FitToWidth as an invokable member.
-    if (EnvData->FitMapView && MapViewer && MapViewer->isVisible()) QMetaObject::invokeMethod(MapViewer, "FitToWidth");
+    if (EnvData->FitMapView && MapViewer && MapViewer->isVisible()) MapViewer->FitToWidth();
 }
 
 bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -8,9 +8,12 @@
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
+#include "FrgGrid.h"
+#include "GroupList.h"
 #include "Grpinfs.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
+#include "MapView.h"
 #include "ShellOpen.h"
 #include "Userfunc_ui.h"
 #include "about.h"
@@ -67,9 +70,6 @@ void TMindtesMainForm::Show1Click()
         if (TAction* action = Action(QLatin1String(name))) action->setChecked(on);
     };
     const TEnvData::TViewInfo& view = EnvData->ViewInfo;
-    check("ShowGrpLst", GroupListDock->isVisible());
-    check("ShowFrgGrid", FragGrid && FragGrid->isVisible());
-    check("ShowMapViewer", MapViewer && MapViewer->isVisible());
     check("ShowNamePlate", view.NamePlate);
     check("ShowLinkMark", view.LinkMark);
     check("ShowGFrame", view.GroupFrame);
@@ -81,7 +81,7 @@ void TMindtesMainForm::Show1Click()
     const QToolBar* bars[] = {ToolBar1, ToolBar2, ToolBar3};
     for (int i = 0; i < 3; ++i)
         if (QAction* item = MenuItem(QStringLiteral("ShowTool%1Item").arg(i + 1))) item->setChecked(bars[i]->isVisible());
-    // The division-line item follows the active document's divisions (its enabling rule).
+    // The side windows' items and the division-line item follow their enabling rules.
     IdleUpdater->RunNow();
 }
 
@@ -229,17 +229,12 @@ void TMindtesMainForm::OptionSetupApply()
     }
     if (TMDIChild* child = ActiveChild()) child->Invalidate();
 
-    GroupListBox->setFont(EnvData->Fonts[fnGroupList].ToQFont());
-    QPalette palette = GroupListBox->palette();
-    palette.setColor(QPalette::Text, ToQColor(EnvData->GroupListFG));
-    palette.setColor(QPalette::Base, ToQColor(EnvData->GroupListBG));
-    GroupListBox->setPalette(palette);
-    GroupListBox->update();
-    if (FragGrid) FragGrid->setFont(EnvData->Fonts[fnFragList].ToQFont());
+    if (GroupList) GroupList->ApplyOptions();
+    if (FragGrid) FragGrid->ApplyFont();
     SizeStatusBar();
     if (MapViewer) {
-        MapViewer->setWindowOpacity((EnvData->MapAlpha & 0xFF) / 255.0);
-        if (EnvData->FitMapView && MapViewer->isVisible()) QMetaObject::invokeMethod(MapViewer, "FitToWidth");
+        MapViewer->ApplyAlpha();
+        if (EnvData->FitMapView && MapViewer->isVisible()) MapViewer->FitToWidth();
     }
 }
 

@@ -3,16 +3,19 @@
 #include "Main.h"
 
 #include "ChildWin.h"
+#include "AppEntry.h"
 #include "CutBuffer.h"
 #include "DocFileIO.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
+#include "FrgGrid.h"
 #include "Grpinfs.h"
 #include "Guard.h"
 #include "HelpWindow.h"
 #include "IdleUpdater.h"
+#include "MapView.h"
 #include "MainShellFixture.h"
 #include "Errors.h"
 #include "PropDlg.h"
@@ -173,7 +176,7 @@ protected:
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
                         "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
-                        "ExMovLeft", "ExMovRight", "ExMoveCenter"});
+                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
                        "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm"});
@@ -182,8 +185,9 @@ const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "E
                           "ToolGruop", "ToolGLine", "ToolBrush"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
-// Commands whose windows other units build: never offered until they are connected.
-const Names Unbuilt = N({"EditFind", "ToolFindEx", "ShowGrpLst", "ShowFrgGrid", "ShowMapViewer", "OptionSetup"});
+// Commands whose windows are not built (find, search, options) or not made here (the fragment
+// list and the overview map): never offered.
+const Names Unbuilt = N({"EditFind", "ToolFindEx", "OptionSetup", "ShowFrgGrid", "ShowMapViewer"});
 
 TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
 {
@@ -935,11 +939,24 @@ TEST_F(MainCommands, AboutBoxShowsVersionAndNotice)
 
 TEST_F(MainCommands, PlaceholderWindowsNeverShow)
 {
-    Start({});
-    EXPECT_TRUE(MapViewer.isNull());
-    EXPECT_TRUE(FragGrid.isNull());
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) EXPECT_TRUE(w == Form || qobject_cast<QMenu*>(w)) << qPrintable(w->objectName());
+    // As at program start: the main window, then the other forms, then the first showing.
+    const QString ini = WriteFile(u"Mindtes.INI"_s, "[General]\r\n");
+    Form = new TMindtesMainForm({u"-I"_s + ini});
+    std::vector<std::unique_ptr<QWidget>> forms = CreateSecondaryForms(Form);
+    Form->show();
+    Settle();
+    for (const auto& form : forms) {
+        const QWidget* map = MapViewer.data();
+        const QWidget* grid = FragGrid.data();
+        if (form.get() != map && form.get() != grid) {
+            EXPECT_FALSE(form->isVisible()) << qPrintable(form->objectName());
+        }
+    }
+    // The real ones show as the settings say: the map by default, the fragment list not.
+    EXPECT_TRUE(MapViewer && MapViewer->isVisible());
+    EXPECT_TRUE(FragGrid && !FragGrid->isVisible());
+    delete Form;
+    Form = nullptr;
 }
 
 TEST_F(MainCommands, EyedropperColourReachesTheBrushPanel)
