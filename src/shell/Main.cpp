@@ -39,7 +39,6 @@
 QString ImageExtList;
 QPointer<TMapViewer> MapViewer;
 QPointer<TFragGrid> FragGrid;
-QPointer<QWidget> FindExForm;
 
 namespace {
 
@@ -79,6 +78,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectLayoutTools();
     CreateToolCommands();
     ConnectSideViews();
+    ConnectFindCommands();
     FormCreate(args);
 }
 

@@ -53,7 +53,7 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     // The group list's placement; the overview map and the fragment list record whether they
     // were shown, then close (each writing its own placement).
     SaveSideViewsAtExit();
-    if (FindExForm && FindExForm->isVisible()) FindExForm->close();
+    CloseFindWindow();
     CloseLayoutTools();
 
     EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);

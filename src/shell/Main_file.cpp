@@ -7,6 +7,7 @@
 #include "Fragset.h"
 #include "Guard.h"
 #include "MessageBoxes.h"
+#include "WaitCursor.h"
 #include "Userfunc_link.h"
 
 #include <QApplication>
@@ -32,14 +33,6 @@ TMindtesMainForm::PrintDialogRunner& PrintRunner()
     return runner;
 }
 
-/** The hourglass for the life of the scope, also when the command fails. */
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 /**
  * Qt's name filters of a "text|pattern|text|pattern" filter. The patterns match in either

@@ -203,7 +203,7 @@ void TMindtesMainForm::WindowActMaxExecute()
 void TMindtesMainForm::OptionSetupExecute()
 {
     if (!OptionRunner()) return;
-    if (FindExForm && FindExForm->isVisible()) FindExForm->close();
+    CloseFindWindow();
     const bool ok = OptionRunner()(this);
     if (ok) OptionSetupApply();
     ApplyDialogFont();

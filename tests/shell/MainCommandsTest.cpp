@@ -176,18 +176,19 @@ protected:
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
                         "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
-                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst"});
+                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ToolFindEx"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
-                       "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm"});
+                       "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm",
+                       "EditFind"});
 // With a writable document.
 const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "EditGrpStretch", "OptionIndividual",
                           "ToolGruop", "ToolGLine", "ToolBrush"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
-// Commands whose windows are not built (find, search, options) or not made here (the fragment
-// list and the overview map): never offered.
-const Names Unbuilt = N({"EditFind", "ToolFindEx", "OptionSetup", "ShowFrgGrid", "ShowMapViewer"});
+// Commands whose windows are not built (options) or not made here (the fragment list and the
+// overview map): never offered.
+const Names Unbuilt = N({"OptionSetup", "ShowFrgGrid", "ShowMapViewer"});
 
 TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
 {
@@ -250,9 +251,7 @@ TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
     EXPECT_FALSE(Form->Action(u"ExCopyAnchor"_s)->isVisible());
     EXPECT_FALSE(Form->MenuItem(u"IDI2"_s)->isVisible());
 
-    // A command another unit connects gets its designed rule: Find needs only a window.
-    Form->Action(u"EditFind"_s)->OnExecute = [] {};
-    EXPECT_TRUE(Available().count(u"EditFind"_s));
+    // The options command is offered once the options dialog is installed.
     TMindtesMainForm::SetOptionDialogRunner([](QWidget*) { return false; });
     EXPECT_TRUE(Available().count(u"OptionSetup"_s));
 
