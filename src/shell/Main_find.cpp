@@ -70,8 +70,11 @@ void TMindtesMainForm::EditFindExecute()
         }
         SetStatusText(3, hits < 1 ? QStringLiteral("[%1]が見つかりません").arg(text)
                                   : QStringLiteral("%1枚の断片が見つかりました [%2]").arg(hits).arg(text));
-        // With hits first the fragment list is rebuilt at once; it orders them once it is built.
-        if (hits >= 1 && EnvData->SearchHitsTop && FragGrid && FragGrid->isVisible()) mHooks->RefreshFragList(true);
+        // With hits first the fragment list shows the hits (now the selection) at its top.
+        if (hits >= 1 && EnvData->SearchHitsTop && FragGrid && FragGrid->isVisible()) {
+            FragGrid->ListOrder = 1;
+            mHooks->RefreshFragList(true);
+        }
     }
     mHooks->CloseInputMethod();
 }
