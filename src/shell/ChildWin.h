@@ -192,6 +192,8 @@ private:
     void EraseRubberLine();
     /** Follows the QMdiSubWindow that holds the window, for activation. */
     void WatchSubWindow();
+    /** Runs FormActivate or FormDeactivate when the sub-window's active state differs from mActive. */
+    void FollowSubWindowState();
 
     // Canvas state machine (ChildWin_mouse.cpp, ChildWin_keys.cpp).
     static const THost& HostHooks();
@@ -222,5 +224,6 @@ private:
     void LineToolRelease(Qt::MouseButton button, int shift, int x, int y);
 
     bool mActive = false;              // between FormActivate and FormDeactivate
+    bool mActivationQueued = false;    // FollowSubWindowState is posted and has not run yet
     QMetaObject::Connection mSubWatch; // activation of the QMdiSubWindow that holds the window
 };

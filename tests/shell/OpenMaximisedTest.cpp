@@ -1,0 +1,92 @@
+// Opening a document window while the active one is maximised, by every way in.
+#include "Main.h"
+
+#include "ChildWin.h"
+#include "Envdata.h"
+#include "Fragset.h"
+#include "MainShellFixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/** The ways a document window comes up: File/New, File/Open, the recent list, a second start. */
+enum class OpenWay { FileNew, FileOpen, RecentFile, HandOver };
+
+class OpenMaximised : public MainShell, public ::testing::WithParamInterface<OpenWay> {
+protected:
+    void OpenBy(OpenWay way, const QString& file)
+    {
+        switch (way) {
+        case OpenWay::FileNew: Form->Action(u"FileNew"_s)->trigger(); break;
+        case OpenWay::FileOpen:
+            OpenName = file;
+            Form->Action(u"FileOpen"_s)->trigger();
+            break;
+        case OpenWay::RecentFile:
+            EnvData->FileHistory.prepend(file);
+            Form->File1Click();
+            Form->FileHstItemClick(0);
+            break;
+        case OpenWay::HandOver: Form->WMCopyData(u"mindtessel2 \""_s + file + u"\""_s); break;
+        }
+    }
+};
+
+bool Maximised(const TMDIChild* child)
+{
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(child->parentWidget());
+    return sub && sub->isMaximized();
+}
+
+TEST_P(OpenMaximised, NewWindowOpensMaximisedOverAMaximisedOne)
+{
+    const QString first = WriteDoc(u"first.MTD"_s, QString(), 1);
+    const QString second = WriteDoc(u"second.MTD"_s, QString(), 2);
+    Start({first}, u"ChildWinMaximize=1\r\n"_s);
+    ASSERT_EQ(Form->DocWindows().size(), 1);
+    TMDIChild* old = Form->DocWindows()[0];
+    ASSERT_TRUE(Maximised(old));
+    old->FragSet->Modified = true; // the document that the overflow would have taken down
+
+    OpenBy(GetParam(), second);
+    Settle();
+
+    const QList<TMDIChild*> windows = Form->DocWindows();
+    ASSERT_EQ(windows.size(), 2);
+    TMDIChild* opened = Form->ActiveChild();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, old);
+    // An MDI program keeps the maximised state for the window that comes up.
+    EXPECT_TRUE(Maximised(opened));
+    EXPECT_EQ(Form->MdiArea->activeSubWindow(), opened->parentWidget());
+    EXPECT_TRUE(old->FragSet->Modified);
+    EXPECT_EQ(EnvData->BusyCount, 0);
+
+    // And back to the first window: it is brought up maximised as well.
+    Form->OpenDocWindow(first);
+    Settle();
+    EXPECT_EQ(Form->ActiveChild(), old);
+    EXPECT_TRUE(Maximised(old));
+    EXPECT_EQ(Form->DocWindows().size(), 2);
+}
+
+std::string WayName(const ::testing::TestParamInfo<OpenWay>& info)
+{
+    switch (info.param) {
+    case OpenWay::FileNew: return "FileNew";
+    case OpenWay::FileOpen: return "FileOpen";
+    case OpenWay::RecentFile: return "RecentFile";
+    case OpenWay::HandOver: return "HandOver";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayIn, OpenMaximised,
+                         ::testing::Values(OpenWay::FileNew, OpenWay::FileOpen, OpenWay::RecentFile, OpenWay::HandOver),
+                         WayName);
+
+} // namespace
