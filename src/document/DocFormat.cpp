@@ -132,7 +132,8 @@ TGroupList ParseGroupList(QStringView value)
 
 QString FontSpec(const TFont& font)
 {
-    return OneLine(font.Name) + u',' + QString::number(font.Size()) + u',' +
+    // A name with a comma or a quote is quoted, so the reader's field split keeps it whole.
+    return CsvFieldText(OneLine(font.Name)) + u',' + QString::number(font.Size()) + u',' +
            QChar(font.Style.Bold ? u'1' : u'0') + u',' + QChar(font.Style.Italic ? u'1' : u'0');
 }
 

@@ -137,7 +137,7 @@ QString FormatGroupList(const TGroupList& groups);
  * No group left gives (0, -1, ...).
  */
 TGroupList ParseGroupList(QStringView value);
-/** "name,size,bold,italic" with bold and italic as 1 or 0. */
+/** "name,size,bold,italic" with bold and italic as 1 or 0; a name holding a comma or a quote is quoted. */
 QString FontSpec(const TFont& font);
 
 /**
