@@ -154,6 +154,34 @@ QList<QStringView> SplitLines(const QString& text)
     return lines;
 }
 
+TSection SectionOfName(QStringView name)
+{
+    const std::pair<QStringView, TSection> sections[] = {
+        {SecGeneral, secGeneral}, {SecFragment, secFragment}, {SecConnection, secConnection},
+        {SecGroup, secGroup},     {SecOption, secOption}};
+    for (const auto& [text, section] : sections)
+        if (name.compare(text, Qt::CaseInsensitive) == 0) return section;
+    return secNone;
+}
+
+bool IsDocumentText(const QList<QStringView>& lines)
+{
+    bool empty = true;
+    for (QStringView line : lines) {
+        if (line.isEmpty()) continue;
+        empty = false;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
+            SectionOfName(line.mid(1, line.size() - 2)) != secNone)
+            return true;
+    }
+    return empty;
+}
+
+QString NotDocumentMessage(const QString& name)
+{
+    return QStringLiteral("[%1]は断片ファイルではありません\n").arg(name);
+}
+
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value)
 {
     const qsizetype eq = line.indexOf(u'=');

@@ -30,6 +30,13 @@ inline constexpr QStringView SecOption = u"Option";
 /** Section numbers of the reader: 0 none or skipped. */
 enum TSection { secNone = 0, secGeneral = 1, secFragment = 2, secConnection = 3, secGroup = 4, secOption = 5 };
 
+// Geometry read from a file is held to ranges that drawing can take in 32-bit arithmetic, where
+// margins, zoom, scroll positions and pen widths are added to it.
+inline constexpr int MaxDocCoord = 1'000'000;  // |XP|, |YP|; ScrWidth, ScrHeight
+inline constexpr int MaxArrowSize = 1000;      // AS of a relation line (the tools give 8, 12, 16)
+inline constexpr int MaxFrameWidth = 100;      // LW of a group frame (the popup gives 0..10)
+inline constexpr int MaxDivLineWidth = 100;    // ScrDivLw (the dialog gives 1..9)
+
 inline constexpr QChar RecordStart = u'>';
 inline constexpr QChar RecordEnd = u'<';
 inline constexpr QStringView RecordEndLine = u"<";
@@ -145,6 +152,16 @@ QString FontSpec(const TFont& font);
  * empty last line. The views point into text.
  */
 QList<QStringView> SplitLines(const QString& text);
+
+/** The section a header names (the text between "[" and "]"), ignoring ASCII case; secNone for others. */
+TSection SectionOfName(QStringView name);
+/**
+ * Whether the lines can be a document: at least one of them is the header of a document
+ * section, or none holds anything (an empty file is an empty document).
+ */
+bool IsDocumentText(const QList<QStringView>& lines);
+/** The refusal of a file that is no document: "[name]は断片ファイルではありません" and a line break. */
+QString NotDocumentMessage(const QString& name);
 
 /** Splits a key line at its first "=": false when it has none. */
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value);

@@ -4,6 +4,8 @@
 #include "DocFileIO.h"
 #include "DocFormat.h"
 #include "Envdata.h"
+#include "Errors.h"
+#include "FragIds.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Grpinfs.h"
@@ -22,6 +24,12 @@ namespace {
 int Number(QStringView value, int def)
 {
     return IniStrToIntDef(value.toString(), def);
+}
+
+// The number, default def, held to lo..hi.
+int Ranged(QStringView value, int def, int lo, int hi)
+{
+    return std::clamp(Number(value, def), lo, hi);
 }
 
 bool SameText(QStringView a, QStringView b)
@@ -49,10 +57,33 @@ struct TPendingLine {
     }
 };
 
+// The ends of a relation line as the duplicate check compares them: lines between two groups or
+// two fragments are the same line whichever way they run.
+struct TLineEnds {
+    int Kind;
+    int A;
+    int B;
+
+    TLineEnds(int kind, int from, int to) : Kind(kind), A(from), B(to)
+    {
+        if ((kind == lkGroupGroup || kind == lkFragFrag) && A > B) std::swap(A, B);
+    }
+    friend bool operator==(const TLineEnds&, const TLineEnds&) = default;
+};
+
+size_t qHash(const TLineEnds& ends, size_t seed = 0)
+{
+    return qHashMulti(seed, ends.Kind, ends.A, ends.B);
+}
+
 // Reads the lines of a document file into a document; tolerant of every malformed entry.
 class TDocReader {
 public:
-    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge) {}
+    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge)
+    {
+        for (const TArrowLine* line : std::as_const(*Doc.Lines))
+            if (line) LineEnds.insert(TLineEnds(line->Kind, line->FR, line->TO));
+    }
 
     void Read(const QList<QStringView>& lines);
 
@@ -64,6 +95,7 @@ private:
     TFragment* Frag = nullptr;
     TPendingLine Pending;
     int Slot = -1;
+    QSet<TLineEnds> LineEnds; // of every line in Lines: a hash keeps the duplicate check linear
 
     void Header(QStringView name);
     void FragmentKey(QStringView key, QStringView value);
@@ -116,7 +148,8 @@ void TDocReader::Read(const QList<QStringView>& lines)
         value = StripQuotePair(value);
         switch (Section) {
         case secGeneral:
-            if (key == KeyMaxID && !Merge) Doc.MaxID = Number(value, 0);
+            // No new ID may come out negative.
+            if (key == KeyMaxID && !Merge) Doc.MaxID = std::max(Number(value, 0), -1);
             break;
         case secFragment: FragmentKey(key, value); break;
         case secConnection: LineKey(key, value); break;
@@ -129,12 +162,9 @@ void TDocReader::Read(const QList<QStringView>& lines)
 
 void TDocReader::Header(QStringView name)
 {
-    if (SameText(name, SecGeneral)) Section = secGeneral;
-    else if (SameText(name, SecFragment)) Section = secFragment;
-    else if (SameText(name, SecConnection)) Section = Merge ? secNone : secConnection;
-    else if (SameText(name, SecGroup)) Section = Merge ? secNone : secGroup;
-    else if (SameText(name, SecOption)) Section = secOption;
-    else Section = secNone;
+    Section = SectionOfName(name);
+    // A merge takes fragments and options only.
+    if (Merge && (Section == secConnection || Section == secGroup)) Section = secNone;
     if (Section == secConnection) Pending.Kind = 0;
 }
 
@@ -153,9 +183,9 @@ void TDocReader::FragmentKey(QStringView key, QStringView value)
     } else if (key == KeyGroups) {
         f->Groups = ParseGroupList(value);
     } else if (key == KeyLeft) {
-        f->Rect.Offset(Number(value, 2) - f->Rect.Left, 0);
+        f->Rect.Offset(Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Left, 0);
     } else if (key == KeyTop) {
-        f->Rect.Offset(0, Number(value, 2) - f->Rect.Top);
+        f->Rect.Offset(0, Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top);
     } else if (key == KeyWidth) {
         const int wd = Number(value, EnvData->FrgWidth);
         f->WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
@@ -188,7 +218,7 @@ void TDocReader::LineKey(QStringView key, QStringView value)
     else if (key == KeyLineWidth) p.LW = Number(value, 1);
     else if (key == KeyLineColor) p.LC = Number(value, clNone);
     else if (key == KeyArrowType) p.AT = Number(value, 0);
-    else if (key == KeyArrowSize) p.AS = Number(value, 12);
+    else if (key == KeyArrowSize) p.AS = Ranged(value, 12, 0, MaxArrowSize);
     else if (key == KeyLabel) p.TX = value.toString();
     else if (key == KeyOpposite) p.OP = Number(value, 0) == 1;
 }
@@ -204,11 +234,7 @@ void TDocReader::EndLine()
     const bool groupFrom = kind == lkGroupGroup || kind == lkGroupFrag;
     const bool groupTo = kind == lkGroupGroup || kind == lkFragGroup;
     if ((groupFrom && !IsGroupSlot(p.FR)) || (groupTo && !IsGroupSlot(p.TO))) return;
-    for (const TArrowLine* line : std::as_const(*Doc.Lines)) {
-        if (!line || line->Kind != kind) continue;
-        if (line->FR == p.FR && line->TO == p.TO) return;
-        if ((kind == lkGroupGroup || kind == lkFragFrag) && line->FR == p.TO && line->TO == p.FR) return;
-    }
+    if (LineEnds.contains(TLineEnds(kind, p.FR, p.TO))) return;
     int lw = p.LW;
     if (lw == 0 || lw < -1) lw = 1;
     else if (lw >= 10) lw = 9;
@@ -225,6 +251,7 @@ void TDocReader::EndLine()
     line->TX = p.TX;
     line->OP = p.OP;
     Doc.Lines->append(line);
+    LineEnds.insert(TLineEnds(kind, p.FR, p.TO));
 }
 
 void TDocReader::GroupKey(QStringView key, QStringView value)
@@ -243,7 +270,7 @@ void TDocReader::GroupKey(QStringView key, QStringView value)
         const TColor c = Number(value, -1);
         slot.FC = c == -1 ? clNone : c;
     } else if (key == KeyFrameWidth)
-        slot.LW = Number(value, 0);
+        slot.LW = Ranged(value, 0, 0, MaxFrameWidth);
 }
 
 void TDocReader::OptionKey(QStringView key, QStringView value)
@@ -266,12 +293,12 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     }
     if (SameText(key, KeyDataTitle)) d.DataTitle = value.toString();
     else if (SameText(key, KeyTitlePos)) d.TitlePos = Number(value, 0);
-    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Number(value, EnvData->DefScrWidth);
-    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Number(value, EnvData->DefScrHeight);
+    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Ranged(value, EnvData->DefScrWidth, 0, MaxDocCoord);
+    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Ranged(value, EnvData->DefScrHeight, 0, MaxDocCoord);
     else if (SameText(key, KeyScrDivMode)) d.ScrDivMode = DivModeOfName(value);
     else if (SameText(key, KeyScrDivX)) d.ScrDivX = Number(value, 0);
     else if (SameText(key, KeyScrDivY)) d.ScrDivY = Number(value, 0);
-    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Number(value, 1);
+    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Ranged(value, 1, 0, MaxDivLineWidth);
     else if (SameText(key, KeyLastHPos)) d.LastHPos = Number(value, 0);
     else if (SameText(key, KeyLastVPos)) d.LastVPos = Number(value, 0);
     else if (SameText(key, KeyCurGroup)) {
@@ -287,11 +314,12 @@ void AssignMissingIDs(TFragSet& doc)
 {
     for (const TFragment* frag : std::as_const(*doc.Frags))
         if (frag) doc.MaxID = std::max(doc.MaxID, frag->ID);
+    TFragIdSource ids(doc.MaxID, *doc.Frags, doc.Lines);
     QSet<int> seen;
     seen.reserve(doc.Frags->size());
     for (TFragment* frag : std::as_const(*doc.Frags)) {
         if (!frag) continue;
-        if (frag->ID < 0 || seen.contains(frag->ID)) frag->ID = ++doc.MaxID;
+        if (frag->ID < 0 || seen.contains(frag->ID)) frag->ID = ids.Next();
         seen.insert(frag->ID);
     }
 }
@@ -316,23 +344,38 @@ void FinishLoad(TFragSet& doc)
 template <typename ReadText>
 int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readText)
 {
-    // A merge keeps the sheet unless the merged file names a size of its own.
-    if (!merge) {
-        doc.ScrWidth = EnvData->DefScrWidth;
-        doc.ScrHeight = EnvData->DefScrHeight;
-    }
-    doc.LastHPos = 0;
-    doc.LastVPos = 0;
-    doc.JumpAnchor.clear();
-
+    auto prepare = [&] {
+        // A merge keeps the sheet unless the merged file names a size of its own.
+        if (!merge) {
+            doc.ScrWidth = EnvData->DefScrWidth;
+            doc.ScrHeight = EnvData->DefScrHeight;
+        }
+        doc.LastHPos = 0;
+        doc.LastVPos = 0;
+        doc.JumpAnchor.clear();
+    };
     qsizetype lineCount = 0;
     auto closing = [&] {
         if (merge && lineCount >= 2) doc.Modified = true;
         if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
     };
+
+    QString text;
     try {
-        const QString text = readText();
-        const QList<QStringView> lines = SplitLines(text);
+        text = readText();
+    } catch (...) {
+        prepare();
+        closing();
+        FinishLoad(doc);
+        throw;
+    }
+    const QList<QStringView> lines = SplitLines(text);
+    // Text in which none of the sections is found is some other file: it is refused before
+    // anything changes, so the document is never bound to it and no save can replace it.
+    if (!IsDocumentText(lines)) throw EMindtesError(NotDocumentMessage(path));
+
+    prepare();
+    try {
         lineCount = lines.size();
         if (lineCount > 0 && !merge) doc.Lines->FreeAll();
         TDocReader(doc, path, merge).Read(lines);

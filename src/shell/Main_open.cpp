@@ -2,6 +2,7 @@
 
 #include "BusyScope.h"
 #include "ChildWin.h"
+#include "DocFormat.h"
 #include "Envdata.h"
 #include "Errors.h"
 #include "Fragset.h"
@@ -147,7 +148,7 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
 
     if (windows.size() >= MaxDocWindows) return nullptr;
     if (ext.compare(QLatin1String(".MTD"), Qt::CaseInsensitive) != 0) {
-        WarningBox(QStringLiteral("[%1]は断片ファイルではありません\n").arg(name), QStringLiteral("警告"));
+        WarningBox(DocFormat::NotDocumentMessage(name), QStringLiteral("警告"));
         return nullptr;
     }
     if (!QFileInfo::exists(name) &&
@@ -170,7 +171,11 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
         try {
             throw;
         } catch (const EMindtesError& error) {
-            ErrorBox(error.Message(), QStringLiteral("エラー"));
+            // A file without any document section is refused like a file of another type.
+            if (error.Message() == DocFormat::NotDocumentMessage(path))
+                WarningBox(error.Message(), QStringLiteral("警告"));
+            else
+                ErrorBox(error.Message(), QStringLiteral("エラー"));
             return nullptr;
         }
     }

@@ -93,7 +93,7 @@ TEST(DocFormat, FontSpecHasFourFields)
 
 TEST(DocFormat, FontNamesWithCommasAndQuotesReadBackWhole)
 {
-    for (const QString name : {QStringLiteral("Quoted, Name"), QStringLiteral("\"Lead"), QStringLiteral("Mid\"dle"),
+    for (const QString& name : {QStringLiteral("Quoted, Name"), QStringLiteral("\"Lead"), QStringLiteral("Mid\"dle"),
                                QStringLiteral("\"a\",\"b\""), QStringLiteral(","), QStringLiteral("Plain Name")}) {
         TFont font;
         font.Name = name;

@@ -1,8 +1,9 @@
-// Opening a document window while the active one is maximised, by every way in.
+// Opening documents: over a maximised window by every way in, and files that hold no document.
 #include "Main.h"
 
 #include "ChildWin.h"
 #include "Envdata.h"
+#include "Fraglist.h"
 #include "Fragset.h"
 #include "MainShellFixture.h"
 
@@ -88,5 +89,46 @@ std::string WayName(const ::testing::TestParamInfo<OpenWay>& info)
 INSTANTIATE_TEST_SUITE_P(EveryWayIn, OpenMaximised,
                          ::testing::Values(OpenWay::FileNew, OpenWay::FileOpen, OpenWay::RecentFile, OpenWay::HandOver),
                          WayName);
+
+TEST_F(MainShell, FilesWithoutAnyDocumentSectionAreRefusedAndKept)
+{
+    struct Case {
+        QString Name;
+        QByteArray Bytes;
+    };
+    const Case refused[] = {
+        {u"text.MTD"_s, "just some notes\r\nsecond line\r\n"},
+        {u"binary.MTD"_s, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)},
+        {u"blanks.mtd"_s, "   \r\n"},
+        {u"unknown.MTD"_s, "\xEF\xBB\xBF[Settings]\r\nMaxID=3\r\n"},
+    };
+    Start({});
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const QString path = WriteFile(c.Name, c.Bytes);
+        Boxes.clear();
+        EXPECT_EQ(Form->OpenDocWindow(path), nullptr);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, TBoxKind::Warning);
+        EXPECT_EQ(Boxes[0].Text, u"["_s + path + u"]は断片ファイルではありません\n"_s);
+        EXPECT_EQ(Boxes[0].Caption, u"警告"_s);
+        Settle();
+        EXPECT_TRUE(Form->DocWindows().isEmpty());
+        EXPECT_EQ(ReadBytes(path), c.Bytes);
+    }
+
+    // An empty file (or one of blank lines, or only the byte-order mark) is an empty document.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n\r\n"), QByteArray("\xEF\xBB\xBF")}) {
+        const QString path = WriteFile(u"empty.MTD"_s, bytes);
+        Boxes.clear();
+        TMDIChild* w = Form->OpenDocWindow(path);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(Boxes.empty());
+        EXPECT_EQ(w->FragSet->FileName, path);
+        EXPECT_EQ(w->FragSet->Frags->Count(), 0);
+        w->CloseWindow();
+        Settle();
+    }
+}
 
 } // namespace
