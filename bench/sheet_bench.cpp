@@ -4,6 +4,7 @@
 #include "Fragment.h"
 #include "Fragset.h"
 #include "SheetWindow.h"
+#include "TCanvas.h"
 #include "TFont.h"
 #include "arwline.h"
 #include "inistore.h"
@@ -98,7 +99,54 @@ void BM_FullRefresh(benchmark::State& state)
         benchmark::DoNotOptimize(f.window->Buffer().constBits());
     }
 }
-BENCHMARK(BM_FullRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRefresh)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A full repaint with each division pattern (mode 1..6) at tiles of 3, 8 and 50 pixels: the
+// spacing or side, for DVN the count that gives that cell size. Goal: under 30 ms each.
+void BM_FullRefreshWithPattern(benchmark::State& state)
+{
+    TSheetFixture f;
+    const int mode = static_cast<int>(state.range(0));
+    const int tile = static_cast<int>(state.range(1));
+    f.doc->ScrDivMode = mode;
+    f.doc->ScrDivX = mode == 1 ? f.doc->ScrWidth / tile : tile;
+    f.doc->ScrDivY = mode == 1 ? f.doc->ScrHeight / tile : tile;
+    f.doc->ScrDivLw = static_cast<int>(state.range(2));
+    f.doc->Refresh(false);
+    for (auto _ : state) {
+        f.doc->Refresh(false);
+        benchmark::DoNotOptimize(f.window->Buffer().constBits());
+    }
+}
+BENCHMARK(BM_FullRefreshWithPattern)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {3, 8, 50}, {1}})
+    ->Args({3, 3, 2}) // the sample document's pattern: 3-pixel triangles, lines 2 wide
+    ->Args({6, 3, 9})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The division pattern alone on the 1920 x 1080 window, as the full repaint draws it first.
+void BM_DivisionPatternOnly(benchmark::State& state)
+{
+    TSheetFixture f;
+    const int mode = static_cast<int>(state.range(0));
+    const int tile = static_cast<int>(state.range(1));
+    f.doc->ScrDivMode = mode;
+    f.doc->ScrDivX = mode == 1 ? f.doc->ScrWidth / tile : tile;
+    f.doc->ScrDivY = mode == 1 ? f.doc->ScrHeight / tile : tile;
+    f.doc->ScrDivLw = static_cast<int>(state.range(2));
+    for (auto _ : state) {
+        f.doc->DrawDivLines(f.window->Canvas, f.doc->ScrWidth, f.doc->ScrHeight, 1.0);
+        f.window->Canvas->Flush();
+        benchmark::DoNotOptimize(f.window->Buffer().constBits());
+    }
+}
+BENCHMARK(BM_DivisionPatternOnly)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {3, 8, 50}, {1}})
+    ->Args({3, 3, 2})
+    ->Args({6, 3, 9})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One page down or back up, then the window's repaint of its stale buffer.
 void BM_ScrollOnePage(benchmark::State& state)
