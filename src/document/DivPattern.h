@@ -4,6 +4,7 @@
 
 class TCanvas;
 
+#include <cstddef>
 #include <vector>
 
 /** One straight piece of a division pattern, canvas coordinates. */
@@ -55,6 +56,7 @@ bool DivPatternTiling(const TDivGeometry& g, int margin, TDivTiling& out);
  * Draws the pattern on the canvas, within g.View (and the canvas's clip), with the canvas's pen.
  * With tiles, the periodic part of a lattice is filled from one period drawn once into a tile,
  * and only the pieces near the sheet's edges are drawn one by one: the same pixels as drawing
- * every piece, at a cost that does not grow with the number of cells in view.
+ * every piece, at a cost that does not grow with the number of cells in view. Returns the
+ * number of pieces drawn on the canvas one by one (those drawn into tiles not counted).
  */
-void DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles);
+size_t DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles);

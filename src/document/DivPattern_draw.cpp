@@ -12,7 +12,8 @@
 namespace {
 
 // The pieces that meet the area, with the canvas's pen; reach: how far a thick pen reaches.
-void DrawPieces(TCanvas& canvas, TDivGeometry g, const TRect& area, int reach)
+// Returns how many were drawn.
+size_t DrawPieces(TCanvas& canvas, TDivGeometry g, const TRect& area, int reach)
 {
     g.View = area.Inflated(reach, reach);
     std::vector<TDivSegment> segments;
@@ -21,21 +22,23 @@ void DrawPieces(TCanvas& canvas, TDivGeometry g, const TRect& area, int reach)
         canvas.MoveTo(seg.A.x, seg.A.y);
         canvas.LineTo(seg.B.x, seg.B.y);
     }
+    return segments.size();
 }
 
 // Pieces within one band of the view only, the canvas's own clip kept.
-void DrawBand(TCanvas& canvas, const TDivGeometry& g, const TRect& band, int reach)
+size_t DrawBand(TCanvas& canvas, const TDivGeometry& g, const TRect& band, int reach)
 {
     const bool clipped = canvas.HasClipRect();
     const TRect old = canvas.ClipRect();
     const TRect area = clipped ? TRect::Intersect(band, old) : band;
-    if (area.IsEmpty()) return;
+    if (area.IsEmpty()) return 0;
     canvas.SetClipRect(area);
-    DrawPieces(canvas, g, area, reach);
+    const size_t drawn = DrawPieces(canvas, g, area, reach);
     if (clipped)
         canvas.SetClipRect(old);
     else
         canvas.ClearClipRect();
+    return drawn;
 }
 
 int Clamp32(std::int64_t v)
@@ -78,9 +81,9 @@ void FillFromTile(TCanvas& canvas, const TDivGeometry& g, const TRect& area, TPo
 
 } // namespace
 
-void DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles)
+size_t DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles)
 {
-    if (g.View.IsEmpty()) return;
+    if (g.View.IsEmpty()) return 0;
     // Thick lines reach into the view from just outside it.
     const int reach = std::min(canvas.Pen.Width, 1 << 16) + 1;
     TDivTiling tiling;
@@ -88,10 +91,7 @@ void DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles)
     const TRect& in = tiling.Inner;
     const int fitX = tiled ? (in.Right - tiling.Origin.x) / tiling.PeriodX : 0;
     const int fitY = tiled ? (in.Bottom - tiling.Origin.y) / tiling.PeriodY : 0;
-    if (fitX < 1 || fitY < 1) {
-        DrawPieces(canvas, g, g.View, reach);
-        return;
-    }
+    if (fitX < 1 || fitY < 1) return DrawPieces(canvas, g, g.View, reach);
 
     // Nine parts around the periodic inner part: it repeats along both axes; the strips above
     // and below it along the rows only, those beside it along the columns only; the corners,
@@ -99,6 +99,7 @@ void DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles)
     const TRect& v = g.View;
     const int xs[] = {v.Left, std::clamp(in.Left, v.Left, v.Right), std::clamp(in.Right, v.Left, v.Right), v.Right};
     const int ys[] = {v.Top, std::clamp(in.Top, v.Top, v.Bottom), std::clamp(in.Bottom, v.Top, v.Bottom), v.Bottom};
+    size_t drawn = 0;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             TRect part(xs[col], ys[row], xs[col + 1], ys[row + 1]);
@@ -109,7 +110,8 @@ void DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles)
                 FillFromTile(canvas, g, part, tiling.Origin, alongRows ? tiling.PeriodX : 0,
                              alongColumns ? tiling.PeriodY : 0, fitX, fitY, reach);
             else
-                DrawBand(canvas, g, part, reach);
+                drawn += DrawBand(canvas, g, part, reach);
         }
     }
+    return drawn;
 }

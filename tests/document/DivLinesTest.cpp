@@ -344,3 +344,22 @@ TEST(DivPattern, TilingOnlyWhereThePatternRepeats)
     EXPECT_EQ(tiling.PeriodX, 2 * 6);
     EXPECT_EQ(tiling.PeriodY, 8);
 }
+
+// A full-HD window of 3-pixel cells (about a million pieces) draws only the pieces at the
+// sheet's corners one by one, wherever it is scrolled.
+TEST(DivPattern, SmallCellsDrawOnlyTheCornersPieceByPiece)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (int mode = dmTRH; mode <= dmHXV; ++mode) {
+        for (const TPoint scroll : {TPoint(0, 0), TPoint(5000, 3000), TPoint(10080, 6920)}) {
+            TDivGeometry g = Sheet(mode, 3);
+            g.Width = 12000;
+            g.Height = 8000;
+            g.Scroll = scroll;
+            g.View = TRect(0, 0, 1920, 1080);
+            TCanvas canvas(&image, TCanvasTarget::Image);
+            canvas.Pen.Width = 2;
+            EXPECT_LT(DrawDivPattern(canvas, g, true), 500u) << mode;
+        }
+    }
+}
