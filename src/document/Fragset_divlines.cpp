@@ -140,7 +140,8 @@ void Triangles(TLatticeOut& out, i64 w, i64 hgt, i64 s)
 // Hexagons with vertical sides in horizontal rows, odd rows shifted by half a hexagon.
 void Hexagons(TLatticeOut& out, i64 w, i64 hgt, i64 s)
 {
-    const auto [t, h, cols, rows, oddCols] = THexagonDims(w, hgt, s);
+    const THexagonDims d(w, hgt, s);
+    const i64 t = d.t, h = d.h, cols = d.cols, rows = d.rows, oddCols = d.oddCols;
     if (cols <= 0 || rows <= 0) return;
     auto exists = [&](i64 r, i64 c) { return r >= 0 && r < rows && c >= 0 && c < (r % 2 == 0 ? cols : oddCols); };
 

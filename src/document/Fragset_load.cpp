@@ -340,47 +340,51 @@ void FinishLoad(TFragSet& doc)
     if ((doc.ScrDivX >= 2 || doc.ScrDivY >= 2) && doc.ScrDivMode == 0) doc.ScrDivMode = 1;
 }
 
-// Reads the text that readText delivers into doc: the steps shared by file and text loading.
-template <typename ReadText>
-int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readText)
+// Steps at the start of every read: the sheet, the remembered scroll position and the anchor.
+void PrepareRead(TFragSet& doc, bool merge)
 {
-    auto prepare = [&] {
-        // A merge keeps the sheet unless the merged file names a size of its own.
-        if (!merge) {
-            doc.ScrWidth = EnvData->DefScrWidth;
-            doc.ScrHeight = EnvData->DefScrHeight;
-        }
-        doc.LastHPos = 0;
-        doc.LastVPos = 0;
-        doc.JumpAnchor.clear();
-    };
-    qsizetype lineCount = 0;
-    auto closing = [&] {
-        if (merge && lineCount >= 2) doc.Modified = true;
-        if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
-    };
-
-    QString text;
-    try {
-        text = readText();
-    } catch (...) {
-        prepare();
-        closing();
-        FinishLoad(doc);
-        throw;
+    // A merge keeps the sheet unless the merged file names a size of its own.
+    if (!merge) {
+        doc.ScrWidth = EnvData->DefScrWidth;
+        doc.ScrHeight = EnvData->DefScrHeight;
     }
-    const QList<QStringView> lines = SplitLines(text);
-    // Text in which none of the sections is found is some other file: it is refused before
-    // anything changes, so the document is never bound to it and no save can replace it.
-    if (!IsDocumentText(lines)) throw EMindtesError(NotDocumentMessage(path));
+    doc.LastHPos = 0;
+    doc.LastVPos = 0;
+    doc.JumpAnchor.clear();
+}
 
-    prepare();
+// Steps at the end of every read, also one that failed: the modified flag of a merge and the
+// name of an opened document.
+void CloseRead(TFragSet& doc, const QString& path, bool merge, qsizetype lineCount)
+{
+    if (merge && lineCount >= 2) doc.Modified = true;
+    if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
+}
+
+// The text of a document file; empty for a path that names no document file.
+QString ReadFileText(const QString& path)
+{
+    return IsDocLink(path) ? DecodeText(ReadWholeFile(path)) : QString();
+}
+
+// Text in which none of the sections is found is some other file: it is refused before
+// anything changes, so no document is ever bound to it and no save can replace it.
+void RefuseUnlessDocument(const QList<QStringView>& lines, const QString& path)
+{
+    if (!IsDocumentText(lines)) throw EMindtesError(NotDocumentMessage(path));
+}
+
+// Reads the text of a document file into doc: the steps shared by file and text loading.
+int ReadDocument(TFragSet& doc, const QString& path, bool merge, const QString& text)
+{
+    const QList<QStringView> lines = SplitLines(text);
+    RefuseUnlessDocument(lines, path);
+    PrepareRead(doc, merge);
     try {
-        lineCount = lines.size();
-        if (lineCount > 0 && !merge) doc.Lines->FreeAll();
+        if (!lines.isEmpty() && !merge) doc.Lines->FreeAll();
         TDocReader(doc, path, merge).Read(lines);
     } catch (...) {
-        closing();
+        CloseRead(doc, path, merge, lines.size());
         // What was read is still put in order, so no fragment is left without an ID.
         try {
             FinishLoad(doc);
@@ -388,7 +392,7 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readTe
         }
         throw;
     }
-    closing();
+    CloseRead(doc, path, merge, lines.size());
     FinishLoad(doc);
     doc.UpdateCaption();
     EnvData->ViewsDirty = true;
@@ -397,14 +401,29 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readTe
 
 } // namespace
 
+QString TFragSet::ReadDocumentText(const QString& path)
+{
+    QString text = ReadFileText(path);
+    RefuseUnlessDocument(SplitLines(text), path);
+    return text;
+}
+
 int TFragSet::LoadFromFile(const QString& path, bool merge)
 {
-    return ReadDocument(*this, path, merge, [&] {
-        return IsDocLink(path) ? DecodeText(ReadWholeFile(path)) : QString();
-    });
+    QString text;
+    try {
+        text = ReadFileText(path);
+    } catch (...) {
+        // A file that cannot be read is an empty read that failed.
+        PrepareRead(*this, merge);
+        CloseRead(*this, path, merge, 0);
+        FinishLoad(*this);
+        throw;
+    }
+    return ReadDocument(*this, path, merge, text);
 }
 
 int TFragSet::LoadFromText(const QString& text, const QString& path, bool merge)
 {
-    return ReadDocument(*this, path, merge, [&] { return text; });
+    return ReadDocument(*this, path, merge, text);
 }

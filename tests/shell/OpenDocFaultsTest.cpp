@@ -102,7 +102,12 @@ TEST_F(MainShell, FilesWithoutAnyDocumentSectionAreRefusedAndKept)
         {u"blanks.mtd"_s, "   \r\n"},
         {u"unknown.MTD"_s, "\xEF\xBB\xBF[Settings]\r\nMaxID=3\r\n"},
     };
-    Start({});
+    // Over a maximised window, which stays as it is.
+    const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 1);
+    Start({doc}, u"ChildWinMaximize=1\r\n"_s);
+    ASSERT_EQ(Form->DocWindows().size(), 1);
+    TMDIChild* shown = Form->DocWindows()[0];
+    ASSERT_TRUE(Maximised(shown));
     for (const Case& c : refused) {
         SCOPED_TRACE(c.Name.toStdString());
         const QString path = WriteFile(c.Name, c.Bytes);
@@ -113,7 +118,8 @@ TEST_F(MainShell, FilesWithoutAnyDocumentSectionAreRefusedAndKept)
         EXPECT_EQ(Boxes[0].Text, u"["_s + path + u"]は断片ファイルではありません\n"_s);
         EXPECT_EQ(Boxes[0].Caption, u"警告"_s);
         Settle();
-        EXPECT_TRUE(Form->DocWindows().isEmpty());
+        EXPECT_EQ(Form->DocWindows(), QList<TMDIChild*>{shown});
+        EXPECT_TRUE(Maximised(shown));
         EXPECT_EQ(ReadBytes(path), c.Bytes);
     }
 
@@ -126,6 +132,7 @@ TEST_F(MainShell, FilesWithoutAnyDocumentSectionAreRefusedAndKept)
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(w->FragSet->FileName, path);
         EXPECT_EQ(w->FragSet->Frags->Count(), 0);
+        EXPECT_TRUE(Maximised(w));
         w->CloseWindow();
         Settle();
     }
