@@ -65,10 +65,9 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadDocument(benchmark::State& state)
+// Times reading the file into a fresh document; making and freeing the document is not timed.
+void TimeLoads(benchmark::State& state, const QString& path)
 {
-    const QString path = BenchPath("load.MTD");
-    MakeDocument(static_cast<int>(state.range(0)))->SaveToFile(path, false);
     int lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -83,6 +82,13 @@ void BM_LoadDocument(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["lines"] = lines;
+}
+
+void BM_LoadDocument(benchmark::State& state)
+{
+    const QString path = BenchPath("load.MTD");
+    MakeDocument(static_cast<int>(state.range(0)))->SaveToFile(path, false);
+    TimeLoads(state, path);
 }
 BENCHMARK(BM_LoadDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -107,20 +113,7 @@ void BM_LoadManyLines(benchmark::State& state)
         }
         doc->SaveToFile(path, false);
     }
-    int lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<TFragSet>(nullptr);
-        state.ResumeTiming();
-
-        benchmark::DoNotOptimize(doc->LoadFromFile(path, false));
-
-        state.PauseTiming();
-        lines = static_cast<int>(doc->Lines->size());
-        doc.reset();
-        state.ResumeTiming();
-    }
-    state.counters["lines"] = lines;
+    TimeLoads(state, path);
 }
 BENCHMARK(BM_LoadManyLines)->Arg(80000)->Unit(benchmark::kMillisecond);
 

@@ -101,17 +101,24 @@ void BM_FullRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_FullRefresh)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The division pattern of the arguments: mode 1..6, tile in pixels (the spacing or side, for DVN
+// the count that gives that cell size), line width.
+void SetPattern(TFragSet& doc, const benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const int tile = static_cast<int>(state.range(1));
+    doc.ScrDivMode = mode;
+    doc.ScrDivX = mode == 1 ? doc.ScrWidth / tile : tile;
+    doc.ScrDivY = mode == 1 ? doc.ScrHeight / tile : tile;
+    doc.ScrDivLw = static_cast<int>(state.range(2));
+}
+
 // A full repaint with each division pattern (mode 1..6) at tiles of 3, 8 and 50 pixels: the
 // spacing or side, for DVN the count that gives that cell size. Goal: under 30 ms each.
 void BM_FullRefreshWithPattern(benchmark::State& state)
 {
     TSheetFixture f;
-    const int mode = static_cast<int>(state.range(0));
-    const int tile = static_cast<int>(state.range(1));
-    f.doc->ScrDivMode = mode;
-    f.doc->ScrDivX = mode == 1 ? f.doc->ScrWidth / tile : tile;
-    f.doc->ScrDivY = mode == 1 ? f.doc->ScrHeight / tile : tile;
-    f.doc->ScrDivLw = static_cast<int>(state.range(2));
+    SetPattern(*f.doc, state);
     f.doc->Refresh(false);
     for (auto _ : state) {
         f.doc->Refresh(false);
@@ -129,12 +136,7 @@ BENCHMARK(BM_FullRefreshWithPattern)
 void BM_DivisionPatternOnly(benchmark::State& state)
 {
     TSheetFixture f;
-    const int mode = static_cast<int>(state.range(0));
-    const int tile = static_cast<int>(state.range(1));
-    f.doc->ScrDivMode = mode;
-    f.doc->ScrDivX = mode == 1 ? f.doc->ScrWidth / tile : tile;
-    f.doc->ScrDivY = mode == 1 ? f.doc->ScrHeight / tile : tile;
-    f.doc->ScrDivLw = static_cast<int>(state.range(2));
+    SetPattern(*f.doc, state);
     for (auto _ : state) {
         f.doc->DrawDivLines(f.window->Canvas, f.doc->ScrWidth, f.doc->ScrHeight, 1.0);
         f.window->Canvas->Flush();
