@@ -69,6 +69,8 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
     ConnectEditCommands();
+    ConnectLayoutTools();
+    CreateToolCommands();
     FormCreate(args);
 }
 
@@ -230,6 +232,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
     Timer1->stop();
     if (EnvData) {
         EnvData->BusyCount = 1;
+        CloseLayoutTools();
         RunGuarded([this, &lastFile] { SaveSettingsAtExit(lastFile); });
     }
     QMainWindow::closeEvent(event);
