@@ -7,13 +7,11 @@
 #include "TCanvas.h"
 
 #include <QImage>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = DocFuzzFolder().filePath(QStringLiteral("fuzz.MTD"));
+    EnsureDocSettings();
+    const QString path = ScratchPath(QStringLiteral("fuzz.MTD"));
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     TFragSet doc(nullptr);
     try {
@@ -36,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "save, load, save differs at %lld:\n%s\n---\n%s\n", static_cast<long long>(at),
                      qPrintable(saved.mid(std::max<qsizetype>(0, at - 80), 200)),
                      qPrintable(resaved.mid(std::max<qsizetype>(0, at - 80), 200)));
-        std::abort();
     }
+    FUZZ_CHECK(resaved == saved);
     return 0;
 }
