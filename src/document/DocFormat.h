@@ -8,12 +8,15 @@
 // "KEY=value" with nothing trimmed. Keys of the first four sections and the tags are matched
 // exactly; section names and [Option] keys ignore ASCII case.
 
+#include "FragIds.h"
 #include "Fragment.h"
 #include "TColor.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 
 class TFont;
@@ -165,5 +168,33 @@ QString NotDocumentMessage(const QString& name);
 
 /** Splits a key line at its first "=": false when it has none. */
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value);
+
+/**
+ * New IDs for the fragments read without a valid one of their own (none, below 0, or one that an
+ * earlier fragment already holds), in list order, counting on from maxID once it covers every ID
+ * in use, without ever wrapping (TIdSource). idOf(item) gives a pointer to the item's ID (null:
+ * skip the item); alsoUsed adds further IDs in use (the fragment ends of relation lines). Returns
+ * the new maxID.
+ */
+template <typename List, typename IdOf>
+int AssignMissingIDs(const List& items, int maxID, IdOf idOf, const TIdSource::TGather& alsoUsed = {})
+{
+    for (const auto& item : items)
+        if (const int* id = idOf(item)) maxID = std::max(maxID, *id);
+    TIdSource ids(maxID, [&](QSet<int>& used) {
+        for (const auto& item : items)
+            if (const int* id = idOf(item); id && *id >= 0) used.insert(*id);
+        if (alsoUsed) alsoUsed(used);
+    });
+    QSet<int> seen;
+    seen.reserve(items.size());
+    for (const auto& item : items) {
+        int* id = idOf(item);
+        if (!id) continue;
+        if (*id < 0 || seen.contains(*id)) *id = ids.Next();
+        seen.insert(*id);
+    }
+    return maxID;
+}
 
 } // namespace DocFormat

@@ -61,7 +61,7 @@ TFragment* TFragSet::NewFragment(bool withId)
 {
     auto* frag = new TFragment(Owner);
     frag->ZOrder = ++ZCounter;
-    if (withId) frag->ID = TFragIdSource(MaxID, *Frags, Lines).Next();
+    if (withId) frag->ID = FragmentIdSource(MaxID, *Frags, Lines).Next();
     frag->Shown = true;
     frag->TextFont = &FontFrg;
     frag->PlateFont = &FontNam;

@@ -15,8 +15,6 @@
 #include "Userfunc_text.h"
 #include "arwline.h"
 
-#include <QSet>
-
 using namespace DocFormat;
 
 namespace {
@@ -308,20 +306,10 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     }
 }
 
-// New IDs for fragments without a valid one of their own (none, below -1, or one that an
-// earlier fragment already holds), in list order; MaxID first covers every ID in use.
 void AssignMissingIDs(TFragSet& doc)
 {
-    for (const TFragment* frag : std::as_const(*doc.Frags))
-        if (frag) doc.MaxID = std::max(doc.MaxID, frag->ID);
-    TFragIdSource ids(doc.MaxID, *doc.Frags, doc.Lines);
-    QSet<int> seen;
-    seen.reserve(doc.Frags->size());
-    for (TFragment* frag : std::as_const(*doc.Frags)) {
-        if (!frag) continue;
-        if (frag->ID < 0 || seen.contains(frag->ID)) frag->ID = ids.Next();
-        seen.insert(frag->ID);
-    }
+    doc.MaxID = DocFormat::AssignMissingIDs(*doc.Frags, doc.MaxID, [](TFragment* f) { return f ? &f->ID : nullptr; },
+                                            [&doc](QSet<int>& used) { AddLineFragmentEnds(*doc.Lines, used); });
 }
 
 // The bookkeeping after reading: IDs, window colour, groups and frames, scroll ranges.

@@ -30,7 +30,7 @@ TFragment* TFragBuf::NewFragment(bool withId)
 {
     auto* frag = new TFragment(nullptr);
     frag->ZOrder = ++ZCounter;
-    frag->ID = withId ? TFragIdSource(MaxID, *Frags, Lines).Next() : -1;
+    frag->ID = withId ? FragmentIdSource(MaxID, *Frags, Lines).Next() : -1;
     frag->Shown = true;
     Frags->Add(frag);
     return frag;

@@ -1,7 +1,11 @@
 #include "AppEntry.h"
 
+#include "FindDlg.h"
+#include "FindEx.h"
+#include "FrgGrid.h"
 #include "Guard.h"
 #include "Main.h"
+#include "MapView.h"
 #include "SingleInstance.h"
 #include "TFont.h"
 
@@ -17,18 +21,36 @@ const QStringList SecondaryFormClasses{
     QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
 };
 
-std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const QString& name : SecondaryFormClasses) {
-        auto form = std::make_unique<QWidget>(nullptr, Qt::Window);
-        form->setObjectName(name);
-        form->setWindowTitle(name);
-        // Placeholders keep out of the way of the main window until their windows are built.
-        form->resize(240, 180);
-        if (name == QLatin1String("TMapViewer")) MapViewer = form.get();
-        if (name == QLatin1String("TFragGrid")) FragGrid = form.get();
-        if (name == QLatin1String("TFindExForm")) FindExForm = form.get();
+        if (name == QLatin1String("TFindSetDlg")) {
+            FindSetDlg = new TFindSetDlg;
+            forms.emplace_back(FindSetDlg);
+            continue;
+        }
+        if (name == QLatin1String("TFindExForm")) {
+            FindExForm = new TFindExForm;
+            forms.emplace_back(FindExForm.data());
+            continue;
+        }
+        std::unique_ptr<QWidget> form;
+        if (name == QLatin1String("TMapViewer")) {
+            auto map = std::make_unique<TMapViewer>(mainForm);
+            MapViewer = map.get();
+            form = std::move(map);
+        } else if (name == QLatin1String("TFragGrid")) {
+            auto grid = std::make_unique<TFragGrid>(mainForm);
+            FragGrid = grid.get();
+            form = std::move(grid);
+        } else {
+            form = std::make_unique<QWidget>(nullptr, Qt::Window);
+            form->setObjectName(name);
+            form->setWindowTitle(name);
+            // Placeholders keep out of the way of the main window until their windows are built.
+            form->resize(240, 180);
+        }
         forms.push_back(std::move(form));
     }
     return forms;
@@ -130,7 +152,7 @@ int AppEntry(int argc, char** argv)
     std::vector<std::unique_ptr<QWidget>> forms;
     RunGuarded([&] {
         mainForm = std::make_unique<TMindtesMainForm>(args);
-        forms = CreateSecondaryForms();
+        forms = CreateSecondaryForms(mainForm.get());
         lock.SetReceiver([form = mainForm.get()](const QString& commandLine) {
             RunGuarded([&] { form->WMCopyData(commandLine); });
         });
