@@ -11,7 +11,7 @@
 #include <vector>
 
 class QPrinter;
-class TArrowLine;
+struct TArrowLine;
 class TArrowList;
 class TCanvas;
 class TFragBuf;
@@ -127,11 +127,19 @@ public:
     /**
      * Reads the document file at path (merge false: into this fresh document; merge true: adds
      * its fragments with new IDs and takes its options). Returns the number of fragments. A file
-     * that cannot be read raises EMindtesError once the fragments read so far are put in order.
+     * that cannot be read raises EMindtesError once the fragments read so far are put in order;
+     * a file without any document section raises it before anything changes.
      */
     int LoadFromFile(const QString& path, bool merge);
     /** LoadFromFile on the decoded text of a document file; path stands for its location. */
     int LoadFromText(const QString& text, const QString& path, bool merge);
+    /**
+     * The decoded text of the document file at path (empty for a path that names none), for
+     * LoadFromText. Raises EMindtesError when the file cannot be read, and with the message
+     * "[path]は断片ファイルではありません" when it holds text without any document section
+     * (an empty file is an empty document).
+     */
+    static QString ReadDocumentText(const QString& path);
 
     // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
 

@@ -2,6 +2,7 @@
 
 #include "BusyScope.h"
 #include "ChildWin.h"
+#include "DocFormat.h"
 #include "Envdata.h"
 #include "Errors.h"
 #include "Fragset.h"
@@ -146,7 +147,7 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
 
     if (windows.size() >= MaxDocWindows) return nullptr;
     if (ext.compare(QLatin1String(".MTD"), Qt::CaseInsensitive) != 0) {
-        WarningBox(QStringLiteral("[%1]は断片ファイルではありません\n").arg(name), QStringLiteral("警告"));
+        WarningBox(DocFormat::NotDocumentMessage(name), QStringLiteral("警告"));
         return nullptr;
     }
     if (!QFileInfo::exists(name) &&
@@ -156,10 +157,24 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
     // The document keeps an absolute name, so saving and relative links do not depend on the
     // current folder.
     const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    // The file is read before a window is made for it: a file that cannot be read or holds no
+    // document leaves the windows as they are (a window made and taken away again would leave
+    // the others restored from maximised).
+    QString text;
+    try {
+        text = TFragSet::ReadDocumentText(path);
+    } catch (const EMindtesError& error) {
+        // A file without any document section is refused like a file of another type.
+        if (error.Message() == DocFormat::NotDocumentMessage(path))
+            WarningBox(error.Message(), QStringLiteral("警告"));
+        else
+            ErrorBox(error.Message(), QStringLiteral("エラー"));
+        return nullptr;
+    }
     TMDIChild* child = NewDocWindow(path);
     TFragSet* doc = child->FragSet;
     try {
-        doc->LoadFromFile(path, false);
+        doc->LoadFromText(text, path, false);
     } catch (...) {
         // A document read part-way must not stay bound to its file, where a save would replace
         // the whole file with the part: the window goes without any question.
