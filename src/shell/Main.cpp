@@ -69,6 +69,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
     ConnectEditCommands();
+    ConnectOptionCommands();
     FormCreate(args);
 }
 
@@ -144,6 +145,7 @@ void TMindtesMainForm::FormShow()
     Action(QStringLiteral("ToolNrm"))->setChecked(true);
     BrushPanel->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(EnvData->BrushTool).name()));
     ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
+    LoadPropDlgShortCuts();
 
     OpenStartupDocuments();
 
@@ -241,6 +243,7 @@ void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
 {
     if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
+    SavePropDlgShortCuts();
     EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
     EnvData->SaveToolBar(QStringLiteral("Tool2"), ToolBar2);
     EnvData->SaveToolBar(QStringLiteral("Tool3"), ToolBar3);

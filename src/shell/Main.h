@@ -27,6 +27,7 @@ class QToolBar;
 class QToolButton;
 class TIdleUpdater;
 struct TMenuRow;
+struct TKeyAction;
 
 /** At most this many document windows are open at once. */
 inline constexpr int MaxDocWindows = 40;
@@ -159,6 +160,13 @@ public:
     // Jump history.
     void GoBackExecute();
     void GoForwardExecute();
+    // Options (Main_options.cpp).
+    /** The options dialog; on OK the settings are applied to every open window and side view. */
+    void OptionSetupExecute();
+    /** The settings applied to every document window (last to first) and to the side views. */
+    void ApplyOptionsToWindows();
+    /** The actions of ActionList1 as the shortcut editor lists them. */
+    QList<TKeyAction> ShortCutKeyActions() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -199,6 +207,11 @@ private:
     void DropItemsInto(TFragSet* doc, TMDIChild* child);
     /** Scrolls the active document window for a wheel turn over it or the overview map; true when handled. */
     bool RedirectWheel(QObject* watched, QWheelEvent* wheel);
+    /** Connects the options command. */
+    void ConnectOptionCommands();
+    /** The property dialog's shortcuts: read at the first showing, written at exit (section "ShortCut2"). */
+    void LoadPropDlgShortCuts();
+    void SavePropDlgShortCuts();
     /** Runs an enabled action as a menu would. */
     void RunAction(const char* name);
 
