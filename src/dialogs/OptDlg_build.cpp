@@ -434,7 +434,7 @@ void TOptionDlg::BuildOther2Tab()
         ExpItemListBox2 = new QListWidget(exp);
         for (QListWidget* list : {ExpItemListBox1, ExpItemListBox2}) {
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            list->setFixedHeight(150);
+            list->setFixedHeight(118); // the eight columns without a scroll bar
         }
         auto* mid = new QVBoxLayout;
         mid->addStretch();

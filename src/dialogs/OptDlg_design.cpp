@@ -118,19 +118,21 @@ void TOptionDlg::BuildDesignTab()
     auto* pickers = new QVBoxLayout;
     QGroupBox* colors = new QGroupBox(QStringLiteral("配色(&C)"), s);
     {
-        auto* l = new QVBoxLayout(colors);
+        auto* l = new QHBoxLayout(colors);
         ColListBox = new QListWidget(colors);
         ColListBox->setItemDelegate(new TColorItemDelegate(this));
         ColListBox->setUniformItemSizes(true);
-        ColListBox->setMinimumSize(272, 232);
+        ColListBox->setMinimumSize(240, 200);
         for (const char16_t* caption : ColorCaptions) ColListBox->addItem(QString::fromUtf16(caption));
         l->addWidget(ColListBox, 1);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
+        auto* buttons = new QVBoxLayout;
         ColButton = new QPushButton(QStringLiteral("..."), colors);
         DisColBtn = new QPushButton(DisableColAction->text(), colors);
-        buttons->addWidget(DisColBtn);
-        buttons->addWidget(ColButton);
+        for (QPushButton* b : {ColButton, DisColBtn}) {
+            b->setFixedWidth(48);
+            buttons->addWidget(b);
+        }
+        buttons->addStretch();
         l->addLayout(buttons);
     }
     pickers->addWidget(colors, 1);

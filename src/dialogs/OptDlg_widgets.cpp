@@ -319,6 +319,9 @@ void TColorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(r.left() + 2, y + metrics.ascent(), QStringLiteral("無効"));
     } else {
         painter->fillRect(swatch.adjusted(1, 1, -1, -1), Qc(color));
+        // A frame keeps a swatch in the list's own colour visible.
+        painter->setPen(pal.color(QPalette::Mid));
+        painter->drawRect(swatch.adjusted(1, 1, -2, -2));
     }
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->drawText(r.left() + 34, y + metrics.ascent(), index.data().toString());
@@ -384,8 +387,9 @@ void TShortCutDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QFontMetrics metrics(option.font);
         const int base = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
         const int nameX = x + ScaleByDpi(24);
-        // The shortcut column: 30 dialog base units right of the name (4 units are an average character).
-        const int keyX = nameX + 30 * std::max(6, metrics.averageCharWidth());
+        // The shortcut column: 30 dialog base units right of the name; the base unit is an average
+        // character of the list font, at least the 8 pixels of the classic system font.
+        const int keyX = nameX + 30 * std::max(8, metrics.averageCharWidth());
         painter->drawText(QRect(nameX, r.top(), keyX - nameX - 4, r.height()), Qt::AlignVCenter | Qt::AlignLeft, fields[0]);
         painter->drawText(keyX, base, fields[1]);
     }
