@@ -27,7 +27,7 @@ void MoveSelected(QListWidget* from, QListWidget* to)
 {
     for (int i = 0; i < from->count();) {
         if (from->item(i)->isSelected()) {
-            to->addItem(from->takeItem(i)->text());
+            to->addItem(from->takeItem(i)); // the item itself moves
         } else {
             ++i;
         }
@@ -113,7 +113,7 @@ void TOptionDlg::FillExportColumns(const QString& csvFormat)
     for (const QString& field : SplitCsvFields(names, 20)) {
         const QList<QListWidgetItem*> found = ExpItemListBox1->findItems(field, Qt::MatchExactly);
         if (field.isEmpty() || found.isEmpty()) continue; // unknown codes and repeats are dropped
-        ExpItemListBox2->addItem(ExpItemListBox1->takeItem(ExpItemListBox1->row(found.first()))->text());
+        ExpItemListBox2->addItem(ExpItemListBox1->takeItem(ExpItemListBox1->row(found.first())));
     }
 }
 

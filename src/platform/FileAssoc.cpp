@@ -92,8 +92,9 @@ bool IsOurTypeLine(const QString& line, QString* value)
     return true;
 }
 
-/** mimeapps.list with our program as the default of our type; the other lines as they were. */
-QString WithDefaultApp(const QString& text)
+} // namespace
+
+QString MimeAppsWithDefault(const QString& text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -125,8 +126,7 @@ QString WithDefaultApp(const QString& text)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-/** mimeapps.list without our program for our type; empty sections we leave behind are dropped. */
-QString WithoutDefaultApp(const QString& text)
+QString MimeAppsWithoutDefault(const QString& text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -160,6 +160,8 @@ QString WithoutDefaultApp(const QString& text)
     while (!cleaned.isEmpty() && cleaned.last().trimmed().isEmpty()) cleaned.removeLast();
     return cleaned.isEmpty() ? QString() : cleaned.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
+
+namespace {
 
 /** Writes files and remembers what each held before, so a failed attempt can be taken back. */
 class TWriteJournal {
@@ -270,7 +272,7 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
                     journal.Write(AppIconPath(target.DataHome), icon, error) &&
                     journal.Write(MimeIconPath(target.DataHome), icon, error) &&
                     journal.Write(MimeAppsPath(target.DataHome),
-                                  WithDefaultApp(QString::fromUtf8(mimeApps)).toUtf8(), error);
+                                  MimeAppsWithDefault(QString::fromUtf8(mimeApps)).toUtf8(), error);
     if (!ok) journal.Rollback();
     UpdateDatabases(target);
     return ok;
@@ -288,7 +290,7 @@ bool UnregisterFileType(const TFileAssocTarget& target, QString* error)
     bool ok = true;
     const QString listPath = MimeAppsPath(target.DataHome);
     if (const auto mimeApps = ReadIfExists(listPath)) {
-        const QString rest = WithoutDefaultApp(QString::fromUtf8(*mimeApps));
+        const QString rest = MimeAppsWithoutDefault(QString::fromUtf8(*mimeApps));
         if (rest.toUtf8() != *mimeApps)
             ok = rest.isEmpty() ? journal.Remove(listPath, error) : WriteFileAtomically(listPath, rest.toUtf8(), error);
     }

@@ -33,6 +33,11 @@ QStringList FileAssocOwnFiles(const QString& dataHome);
 /** The Exec value of the .desktop entry: the path quoted and escaped as the desktop-entry rules ask, then %f. */
 QString DesktopExecLine(const QString& executable);
 
+/** A mimeapps.list text with this program first among the defaults of its type; other lines unchanged. */
+QString MimeAppsWithDefault(const QString& text);
+/** A mimeapps.list text without this program for its type; sections left empty by that are dropped. */
+QString MimeAppsWithoutDefault(const QString& text);
+
 /**
  * Writes the registration. On failure everything this attempt wrote is taken back (files it
  * created are removed, files it changed get their old contents), error names what failed, and

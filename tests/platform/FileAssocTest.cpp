@@ -143,3 +143,14 @@ TEST(DesktopExecLine, QuotesAndEscapesThePath)
     EXPECT_EQ(DesktopExecLine(QStringLiteral("/a b/100%/x`y")), QStringLiteral("\"/a b/100%%/x\\\\`y\" %f"));
     EXPECT_EQ(DesktopExecLine(QStringLiteral("/a\\b")), QStringLiteral("\"/a\\\\\\\\b\" %f"));
 }
+
+TEST(MimeAppsList, OtherProgramsForTheTypeStayAsFallbacks)
+{
+    const QString before = QStringLiteral("[Added Associations]\napplication/x-mindtessel2=viewer.desktop;\n\n"
+                                          "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
+    const QString registered = MimeAppsWithDefault(before);
+    EXPECT_EQ(registered, QStringLiteral("[Added Associations]\napplication/x-mindtessel2=viewer.desktop;\n\n"
+                                         "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;other.desktop;\n"));
+    EXPECT_EQ(MimeAppsWithDefault(registered), registered);
+    EXPECT_EQ(MimeAppsWithoutDefault(registered), before);
+}

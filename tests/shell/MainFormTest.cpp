@@ -9,12 +9,14 @@
 #include "inistore.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -223,11 +225,21 @@ TEST_F(MainForm, EveryCommandRunsSafely)
     // The file dialogs are answered with Cancel.
     TMindtesMainForm::SetOpenNameChooser([](QWidget*) { return QString(); });
     TMDIChild::SetSaveNameChooser([](QWidget*, const QString&) { return QString(); });
+    // Commands that open a modal dialog get it closed again with Cancel.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start();
     for (TAction* a : form->ActionList1->Actions())
         if (a->objectName() != QLatin1String("FileExit1")) a->trigger();
     TMindtesMainForm::SetOpenNameChooser({});
     TMDIChild::SetSaveNameChooser({});
     EXPECT_TRUE(errors.isEmpty());
+    // A modal loop ran the idle-time enabling, which disables the commands below without a document.
+    A("EditPaste")->setEnabled(true);
+    A("EditCopy")->setEnabled(true);
 
     // A failing command is stopped by the guard; the pre-handler sees every run first.
     QStringList seen;
