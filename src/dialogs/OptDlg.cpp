@@ -46,6 +46,84 @@ const std::array<TExportColumn, 8> ExportColumns{{
 
 namespace {
 
+/** A check box and the byte-wide setting it shows and stores. */
+struct TCheckSetting {
+    QCheckBox* TOptionDlg::*Box;
+    bool TEnvData::*Setting;
+};
+
+/** A numeric edit's up-down and the setting it shows and stores. */
+struct TNumberSetting {
+    TUpDown TOptionDlg::*UpDown;
+    std::int32_t TEnvData::*Setting;
+};
+
+const TCheckSetting CheckSettings[] = {
+    {&TOptionDlg::NoGrpCheckBox, &TEnvData::NewNoGroup},
+    {&TOptionDlg::AutoExpCheckBox, &TEnvData::AutoExpand},
+    {&TOptionDlg::WdWrapCheckBox, &TEnvData::InputWordWrap},
+    {&TOptionDlg::ImeOnCheckBox, &TEnvData::IME_On}, // the property dialog's memo reads it whenever it takes the focus
+    {&TOptionDlg::AcceptCrCheckBox, &TEnvData::Accept_CR},
+    {&TOptionDlg::CrRetKeyCheckBox, &TEnvData::CR_ReturnKey},
+    {&TOptionDlg::CtlRetOkCheckBox, &TEnvData::OK_CtrlReturn},
+    {&TOptionDlg::LnkIconCheckBox, &TEnvData::LinkIsIcon},
+    {&TOptionDlg::LnkRelCheckBox, &TEnvData::LinkRelPath},
+    {&TOptionDlg::HomWinMaxCheckBox, &TEnvData::HomWinMaximize},
+    {&TOptionDlg::ChildMaxCheckBox, &TEnvData::ChildWinMaximize},
+    {&TOptionDlg::HideTitleCheckBox, &TEnvData::HideTitleMenu},
+    {&TOptionDlg::RstScrPosCheckBox, &TEnvData::RestoreScrPos},
+    {&TOptionDlg::ActDstWinCheckBox, &TEnvData::ActivateDistWin},
+    {&TOptionDlg::OpenLastCheckBox, &TEnvData::OpenLastFile},
+    {&TOptionDlg::AlwaysShowCheckBox, &TEnvData::AlwaysShowNp},
+    {&TOptionDlg::OnlyNpHideGfrmCheckBox, &TEnvData::OnlyNpHideGfrm},
+    {&TOptionDlg::NoNpHideGfrmCheckBox, &TEnvData::NoNpHideGfrm},
+    {&TOptionDlg::PlateOnGfrmCheckBox, &TEnvData::PlateOnGFrame},
+    {&TOptionDlg::GlRightAngCheckBox, &TEnvData::GLineRightAngle},
+    {&TOptionDlg::ImgIsBakCheckBox, &TEnvData::ImageIsBack},
+    {&TOptionDlg::ShowDstGrpCheckBox, &TEnvData::ShowDstGrp},
+    {&TOptionDlg::MapVSelRctCheckBox, &TEnvData::MapViewSelRect},
+    {&TOptionDlg::FitMapVCheckBox, &TEnvData::FitMapView},
+    {&TOptionDlg::AlignCheckBox, &TEnvData::SpreadAlign},
+    {&TOptionDlg::ShuffleCheckBox, &TEnvData::SpreadShuffle},
+    {&TOptionDlg::SnapCheckBox, &TEnvData::SnapGrid},
+    {&TOptionDlg::CopyCLineCheckBox, &TEnvData::CopyCLine},
+    {&TOptionDlg::PosSortCheckBox, &TEnvData::ClipPosSort},
+    {&TOptionDlg::NewDropPosCheckBox, &TEnvData::NewDropPos},
+    {&TOptionDlg::DropImgCheckBox, &TEnvData::DropImgFile},
+    {&TOptionDlg::NewBlkDblClickCheckBox, &TEnvData::NewBlankDblClick},
+    {&TOptionDlg::FrmAllSelCheckBox, &TEnvData::FrameAllSelect},
+    {&TOptionDlg::ChgGrpModeCtrlCheckBox, &TEnvData::ChgGrpModeCtrl},
+    {&TOptionDlg::RDragScrollCheckBox, &TEnvData::RDragScroll},
+    {&TOptionDlg::SelJumpFrgCheckBox, &TEnvData::SelJumpFrg},
+    {&TOptionDlg::ShiftHorzCheckBox, &TEnvData::WheelShiftHorz},
+    {&TOptionDlg::PrintMonoCheckBox, &TEnvData::PrintMonochrome},
+    {&TOptionDlg::PrintBgCheckBox, &TEnvData::PrintBackGr},
+    {&TOptionDlg::PrintTimeCheckBox, &TEnvData::PrintTime},
+    {&TOptionDlg::PrintScrSizeCheckBox, &TEnvData::PrintScrSize},
+    {&TOptionDlg::TrmMovCheckBox, &TEnvData::TrimMovTop},
+    {&TOptionDlg::TrmSizCheckBox, &TEnvData::TrimScrSize},
+    {&TOptionDlg::TrmFixCheckBox, &TEnvData::TrimFixSize},
+    {&TOptionDlg::TrmSavCheckBox, &TEnvData::TrimSaveAs},
+    {&TOptionDlg::ExportUtf8CheckBox, &TEnvData::ExportUTF8},
+    {&TOptionDlg::UseSpiFirstCheckBox, &TEnvData::UseSpiFirst},
+};
+
+const TNumberSetting NumberSettings[] = {
+    {&TOptionDlg::WdUpDown, &TEnvData::FrgWidth},
+    {&TOptionDlg::HiUpDown, &TEnvData::FrgHeight},
+    {&TOptionDlg::NpWdUpDown, &TEnvData::NamWidth},
+    {&TOptionDlg::NpHiUpDown, &TEnvData::NamHeight},
+    {&TOptionDlg::ImgR1UpDown, &TEnvData::ImgRatio1},
+    {&TOptionDlg::ImgR2UpDown, &TEnvData::ImgRatio2},
+    {&TOptionDlg::ScrWdUpDown, &TEnvData::DefScrWidth},
+    {&TOptionDlg::ScrHiUpDown, &TEnvData::DefScrHeight},
+    {&TOptionDlg::ArngPtUpDown, &TEnvData::ArrangePt},
+    {&TOptionDlg::GridSzUpDown, &TEnvData::GridSize},
+    {&TOptionDlg::TrmMgnUpDown, &TEnvData::TrimMargin},
+    {&TOptionDlg::TrmWdUpDown, &TEnvData::TrimFixWd},
+    {&TOptionDlg::TrmHiUpDown, &TEnvData::TrimFixHi},
+};
+
 /** The integer of a digits-only edit within 1..max, or the fallback when the text holds none. */
 int ClampedNumber(const QString& text, int fallback, int max)
 {
@@ -176,96 +254,35 @@ void TOptionDlg::FormShow()
 void TOptionDlg::ShowOtherTabs()
 {
     const TEnvData& e = *EnvData;
-    auto check = [](QCheckBox* box, bool on) { box->setChecked(on); };
+    for (const TCheckSetting& c : CheckSettings) (this->*c.Box)->setChecked(e.*c.Setting);
+    for (const TNumberSetting& n : NumberSettings) SetUpDownPos(this->*n.UpDown, e.*n.Setting);
 
     // 断片
-    SetUpDownPos(WdUpDown, e.FrgWidth);
-    SetUpDownPos(HiUpDown, e.FrgHeight);
-    SetUpDownPos(NpWdUpDown, e.NamWidth);
-    SetUpDownPos(NpHiUpDown, e.NamHeight);
-    SetUpDownPos(ImgR1UpDown, e.ImgRatio1);
-    SetUpDownPos(ImgR2UpDown, e.ImgRatio2);
     NewPosCombo->setCurrentIndex(e.NewPosition - 1);
     AwayPosCombo->setCurrentIndex(e.AwayPosition);
     MovCsrCombo->setCurrentIndex(e.MoveCurosr == CursorIds[0] ? 1 : e.MoveCurosr == CursorIds[1] ? 2 : 0);
-    check(NoGrpCheckBox, e.NewNoGroup);
-    check(AutoExpCheckBox, e.AutoExpand);
-    check(WdWrapCheckBox, e.InputWordWrap);
-    check(ImeOnCheckBox, e.IME_On);
-    check(AcceptCrCheckBox, e.Accept_CR);
-    check(CrRetKeyCheckBox, e.CR_ReturnKey);
-    check(CtlRetOkCheckBox, e.OK_CtrlReturn);
     CrStrEdit->setText(e.CR_String);
-    check(LnkIconCheckBox, e.LinkIsIcon);
-    check(LnkRelCheckBox, e.LinkRelPath);
     ScaleOptComboBox->setCurrentIndex(e.WicScaleOpt);
     AcceptCrCheckBoxClick();
 
     // ウィンドウ
     HomeWinEdit->setText(e.HomeWindow);
-    check(HomWinMaxCheckBox, e.HomWinMaximize);
-    SetUpDownPos(ScrWdUpDown, e.DefScrWidth);
-    SetUpDownPos(ScrHiUpDown, e.DefScrHeight);
-    check(ChildMaxCheckBox, e.ChildWinMaximize);
-    check(HideTitleCheckBox, e.HideTitleMenu);
-    check(RstScrPosCheckBox, e.RestoreScrPos);
-    check(ActDstWinCheckBox, e.ActivateDistWin);
-    check(OpenLastCheckBox, e.OpenLastFile);
     SetCurHomBtn->setEnabled(!CurDocName.isEmpty());
 
     // 表示
-    check(AlwaysShowCheckBox, e.AlwaysShowNp);
-    check(OnlyNpHideGfrmCheckBox, e.OnlyNpHideGfrm);
-    check(NoNpHideGfrmCheckBox, e.NoNpHideGfrm);
-    check(PlateOnGfrmCheckBox, e.PlateOnGFrame);
     PlateAlignComboBox->setCurrentIndex(e.PlateAlign);
     PlateShapeComboBox->setCurrentIndex(e.PlateShape);
-    check(GlRightAngCheckBox, e.GLineRightAngle);
-    check(ImgIsBakCheckBox, e.ImageIsBack);
-    check(ShowDstGrpCheckBox, e.ShowDstGrp);
-    check(MapVSelRctCheckBox, e.MapViewSelRect);
-    check(FitMapVCheckBox, e.FitMapView);
     MapAlphaEdit->setText(QString::asprintf("%i", e.MapAlpha));
 
     // その他1
-    check(AlignCheckBox, e.SpreadAlign);
-    check(ShuffleCheckBox, e.SpreadShuffle);
-    SetUpDownPos(ArngPtUpDown, e.ArrangePt);
-    SetUpDownPos(GridSzUpDown, e.GridSize);
-    check(SnapCheckBox, e.SnapGrid);
-    check(CopyCLineCheckBox, e.CopyCLine);
-    check(PosSortCheckBox, e.ClipPosSort);
-    check(NewDropPosCheckBox, e.NewDropPos);
-    check(DropImgCheckBox, e.DropImgFile);
-    check(NewBlkDblClickCheckBox, e.NewBlankDblClick);
-    check(FrmAllSelCheckBox, e.FrameAllSelect);
-    check(ChgGrpModeCtrlCheckBox, e.ChgGrpModeCtrl);
-    check(RDragScrollCheckBox, e.RDragScroll);
-    check(SelJumpFrgCheckBox, e.SelJumpFrg);
     ScrQtyEdit->setText(QString::asprintf("%i", e.WheelScrQty));
-    check(ShiftHorzCheckBox, e.WheelShiftHorz);
-    check(PrintMonoCheckBox, e.PrintMonochrome);
-    check(PrintBgCheckBox, e.PrintBackGr);
-    check(PrintTimeCheckBox, e.PrintTime);
-    check(PrintScrSizeCheckBox, e.PrintScrSize);
     MinPrnLWCombo->setCurrentIndex(e.FixPrnLWidth);
     JpgQTrackBar->setValue(e.JpegQuality);
     JpgQTrackBarChange();
     PrintMonoCheckBoxClick();
 
-    // その他2
-    check(TrmMovCheckBox, e.TrimMovTop);
-    check(TrmSizCheckBox, e.TrimScrSize);
-    check(TrmFixCheckBox, e.TrimFixSize);
-    check(TrmSavCheckBox, e.TrimSaveAs);
-    SetUpDownPos(TrmMgnUpDown, e.TrimMargin);
-    SetUpDownPos(TrmWdUpDown, e.TrimFixWd);
-    SetUpDownPos(TrmHiUpDown, e.TrimFixHi);
-    check(ExportUtf8CheckBox, e.ExportUTF8);
-
     // プラグイン
     FillSpiList(e.SpiDir);
-    check(UseSpiFirstCheckBox, e.UseSpiFirst);
 
     // 関連付け
     AssociateListBox->clear();
@@ -287,94 +304,36 @@ void TOptionDlg::OkActionExecute()
 void TOptionDlg::StoreOtherTabs()
 {
     TEnvData& e = *EnvData;
+    for (const TCheckSetting& c : CheckSettings) e.*c.Setting = (this->*c.Box)->isChecked();
     // A numeric edit is stored only when it holds an integer within its range.
-    auto number = [](const TUpDown& updown, std::int32_t& setting) {
-        if (!UpDownValueOk(updown)) return;
-        if (const auto* edit = qobject_cast<const QLineEdit*>(updown.Associate.data()))
-            TryParseIniInteger(edit->text(), setting);
-    };
+    for (const TNumberSetting& n : NumberSettings) {
+        const TUpDown& updown = this->*n.UpDown;
+        if (!UpDownValueOk(updown)) continue;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(updown.Associate.data())) TryParseIniInteger(edit->text(), e.*n.Setting);
+    }
 
     // 断片
-    number(WdUpDown, e.FrgWidth);
-    number(HiUpDown, e.FrgHeight);
-    number(NpWdUpDown, e.NamWidth);
-    number(NpHiUpDown, e.NamHeight);
-    number(ImgR1UpDown, e.ImgRatio1);
-    number(ImgR2UpDown, e.ImgRatio2);
     e.NewPosition = NewPosCombo->currentIndex() + 1;
     e.AwayPosition = AwayPosCombo->currentIndex();
     const int cursor = MovCsrCombo->currentIndex();
     e.MoveCurosr = cursor == 1 ? CursorIds[0] : cursor == 2 ? CursorIds[1] : 0;
-    e.NewNoGroup = NoGrpCheckBox->isChecked();
-    e.AutoExpand = AutoExpCheckBox->isChecked();
-    e.InputWordWrap = WdWrapCheckBox->isChecked();
-    e.IME_On = ImeOnCheckBox->isChecked(); // the property dialog's memo reads it whenever it takes the focus
-    e.Accept_CR = AcceptCrCheckBox->isChecked();
-    e.CR_ReturnKey = CrRetKeyCheckBox->isChecked();
-    e.OK_CtrlReturn = CtlRetOkCheckBox->isChecked();
     e.CR_String = CrStrEdit->text();
-    e.LinkIsIcon = LnkIconCheckBox->isChecked();
-    e.LinkRelPath = LnkRelCheckBox->isChecked();
     e.WicScaleOpt = ScaleOptComboBox->currentIndex();
 
     // ウィンドウ
     e.HomeWindow = HomeWinEdit->text();
-    e.HomWinMaximize = HomWinMaxCheckBox->isChecked();
-    number(ScrWdUpDown, e.DefScrWidth);
-    number(ScrHiUpDown, e.DefScrHeight);
-    e.ChildWinMaximize = ChildMaxCheckBox->isChecked();
-    e.HideTitleMenu = HideTitleCheckBox->isChecked();
-    e.RestoreScrPos = RstScrPosCheckBox->isChecked();
-    e.ActivateDistWin = ActDstWinCheckBox->isChecked();
-    e.OpenLastFile = OpenLastCheckBox->isChecked();
 
     // 表示. The map's opacity keeps within 1..255: 0 or more than a byte would hide the map.
-    e.AlwaysShowNp = AlwaysShowCheckBox->isChecked();
-    e.OnlyNpHideGfrm = OnlyNpHideGfrmCheckBox->isChecked();
-    e.NoNpHideGfrm = NoNpHideGfrmCheckBox->isChecked();
-    e.PlateOnGFrame = PlateOnGfrmCheckBox->isChecked();
     e.PlateAlign = PlateAlignComboBox->currentIndex();
     e.PlateShape = PlateShapeComboBox->currentIndex();
-    e.GLineRightAngle = GlRightAngCheckBox->isChecked();
-    e.ImageIsBack = ImgIsBakCheckBox->isChecked();
-    e.ShowDstGrp = ShowDstGrpCheckBox->isChecked();
-    e.MapViewSelRect = MapVSelRctCheckBox->isChecked();
-    e.FitMapView = FitMapVCheckBox->isChecked();
     e.MapAlpha = ClampedNumber(MapAlphaEdit->text(), 255, 255);
 
     // その他1. A wheel step of 0 would stop wheel scrolling.
-    e.SpreadAlign = AlignCheckBox->isChecked();
-    e.SpreadShuffle = ShuffleCheckBox->isChecked();
-    number(ArngPtUpDown, e.ArrangePt);
-    number(GridSzUpDown, e.GridSize);
-    e.SnapGrid = SnapCheckBox->isChecked();
-    e.CopyCLine = CopyCLineCheckBox->isChecked();
-    e.ClipPosSort = PosSortCheckBox->isChecked();
-    e.NewDropPos = NewDropPosCheckBox->isChecked();
-    e.DropImgFile = DropImgCheckBox->isChecked();
-    e.NewBlankDblClick = NewBlkDblClickCheckBox->isChecked();
-    e.FrameAllSelect = FrmAllSelCheckBox->isChecked();
-    e.ChgGrpModeCtrl = ChgGrpModeCtrlCheckBox->isChecked();
-    e.RDragScroll = RDragScrollCheckBox->isChecked();
-    e.SelJumpFrg = SelJumpFrgCheckBox->isChecked();
     e.WheelScrQty = ClampedNumber(ScrQtyEdit->text(), 16, EditMaximum(ScrQtyEdit));
-    e.WheelShiftHorz = ShiftHorzCheckBox->isChecked();
-    e.PrintMonochrome = PrintMonoCheckBox->isChecked();
-    e.PrintBackGr = PrintBgCheckBox->isChecked();
-    e.PrintTime = PrintTimeCheckBox->isChecked();
-    e.PrintScrSize = PrintScrSizeCheckBox->isChecked();
     e.FixPrnLWidth = MinPrnLWCombo->currentIndex();
     e.JpegQuality = JpgQTrackBar->value();
 
     // その他2
-    e.TrimMovTop = TrmMovCheckBox->isChecked();
-    e.TrimScrSize = TrmSizCheckBox->isChecked();
-    e.TrimFixSize = TrmFixCheckBox->isChecked();
-    e.TrimSaveAs = TrmSavCheckBox->isChecked();
-    number(TrmMgnUpDown, e.TrimMargin);
-    number(TrmWdUpDown, e.TrimFixWd);
-    number(TrmHiUpDown, e.TrimFixHi);
-    e.ExportUTF8 = ExportUtf8CheckBox->isChecked();
     e.CsvFormat = ExportColumnsFormat();
 
     // プラグイン: a changed folder (compared exactly) brings a new plug-in manager.
@@ -384,7 +343,6 @@ void TOptionDlg::StoreOtherTabs()
         SpiManager = nullptr;
         SpiManager = new TSpiManager(e.SpiDir);
     }
-    e.UseSpiFirst = UseSpiFirstCheckBox->isChecked();
 
     // 関連付け: the icons cached by extension may now belong to other programs.
     e.AssocList.clear();

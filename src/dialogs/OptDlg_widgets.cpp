@@ -19,6 +19,16 @@ constexpr int TabWidth = 120;
 
 QColor Qc(TColor c) { return ToQColor(c); }
 
+/** Starts an owner-drawn list row: painter saved, row filled (highlighted when selected), text colour and font set. */
+void BeginListRow(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->fillRect(option.rect, option.palette.color(selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(option.font);
+}
+
 } // namespace
 
 TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent)
@@ -308,8 +318,7 @@ void TColorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QPalette& pal = option.palette;
     const QFontMetrics metrics(option.font);
     const int y = r.top() + (r.height() - metrics.height()) / 2;
-    painter->save();
-    painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+    BeginListRow(painter, option);
     const QRect swatch(r.left(), r.top(), 30, r.height());
     const TColor color = mDialog->GetItemColor(index.row());
     painter->setFont(option.font);
@@ -333,12 +342,7 @@ TFontItemDelegate::TFontItemDelegate(TOptionDlg* dialog) : QStyledItemDelegate(d
 void TFontItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect r = option.rect;
-    const QPalette& pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->save();
-    painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
-    painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-    painter->setFont(option.font);
+    BeginListRow(painter, option);
     const QFontMetrics metrics(option.font);
     const int x = r.left() + 2;
     const int base = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
@@ -369,11 +373,7 @@ void TShortCutDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 {
     const QRect r = option.rect;
     const QPalette& pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    painter->save();
-    painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
-    painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-    painter->setFont(option.font);
+    BeginListRow(painter, option);
     const QStringList fields = index.data().toString().split(QLatin1Char('\t'));
     if (fields.size() == 3) {
         const int x = r.left() + 2;
