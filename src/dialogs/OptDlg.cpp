@@ -363,8 +363,7 @@ void TOptionDlg::OkActionUpdate()
 
     auto setNumberEnabled = [this](QLineEdit* edit, bool on) {
         edit->setEnabled(on);
-        for (auto* buttons : findChildren<TUpDownButtons*>())
-            if (buttons->property("edit").value<QObject*>() == edit) buttons->setEnabled(on);
+        if (TUpDownButtons* buttons = mUpDownButtons.value(edit)) buttons->setEnabled(on);
     };
     setNumberEnabled(TrmMgnEdit, TrmMovCheckBox->isChecked() || TrmSizCheckBox->isChecked());
     TrmFixCheckBox->setEnabled(TrmSizCheckBox->isChecked());

@@ -8,6 +8,7 @@
 #include "arwline.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -390,6 +391,7 @@ private:
 
     std::unique_ptr<TMarkList> mMarkList;
     QList<QLineEdit*> mNumberEdits;
+    QHash<QLineEdit*, TUpDownButtons*> mUpDownButtons; // each numeric edit's buttons (children of the dialog)
     QTimer* mIdle = nullptr;
     bool mClosing = false;
     bool mShowing = false;  // the dialog is being loaded: change handlers run as the loading asks

@@ -61,8 +61,8 @@ QWidget* TOptionDlg::NumericEdit(QLineEdit*& edit, TUpDown& updown, int min, int
     updown.Min = min;
     updown.Max = max;
     auto* buttons = new TUpDownButtons(updown, edit);
-    buttons->setProperty("edit", QVariant::fromValue<QObject*>(edit));
     mNumberEdits.append(edit);
+    mUpDownButtons.insert(edit, buttons);
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { NumberEditChange(edit); });
     edit->installEventFilter(this);
     return buttons;
