@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,7 +176,11 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent)
         bool ok = false;
         QFontDialog::FontDialogOptions options;
         if (fixedOnly) options |= QFontDialog::MonospacedFonts;
-        const QFont chosen = QFontDialog::getFont(&ok, current.ToQFont(), this, QStringLiteral("フォント"), options);
+        // The dialog is offered the face actually in use (a Windows face name is substituted) at its point size.
+        QFont initial = current.ToQFont();
+        initial.setFamily(QFontInfo(initial).family());
+        initial.setPointSize(std::max(1, current.Size()));
+        const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("フォント"), options);
         if (!ok) return std::nullopt;
         TFont font = current;
         font.Name = (current.IsVertical() ? QStringLiteral("@") : QString()) + chosen.family();

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
@@ -80,6 +83,11 @@ int AppEntry(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
+    // Qt's own dialogs (colour, font, file) and buttons speak the program's language, Japanese.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
 
     std::unique_ptr<TMindtesMainForm> mainForm;
     std::vector<std::unique_ptr<QWidget>> forms;
