@@ -239,3 +239,25 @@ TEST_F(OptDlgTest, FileTypeButtonsReportInTheDialogsOwnWords)
     EXPECT_TRUE(Boxes[2].Text.startsWith(QStringLiteral("設定に失敗しました")));
     EXPECT_EQ(Boxes[2].Caption, QStringLiteral("エラー"));
 }
+
+TEST_F(OptDlgTest, PlugInListShowsEachPlugInAndConfiguresOnlyThoseThatCan)
+{
+    Dlg->ChooseFolder = [](const QString&, const QString&) { return QStringLiteral(MT_SPI_TEST_DIR); };
+    Dlg->SpiRefBtnClick();
+    const QStringList rows = Items(Dlg->SpiListBox);
+    ASSERT_EQ(rows.size(), SpiManager->Plugins.size());
+    const int a = rows.indexOf(QStringLiteral("a_decoder.spi    TSTIMG picture"));
+    const int b = rows.indexOf(QStringLiteral("b_altdecoder.SPI "));
+    ASSERT_GE(a, 0) << rows.join(u'|').toStdString();
+    ASSERT_GE(b, 0) << rows.join(u'|').toStdString();
+
+    Dlg->OkActionUpdate();
+    EXPECT_FALSE(Dlg->ConfigSpiAction->isEnabled()); // no row chosen
+    Dlg->SpiListBox->setCurrentRow(b);
+    Dlg->OkActionUpdate();
+    EXPECT_FALSE(Dlg->ConfigSpiAction->isEnabled()); // a plug-in without a settings dialog
+    Dlg->SpiListBox->setCurrentRow(a);
+    Dlg->OkActionUpdate();
+    EXPECT_TRUE(Dlg->ConfigSpiAction->isEnabled());
+    Dlg->ConfigSpiAction->trigger(); // the plug-in's own dialog; the result is not used
+}
