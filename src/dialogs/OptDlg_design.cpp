@@ -4,6 +4,7 @@
 
 #include "Envdata.h"
 #include "Guard.h"
+#include "OptDlg_design.h"
 #include "OptDlg_widgets.h"
 #include "TCanvas.h"
 #include "Userfunc_draw.h"
@@ -32,23 +33,6 @@ const char16_t* const ColorCaptions[ColorItemCount] = {
 const QString FontCaptions = QStringLiteral("断片|表札|標識|関係線ラベル|タイトル|グループリスト|断片リスト|拡張検索リスト|ステータスバー|ダイアログ");
 const QString SizeCaptions = QStringLiteral("グループ枠の線幅|グループ枠の最大丸み|グループリストの行間|断片リストの行間|拡張検索リストの行間|断片の余白");
 
-// Colour, font and size items that the preview's click rules choose.
-enum : int {
-    ciFragFG = 0, ciFragBG = 1, ciSelFG = 2, ciSelBG = 3, ciPlateFG = 4, ciPlateBG = 5, ciBorder = 6,
-    ciSelectRect = 7, ciSymbol = 8, ciBackground = 9, ciFragLine = 11, ciGroupFrame = 12, ciGroupLine = 13,
-    ciLineLabel = 14, ciGroupListFG = 15, ciGroupListOFF = 16, ciMapView = 18
-};
-enum : int { fiFragment = 0, fiPlate = 1, fiSymbol = 2, fiLineLabel = 3, fiGroupList = 5, fiStatusBar = 8, fiDialog = 9 };
-enum : int { siFrameWidth = 0, siRoundness = 1, siGroupListSpacing = 2, siFragListSpacing = 3, siFindExSpacing = 4, siMargin = 5 };
-
-/** Face, size, style and character set of source; the font colour of target stays. */
-void AssignFontFace(TFont& target, const TFont& source)
-{
-    const TColor color = target.Color;
-    target = source;
-    target.Color = color;
-}
-
 TFont WithColor(const TFont& font, TColor color)
 {
     TFont f = font;
@@ -56,24 +40,15 @@ TFont WithColor(const TFont& font, TColor color)
     return f;
 }
 
-/** Within tol pixels of the rectangle's outline: inside it grown by tol, not inside it shrunk by tol. */
-bool NearOutline(const TRect& r, int x, int y, int tol)
-{
-    const TRect outer(r.Left - tol, r.Top - tol, r.Right + tol, r.Bottom + tol);
-    const TRect inner(r.Left + tol, r.Top + tol, r.Right - tol, r.Bottom - tol);
-    return outer.Contains(x, y) && !inner.Contains(x, y);
-}
-
-/** The size of a text in a font, as a canvas measures it. */
-QSize TextExtent(const TFont& font, const QString& text)
-{
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    TCanvas canvas(&scratch);
-    canvas.Font = font;
-    return QSize(canvas.TextWidth(text), canvas.TextHeight(text));
-}
-
 } // namespace
+
+void AssignFontFace(TFont& target, const TFont& source)
+{
+    const TColor color = target.Color;
+    target = source;
+    target.Color = color;
+}
+
 
 void TOptionDlg::BuildDesignTab()
 {
@@ -438,186 +413,4 @@ void TOptionDlg::TabSheet1Show()
     StatusBar1->update();
     ColListBox->viewport()->update();
     FontButton->setEnabled(FontComboBox->currentIndex() >= 0);
-}
-
-// ---- Choosing by clicking the preview ----
-
-void TOptionDlg::SamplePanelMouseDown(int x, int y)
-{
-    auto choose = [this](int font, int color) {
-        FontComboBox->setCurrentIndex(font);
-        ColListBox->setCurrentRow(color);
-    };
-    // Is (x, y) inside the box of the sample's caption (measured from the sample's top-left)?
-    auto onCaption = [x, y](const TSampleImage& image, const QString& caption) {
-        const int width = TextExtent(image.Font, caption).width();
-        const int height = TextExtent(image.Font, QStringLiteral(" ")).height();
-        return x < image.Bounds.Left + width && y >= image.Bounds.Top && y < image.Bounds.Top + height;
-    };
-    if (NearOutline(NrmFrgImage.Bounds, x, y, 4)) {
-        choose(fiFragment, ciBorder);
-    } else if (NrmFrgImage.Bounds.Contains(x, y)) {
-        choose(fiFragment, onCaption(NrmFrgImage, QStringLiteral("断片")) ? ciFragFG : ciFragBG);
-    } else if (NearOutline(SelFrgImage.Bounds, x, y, 4)) {
-        choose(fiFragment, ciSelectRect);
-    } else if (SelFrgImage.Bounds.Contains(x, y)) {
-        choose(fiFragment, onCaption(SelFrgImage, QStringLiteral("選択中")) ? ciSelFG : ciSelBG);
-    } else if (NearOutline(PlateImage.Bounds, x, y, 4)) {
-        choose(fiPlate, ciBorder);
-    } else if (PlateImage.Bounds.Contains(x, y)) {
-        choose(fiPlate, onCaption(PlateImage, QStringLiteral("表札")) ? ciPlateFG : ciPlateBG);
-    } else if (NearOutline(GrpFrmShapeBounds, x, y, 8)) {
-        choose(-1, ciGroupFrame);
-        const TRect& f = GrpFrmShapeBounds;
-        SizSpComboBox->setCurrentIndex(PtOnRoundRectFrame(x, y, f.Left, f.Top, f.Right, f.Bottom, 16) ? siRoundness : siFrameWidth);
-        SizSpComboBoxChange();
-    } else {
-        choose(-1, ciBackground);
-    }
-    FontButton->setEnabled(FontComboBox->currentIndex() >= 0);
-}
-
-void TOptionDlg::SymLabelClick()
-{
-    FontComboBox->setCurrentIndex(fiSymbol);
-    ColListBox->setCurrentRow(ciSymbol);
-    FontButton->setEnabled(true);
-}
-
-void TOptionDlg::GLinePBoxMouseDown(int x, int y)
-{
-    ColListBox->setCurrentRow(GLineSample.HitTest(x, y) ? ciGroupLine : ciLineLabel);
-    FontComboBox->setCurrentIndex(fiLineLabel);
-    FontButton->setEnabled(true);
-}
-
-void TOptionDlg::FLinePBoxMouseDown(int x, int y)
-{
-    ColListBox->setCurrentRow(FLineSample.HitTest(x, y) ? ciFragLine : ciLineLabel);
-    FontComboBox->setCurrentIndex(fiLineLabel);
-    FontButton->setEnabled(true);
-}
-
-void TOptionDlg::GrpCheckListBoxClick(int row)
-{
-    FontComboBox->setCurrentIndex(fiGroupList);
-    ColListBox->setCurrentRow(row == 0 || row == 1 ? ciGroupListFG : ciGroupListOFF);
-    SizSpComboBox->setCurrentIndex(siGroupListSpacing);
-    SizSpComboBoxChange();
-    FontButton->setEnabled(true);
-}
-
-void TOptionDlg::StatusBar1Click()
-{
-    FontComboBox->setCurrentIndex(fiStatusBar);
-    FontButton->setEnabled(true);
-}
-
-void TOptionDlg::FontComboBoxChange() { FontButton->setEnabled(FontComboBox->currentIndex() >= 0); }
-
-// ---- Pickers ----
-
-void TOptionDlg::DisableColActionExecute()
-{
-    if (ColListBox->currentRow() != ciMapView) return;
-    // No colour of its own: the overview map follows the sheet background.
-    WColor.MapView = clNone;
-    ColListBox->viewport()->update();
-}
-
-void TOptionDlg::ColButtonClick()
-{
-    const int item = ColListBox->currentRow();
-    if (item < 0 || !EnvData) {
-        TabSheet1Show();
-        return;
-    }
-    QStringList customColors;
-    EnvData->ColorsToDialog(customColors);
-    const std::optional<TColor> chosen = ChooseColor(GetItemColor(item), customColors);
-    if (chosen) {
-        // The custom colours are kept at once, whatever becomes of the options dialog.
-        EnvData->ColorsFromDialog(customColors);
-        SetItemColor(item, *chosen);
-        ColListBox->viewport()->update();
-    }
-    TabSheet1Show();
-}
-
-void TOptionDlg::FontButtonClick()
-{
-    const int item = FontComboBox->currentIndex();
-    if (item < 0 || item >= FontItemCount) {
-        TabSheet1Show();
-        return;
-    }
-    TFont& holder = FontHolder(item);
-    const std::optional<TFont> chosen = ChooseFont(holder, item == fiGroupList);
-    if (!chosen) {
-        TabSheet1Show();
-        return;
-    }
-    holder = *chosen;
-    switch (item) {
-    case fiFragment: AssignFontFace(SelFrgImage.Font, holder); break;
-    case fiGroupList: UpdateGroupListRowHeight(); break;
-    case fiStatusBar: StatusBar1->ApplyFont(holder); break;
-    case fiDialog:
-        // Dialog text stays readable in the fixed-size dialogs: at most 10 points. The
-        // application takes it at once so the user sees it; closing the options puts the
-        // settings font back unless OK stored this one.
-        if (holder.Size() > 10) holder.SetSize(10);
-        QApplication::setFont(holder.ToQFont());
-        break;
-    default: break;
-    }
-    FontComboBox->update();
-    TabSheet1Show();
-}
-
-void TOptionDlg::SizSpComboBoxChange()
-{
-    SizValComboBox->clear();
-    const int item = SizSpComboBox->currentIndex();
-    if (item < 0) return;
-    QStringList values;
-    int index = 0;
-    const int holder = SizeHolder(item);
-    switch (item) {
-    case siFrameWidth:
-        for (int v = 1; v <= 10; ++v) values << QString::number(v);
-        index = holder - 1;
-        break;
-    case siRoundness:
-        for (int v = 0; v <= 110; v += 10) values << QString::number(v);
-        index = holder / 10;
-        break;
-    case siGroupListSpacing:
-    case siFragListSpacing:
-    case siFindExSpacing:
-        for (int v = 0; v <= 100; v += 25) values << QStringLiteral("%1%").arg(v);
-        index = holder / 25;
-        break;
-    default:
-        for (int v = 0; v <= 20; ++v) values << QString::number(v);
-        index = holder;
-        break;
-    }
-    SizValComboBox->addItems(values);
-    // A value outside the list shows the second entry.
-    SizValComboBox->setCurrentIndex(index < 0 || index >= values.size() ? 1 : index);
-}
-
-void TOptionDlg::SizValComboBoxChange()
-{
-    const int item = SizSpComboBox->currentIndex();
-    const int i = SizValComboBox->currentIndex();
-    if (item < 0 || i < 0) return;
-    switch (item) {
-    case siFrameWidth: SetSizeHolder(item, i + 1); break;
-    case siRoundness: SetSizeHolder(item, i * 10); break;
-    case siMargin: SetSizeHolder(item, i); break;
-    default: SetSizeHolder(item, i * 25); break;
-    }
-    TabSheet1Show();
 }
