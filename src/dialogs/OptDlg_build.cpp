@@ -137,6 +137,19 @@ void TOptionDlg::BuildFrame()
     connect(FindEdit, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { FindEditChange(); }); });
 
     PageControl1->OnChange = [this] { RunGuarded([this] { PageControl1Change(); }); };
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs, as in any tabbed dialog.
+    const QList<QKeySequence> nextKeys = QKeySequence::keyBindings(QKeySequence::NextChild) << QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    const QList<QKeySequence> previousKeys = QKeySequence::keyBindings(QKeySequence::PreviousChild)
+                                             << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab) << QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    for (const auto& [keys, step] : {std::pair{nextKeys, 1}, std::pair{previousKeys, -1}}) {
+        auto* next = new QAction(this);
+        next->setShortcuts(keys);
+        connect(next, &QAction::triggered, this, [this, step] {
+            const int count = PageControl1->PageCount();
+            PageControl1->SetActivePageIndex((PageControl1->ActivePageIndex() + step + count) % count);
+        });
+        addAction(next);
+    }
     PageControl1->SetActivePageIndex(5); // その他1 until the user picks another tab
     setMinimumSize(644, 511);
     resize(644, 511);
