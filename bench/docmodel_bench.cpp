@@ -1,14 +1,11 @@
 // Deleting fragments from a large document: one pass over fragments and lines, not one per
 // deleted fragment.
-#include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
 #include "arwline.h"
-#include "inistore.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -56,20 +53,3 @@ void BM_DeleteTenthOfFragments(benchmark::State& state)
 BENCHMARK(BM_DeleteTenthOfFragments)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    IniStore = new TIniStore(dir.filePath(QStringLiteral("Mindtes.INI")));
-    EnvData = new TEnvData(nullptr);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete EnvData;
-    delete IniStore;
-    return 0;
-}

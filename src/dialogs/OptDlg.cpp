@@ -1,6 +1,7 @@
 // The options dialog: its frame, each showing (FormShow), OK and the idle-time enabling rules.
 #include "OptDlg.h"
 
+#include "ColorChooser.h"
 #include "Envdata.h"
 #include "FileAssoc.h"
 #include "Guard.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -160,18 +160,7 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent)
     ChooseFolder = [this](const QString& caption, const QString& start) {
         return QFileDialog::getExistingDirectory(this, caption, start);
     };
-    ChooseColor = [this](TColor current, QStringList& customColors) -> std::optional<TColor> {
-        // The custom colours of the settings ("ColorA=RRGGBB" lines, 0x00BBGGRR values) go to the
-        // dialog's sixteen slots and come back from them.
-        for (int i = 0; i < customColors.size() && i < QColorDialog::customCount(); ++i)
-            QColorDialog::setCustomColor(i, ToQColor(static_cast<TColor>(customColors[i].section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
-        const QColor chosen = QColorDialog::getColor(ToQColor(current), this, QStringLiteral("色の設定"));
-        for (int i = 0; i < customColors.size() && i < QColorDialog::customCount(); ++i)
-            customColors[i] = customColors[i].section(QLatin1Char('='), 0, 0) + QLatin1Char('=') +
-                              QString::asprintf("%06X", static_cast<unsigned>(FromQColor(QColorDialog::customColor(i))));
-        if (!chosen.isValid()) return std::nullopt;
-        return FromQColor(chosen);
-    };
+    ChooseColor = [this](TColor current) { return ChooseColorWithCustomColors(this, current); };
     ChooseFont = [this](const TFont& current, bool fixedOnly) -> std::optional<TFont> {
         bool ok = false;
         QFontDialog::FontDialogOptions options;

@@ -92,8 +92,8 @@ public:
     std::function<QString(const QString& title, const QString& filter)> ChooseFile;
     /** A folder: (caption, start) -> the folder, empty for Cancel. */
     std::function<QString(const QString& caption, const QString& start)> ChooseFolder;
-    /** A colour: (current, custom colours in and out) -> the choice, nothing for Cancel. */
-    std::function<std::optional<TColor>(TColor current, QStringList& customColors)> ChooseColor;
+    /** A colour: current -> the choice, nothing for Cancel. The colour dialog keeps the settings' custom colours itself. */
+    std::function<std::optional<TColor>(TColor current)> ChooseColor;
     /** A font: (current, fixed pitch only) -> the choice, nothing for Cancel. */
     std::function<std::optional<TFont>(const TFont& current, bool fixedOnly)> ChooseFont;
     /** Where the file-type registration writes (the user's data folder unless tests say else). */

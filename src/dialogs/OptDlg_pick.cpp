@@ -124,16 +124,12 @@ void TOptionDlg::DisableColActionExecute()
 void TOptionDlg::ColButtonClick()
 {
     const int item = ColListBox->currentRow();
-    if (item < 0 || !EnvData) {
+    if (item < 0) {
         TabSheet1Show();
         return;
     }
-    QStringList customColors;
-    EnvData->ColorsToDialog(customColors);
-    const std::optional<TColor> chosen = ChooseColor(GetItemColor(item), customColors);
-    if (chosen) {
-        // The custom colours are kept at once, whatever becomes of the options dialog.
-        EnvData->ColorsFromDialog(customColors);
+    // The custom colours of the colour dialog go to the settings at once, whatever becomes of the options.
+    if (const std::optional<TColor> chosen = ChooseColor(GetItemColor(item))) {
         SetItemColor(item, *chosen);
         ColListBox->viewport()->update();
     }

@@ -1,5 +1,6 @@
 #include "PropDlg.h"
 
+#include "ColorChooser.h"
 #include "Envdata.h"
 #include "Fragment.h"
 #include "Fragset.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -71,19 +71,7 @@ TFrgPropDlg::TFrgPropDlg(QWidget* parent) : QDialog(parent)
     HiUpDown.Max = 50;
     BuildActions();
     BuildControls();
-    ChooseColor = [this](TColor current) -> std::optional<TColor> {
-        QStringList custom;
-        EnvData->ColorsToDialog(custom);
-        for (int i = 0; i < custom.size() && i < QColorDialog::customCount(); ++i)
-            QColorDialog::setCustomColor(i, ToQColor(static_cast<TColor>(custom[i].mid(7).toUInt(nullptr, 16))));
-        const QColor chosen = QColorDialog::getColor(ToQColor(current), this);
-        for (int i = 0; i < custom.size() && i < QColorDialog::customCount(); ++i)
-            custom[i] = custom[i].left(7) +
-                        QString::number(FromQColor(QColorDialog::customColor(i)), 16).toUpper().rightJustified(6, u'0');
-        EnvData->ColorsFromDialog(custom);
-        if (!chosen.isValid()) return std::nullopt;
-        return FromQColor(chosen);
-    };
+    ChooseColor = [this](TColor current) { return ChooseColorWithCustomColors(this, current); };
 
     // The enabling rules run while the dialog is idle; the fit bar follows Shift and Ctrl.
     auto* idle = new QTimer(this);

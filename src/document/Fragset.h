@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 class QPrinter;
 class TArrowLine;
@@ -251,6 +252,11 @@ public:
     TFragment* FindByLink(const QString& path) const;
     /** Appends the visible unselected fragments whose rects touch frag's; returns the list's count. */
     int CollectOverlaps(const TFragment* frag, TFragList* list) const;
+    /**
+     * The unselected visible fragments touching any of the movers, each once, appended in
+     * fragment-list order. A coarse grid of the movers keeps this near movers + fragments.
+     */
+    int CollectOverlaps(const std::vector<TFragment*>& movers, TFragList* list) const;
     /** Appends frag and everything joined to it over fragment lines; returns the list's count. */
     int CollectConnected(TFragment* frag, TFragList* list, bool selectedOnly) const;
     /** Adds every fragment joined to frag over fragment lines to the selection. */

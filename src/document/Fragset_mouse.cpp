@@ -84,40 +84,6 @@ bool Contains(const TRect& outer, const TRect& inner)
            inner.Bottom <= outer.Bottom;
 }
 
-// Unselected visible fragments touching any of the movers, each once, in fragment-list order.
-// A coarse grid of the movers keeps a drag step near movers + fragments, not their product.
-void CollectOverlapsOf(const TFragList& all, const std::vector<TFragment*>& movers, TFragList& out)
-{
-    constexpr int Cell = 256;
-    auto cellOf = [](int v) { return v >= 0 ? v / Cell : (v - Cell + 1) / Cell; };
-    auto key = [](int cx, int cy) { return (static_cast<quint64>(static_cast<quint32>(cx)) << 32) | static_cast<quint32>(cy); };
-    // Touching edges count, so a rect's right and bottom coordinates are part of its cells.
-    QHash<quint64, std::vector<const TFragment*>> grid;
-    for (const TFragment* m : movers) {
-        const TRect& r = m->Rect;
-        for (int cy = cellOf(r.Top); cy <= cellOf(r.Bottom); ++cy)
-            for (int cx = cellOf(r.Left); cx <= cellOf(r.Right); ++cx) grid[key(cx, cy)].push_back(m);
-    }
-    for (TFragment* f : all) {
-        if (f->Selected || !f->Shown) continue;
-        const TRect& r = f->Rect;
-        bool hit = false;
-        for (int cy = cellOf(r.Top); cy <= cellOf(r.Bottom) && !hit; ++cy) {
-            for (int cx = cellOf(r.Left); cx <= cellOf(r.Right) && !hit; ++cx) {
-                const auto it = grid.constFind(key(cx, cy));
-                if (it == grid.cend()) continue;
-                for (const TFragment* m : *it) {
-                    const TRect& a = m->Rect;
-                    if (a.Right >= r.Left && a.Bottom >= r.Top && r.Right >= a.Left && r.Bottom >= a.Top) {
-                        hit = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (hit) out.Add(f);
-    }
-}
 
 } // namespace
 
@@ -270,7 +236,7 @@ void TFragSet::DragSelection(TFragment* hit, int shift, int x, int y)
 
     // Erase the old places and note the frames the fragments touch.
     TFragList overlaps;
-    CollectOverlapsOf(*Frags, selected, overlaps);
+    CollectOverlaps(selected, &overlaps);
     for (TFragment* f : selected) {
         f->Erase();
         for (int g : f->Groups) {

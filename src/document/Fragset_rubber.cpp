@@ -6,11 +6,12 @@
 #include "Grpinfs.h"
 #include "arwline.h"
 
+#include <QHash>
 #include <QRandomGenerator>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,38 +39,109 @@ void Push(double force, double x, double y, double g, double& px, double& py)
     py = force * y / g;
 }
 
+/**
+ * The fragment-to-fragment lines seen from the selection of a rubber layout step: the cluster
+ * of each selected fragment (visible fragments connected over lines, as CollectConnected walks
+ * them) and, for each selected fragment, the first line in list order to each other selected
+ * fragment it is joined to directly (as TArrowList::Find answers).
+ */
+class TRubberLinks {
+public:
+    TRubberLinks(const TFragList& frags, const TArrowList& lines, const std::vector<TFragment*>& selected)
+    {
+        QHash<int, int> slotOf; // fragment ID -> union-find slot of a visible fragment
+        for (const TFragment* f : frags)
+            if (f->Shown) slotOf.insert(f->ID, static_cast<int>(slotOf.size()));
+        mParent.resize(static_cast<size_t>(slotOf.size()));
+        for (size_t i = 0; i < mParent.size(); ++i) mParent[i] = static_cast<int>(i);
+        QHash<int, int> indexOf; // fragment ID -> index in the selection
+        for (size_t i = 0; i < selected.size(); ++i) indexOf.insert(selected[i]->ID, static_cast<int>(i));
+        mNeighbours.resize(selected.size());
+        for (const TArrowLine* line : lines) {
+            if (!line || line->Kind != lkFragFrag) continue;
+            const auto a = slotOf.constFind(line->FR);
+            const auto b = slotOf.constFind(line->TO);
+            if (a != slotOf.cend() && b != slotOf.cend()) mParent[size_t(Root(*a))] = Root(*b);
+            const auto p = indexOf.constFind(line->FR);
+            const auto q = indexOf.constFind(line->TO);
+            if (p != indexOf.cend() && q != indexOf.cend() && *p != *q) {
+                Join(*p, *q, line);
+                Join(*q, *p, line);
+            }
+        }
+        mCluster.resize(selected.size());
+        for (size_t i = 0; i < selected.size(); ++i) {
+            const auto slot = selected[i]->Shown ? slotOf.constFind(selected[i]->ID) : slotOf.cend();
+            // A hidden fragment is connected to nothing: a cluster of its own.
+            mCluster[i] = slot != slotOf.cend() ? Root(*slot) : -1 - static_cast<int>(i);
+        }
+    }
+
+    int Cluster(int i) const { return mCluster[size_t(i)]; }
+    /** The selected fragments joined to selected fragment i directly, with their lines. */
+    const std::vector<std::pair<int, const TArrowLine*>>& Neighbours(int i) const { return mNeighbours[size_t(i)]; }
+
+private:
+    void Join(int from, int to, const TArrowLine* line)
+    {
+        auto& list = mNeighbours[size_t(from)];
+        for (const auto& [other, first] : list)
+            if (other == to) return; // an earlier line between the two answers
+        list.emplace_back(to, line);
+    }
+    int Root(int i)
+    {
+        while (mParent[size_t(i)] != i) {
+            mParent[size_t(i)] = mParent[size_t(mParent[size_t(i)])];
+            i = mParent[size_t(i)];
+        }
+        return i;
+    }
+
+    std::vector<int> mParent;  // union-find over the visible fragments
+    std::vector<int> mCluster; // selection index -> cluster
+    std::vector<std::vector<std::pair<int, const TArrowLine*>>> mNeighbours;
+};
+
 } // namespace
 
 bool TFragSet::RubberLayoutStep(int len, int spc)
 {
     if (SelFrags->Count() < 2) return false;
+    std::vector<TFragment*> selected(SelFrags->cbegin(), SelFrags->cend());
     TFragList overlaps;
-    for (TFragment* f : std::as_const(*SelFrags)) {
-        CollectOverlaps(f, &overlaps);
-        f->StepX = 0;
-        f->StepY = 0;
+    CollectOverlaps(selected, &overlaps);
+    // The clusters and the direct lines are worked out once per step: a pair then costs a
+    // lookup, not a walk over every line.
+    const TRubberLinks links(*Frags, *Lines, selected);
+    // The pair loop reads and writes plain arrays: n² / 2 pairs must not chase n² pointers.
+    const size_t n = selected.size();
+    std::vector<double> left(n), top(n), stepX(n, 0.0), stepY(n, 0.0);
+    std::vector<char> skip(n);
+    for (size_t i = 0; i < n; ++i) {
+        left[i] = selected[i]->Rect.Left;
+        top[i] = selected[i]->Rect.Top;
+        skip[i] = IsDockedPlate(*selected[i]);
     }
-
-    const int n = SelFrags->Count();
-    for (int i = 0; i < n; ++i) {
-        TFragment* p = SelFrags->Items(i);
-        if (IsDockedPlate(*p)) continue;
-        TFragList connected;
-        CollectConnected(p, &connected, false);
-        const QSet<const TFragment*> cluster(connected.cbegin(), connected.cend());
-        for (int j = i + 1; j < n; ++j) {
-            TFragment* q = SelFrags->Items(j);
-            if (IsDockedPlate(*q)) continue;
-            const double dx = double(q->Rect.Left) - p->Rect.Left;
-            const double dy = double(q->Rect.Top) - p->Rect.Top;
+    std::vector<const TArrowLine*> lineTo(n, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        if (skip[i]) continue;
+        const int pid = selected[i]->ID;
+        const int cluster = links.Cluster(int(i));
+        for (const auto& [j, line] : links.Neighbours(int(i))) lineTo[size_t(j)] = line;
+        for (size_t j = i + 1; j < n; ++j) {
+            if (skip[j]) continue;
+            const double dx = left[j] - left[i];
+            const double dy = top[j] - top[i];
             const double d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
             double force = 0, vx = dx, vy = dy, g = d;
-            const TArrowLine* line = cluster.contains(q) ? Lines->Find(lkFragFrag, p->ID, q->ID) : nullptr;
-            if (!cluster.contains(q)) {
+            const bool sameCluster = links.Cluster(int(j)) == cluster;
+            const TArrowLine* line = sameCluster ? lineTo[j] : nullptr;
+            if (!sameCluster) {
                 force = (d - spc) * 0.01;
             } else if (line) {
                 // Along the line as drawn, from its end at p to its end at q.
-                const bool fromP = line->FR == p->ID;
+                const bool fromP = line->FR == pid;
                 const TPoint a = fromP ? line->DocFrom : line->DocTo;
                 const TPoint b = fromP ? line->DocTo : line->DocFrom;
                 vx = double(b.x) - a.x;
@@ -81,11 +153,16 @@ bool TFragSet::RubberLayoutStep(int len, int spc)
             }
             double px = 0, py = 0;
             Push(force, vx, vy, g, px, py);
-            p->StepX += px;
-            p->StepY += py;
-            q->StepX -= px;
-            q->StepY -= py;
+            stepX[i] += px;
+            stepY[i] += py;
+            stepX[j] -= px;
+            stepY[j] -= py;
         }
+        for (const auto& [j, line] : links.Neighbours(int(i))) lineTo[size_t(j)] = nullptr;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        selected[i]->StepX = stepX[i];
+        selected[i]->StepY = stepY[i];
     }
 
     const bool moves = std::any_of(SelFrags->cbegin(), SelFrags->cend(), [](const TFragment* f) {
@@ -93,7 +170,7 @@ bool TFragSet::RubberLayoutStep(int len, int spc)
     });
     if (!moves) return false;
 
-    for (TFragment* f : std::as_const(*SelFrags)) {
+    for (TFragment* f : selected) {
         if (f == DownFrag || IsDockedPlate(*f)) continue;
         f->Erase();
         f->StepX = std::clamp(f->StepX, -MaxStep, MaxStep);

@@ -10,6 +10,7 @@
 #include "arwline.h"
 #include "grpframe.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cstdint>
@@ -342,6 +343,39 @@ int TFragSet::CollectOverlaps(const TFragment* frag, TFragList* list) const
     for (TFragment* f : std::as_const(*Frags)) {
         if (f == frag || f->Selected || !f->Shown) continue;
         if (Touches(f->Rect, frag->Rect) && !list->contains(f)) list->Add(f);
+    }
+    return list->Count();
+}
+
+int TFragSet::CollectOverlaps(const std::vector<TFragment*>& movers, TFragList* list) const
+{
+    constexpr int Cell = 256;
+    auto cellOf = [](int v) { return v >= 0 ? v / Cell : (v - Cell + 1) / Cell; };
+    auto key = [](int cx, int cy) { return (static_cast<quint64>(static_cast<quint32>(cx)) << 32) | static_cast<quint32>(cy); };
+    // Touching edges count, so a rect's right and bottom coordinates are part of its cells.
+    QHash<quint64, std::vector<const TFragment*>> grid;
+    for (const TFragment* m : movers) {
+        const TRect& r = m->Rect;
+        for (int cy = cellOf(r.Top); cy <= cellOf(r.Bottom); ++cy)
+            for (int cx = cellOf(r.Left); cx <= cellOf(r.Right); ++cx) grid[key(cx, cy)].push_back(m);
+    }
+    for (TFragment* f : std::as_const(*Frags)) {
+        if (f->Selected || !f->Shown) continue;
+        const TRect& r = f->Rect;
+        bool hit = false;
+        for (int cy = cellOf(r.Top); cy <= cellOf(r.Bottom) && !hit; ++cy) {
+            for (int cx = cellOf(r.Left); cx <= cellOf(r.Right) && !hit; ++cx) {
+                const auto it = grid.constFind(key(cx, cy));
+                if (it == grid.cend()) continue;
+                for (const TFragment* m : *it) {
+                    if (Touches(m->Rect, r)) {
+                        hit = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (hit) list->Add(f);
     }
     return list->Count();
 }

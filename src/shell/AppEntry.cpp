@@ -13,9 +13,8 @@
 
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
-    QStringLiteral("TStretchDlg"), QStringLiteral("TOptionDlg"),  QStringLiteral("TOptIndDlg"),
+    QStringLiteral("TOptionDlg"),
     QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
-    QStringLiteral("TRubLayDlg"),
 };
 
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()

@@ -70,6 +70,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectFileCommands();
     ConnectEditCommands();
     ConnectOptionCommands();
+    ConnectLayoutTools();
     FormCreate(args);
 }
 
@@ -232,6 +233,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
     Timer1->stop();
     if (EnvData) {
         EnvData->BusyCount = 1;
+        CloseLayoutTools();
         RunGuarded([this, &lastFile] { SaveSettingsAtExit(lastFile); });
     }
     QMainWindow::closeEvent(event);

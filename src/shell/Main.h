@@ -51,7 +51,7 @@ extern QPointer<QWidget> FindExForm;
 QString DocFileKey(const QString& path);
 
 /** Number of tool-button images; index i is ":/icons/btnNN.svg". */
-inline constexpr int BtnImgCount = 29;
+inline constexpr int BtnImgCount = 33;
 /** The tool-button image of an index; a null icon outside 0 .. BtnImgCount - 1. */
 QIcon BtnImgIcon(int index);
 
@@ -193,6 +193,10 @@ private:
     void ConnectFileCommands();
     /** Connects the edit commands that work on the active document, with their enabling rules. */
     void ConnectEditCommands();
+    /** Connects stretch, group stretch, rubber layout and per-document options, with their enabling. */
+    void ConnectLayoutTools();
+    /** Closes the rubber layout window at shut-down (it writes its place and bars). */
+    void CloseLayoutTools();
     /** Writes shortcuts, tool bars, placement and the last file, then the settings file (once, at exit). */
     void SaveSettingsAtExit(const QString& lastFile);
     /** Gives the document windows the main window's popups, status bar, tools and focus. */

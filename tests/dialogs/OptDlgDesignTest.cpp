@@ -174,14 +174,12 @@ TEST_F(OptDlgTest, NoColourIsOfferedOnlyForTheMapBackground)
     EXPECT_EQ(EnvData->MapView, clNone);
 }
 
-TEST_F(OptDlgTest, ColourPickerKeepsCustomColoursEvenWhenTheOptionsAreCancelled)
+TEST_F(OptDlgTest, ColourPickerOffersTheHoldersColourAndStoresTheChoice)
 {
     Dlg->ColListBox->setCurrentRow(6);
     TColor offered = 0;
-    Dlg->ChooseColor = [&offered](TColor current, QStringList& custom) -> std::optional<TColor> {
+    Dlg->ChooseColor = [&offered](TColor current) -> std::optional<TColor> {
         offered = current;
-        EXPECT_EQ(custom.size(), 16);
-        custom[0] = QStringLiteral("ColorA=123456");
         return clGreen;
     };
     Dlg->ColButtonClick();
@@ -190,18 +188,13 @@ TEST_F(OptDlgTest, ColourPickerKeepsCustomColoursEvenWhenTheOptionsAreCancelled)
     EXPECT_EQ(Dlg->NrmFrgImage.Pen.Color, clGreen);
     EXPECT_EQ(Dlg->PlateImage.Pen.Color, clGreen);
     Dlg->reject();
-    EXPECT_EQ(EnvData->CustomColors[0], static_cast<TColor>(0x123456));
     EXPECT_EQ(EnvData->FrgBorder, clGray);
 
-    // Cancel in the colour dialog changes nothing, custom colours included.
+    // Cancel in the colour dialog changes nothing.
     Reshow();
     Dlg->ColListBox->setCurrentRow(1);
-    Dlg->ChooseColor = [](TColor, QStringList& custom) -> std::optional<TColor> {
-        custom[0] = QStringLiteral("ColorA=FFFFFF");
-        return std::nullopt;
-    };
+    Dlg->ChooseColor = [](TColor) { return std::optional<TColor>(); };
     Dlg->ColButtonClick();
-    EXPECT_EQ(EnvData->CustomColors[0], static_cast<TColor>(0x123456));
     EXPECT_EQ(Dlg->GetItemColor(1), EnvData->DefFrgBG);
 }
 

@@ -80,7 +80,7 @@ void OptDlgTest::SetUp()
     Dlg->MainKeys = MainKeys;
     Dlg->ChooseFile = [](const QString&, const QString&) { return QString(); };
     Dlg->ChooseFolder = [](const QString&, const QString&) { return QString(); };
-    Dlg->ChooseColor = [](TColor, QStringList&) { return std::optional<TColor>(); };
+    Dlg->ChooseColor = [](TColor) { return std::optional<TColor>(); };
     Dlg->ChooseFont = [](const TFont&, bool) { return std::optional<TFont>(); };
     Dlg->show();
     Settle();

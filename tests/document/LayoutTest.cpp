@@ -563,6 +563,21 @@ TEST_F(Layout, RubberStepKeepsClusterMembersTwiceTheRestLengthApart)
     EXPECT_EQ(TopLeft(b), TPoint(167, 300));
 }
 
+TEST_F(Layout, RubberStepCountsNoClusterThroughAHiddenFragment)
+{
+    TFragment* a = build->Card(100, 300);
+    TFragment* b = build->Card(160, 300);
+    TFragment* j = build->Junction(130, 500);
+    build->Line(lkFragFrag, a->ID, j->ID);
+    build->Line(lkFragFrag, j->ID, b->ID);
+    Select({a, b});
+    j->Shown = false;
+    EXPECT_TRUE(doc->RubberLayoutStep(100, 200));
+    // Unconnected: F = (60 - 200) x 0.01 = -1.4 along x, moved by trunc(1.4).
+    EXPECT_EQ(TopLeft(a), TPoint(99, 300));
+    EXPECT_EQ(TopLeft(b), TPoint(161, 300));
+}
+
 TEST_F(Layout, RubberStepNeedsTwoSelected)
 {
     TFragment* a = build->Card(0, 0);

@@ -54,9 +54,8 @@ TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
 {
     const auto forms = CreateSecondaryForms();
     const QStringList expected{QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
-                               QStringLiteral("TStretchDlg"), QStringLiteral("TOptionDlg"),  QStringLiteral("TOptIndDlg"),
-                               QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
-                               QStringLiteral("TRubLayDlg")};
+                               QStringLiteral("TOptionDlg"),
+                               QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm")};
     QStringList names;
     for (const auto& form : forms) {
         names.append(form->objectName());

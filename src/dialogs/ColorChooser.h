@@ -1,0 +1,14 @@
+#pragma once
+
+#include "TColor.h"
+
+#include <optional>
+
+class QWidget;
+
+/**
+ * Qt's colour dialog started from a colour, with the 16 custom colours of the settings object:
+ * they are loaded before and stored back after the dialog, whether it was confirmed or not.
+ * The chosen colour, or nothing when the user cancelled.
+ */
+std::optional<TColor> ChooseColorWithCustomColors(QWidget* parent, TColor current);

@@ -1,0 +1,230 @@
+#include "OptIdDlg.h"
+
+#include "DivPattern.h"
+#include "Envdata.h"
+#include "Fraglist.h"
+#include "Fragment.h"
+#include "Fragset.h"
+#include "PropDlgEnv.h"
+#include "SheetWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+/** The per-document options dialog on the shown document window of the property-dialog fixture. */
+class OptIdDlgTest : public PropDlgTest {
+protected:
+    void SetUp() override
+    {
+        PropDlgTest::SetUp();
+        Doc->ScrWidth = 2000;
+        Doc->ScrHeight = 1500;
+        EnvData->DefScrWidth = 2000;
+        EnvData->DefScrHeight = 1500;
+        EnvData->IndFixRatio = false;
+        Opt = std::make_unique<TOptIndDlg>();
+        Opt->SetDoc(Doc.get());
+    }
+    void TearDown() override
+    {
+        Opt.reset();
+        PropDlgTest::TearDown();
+    }
+    /** Chooses a division type as the user does. */
+    void ChooseDivMode(int mode)
+    {
+        Opt->DivModComboBox->setCurrentIndex(mode);
+        Opt->DivModComboBoxChange(false);
+    }
+
+    std::unique_ptr<TOptIndDlg> Opt;
+};
+
+TEST_F(OptIdDlgTest, DivisionTypeSwitchesProposeParametersThatFitTheType)
+{
+    struct Case {
+        int FromMode, FromX, FromY, ToMode;
+        QString X, Y;
+        int ModeAfter;
+        bool SecondEnabled;
+    };
+    const Case cases[] = {
+        {dmPXN, 400, 400, dmDVN, QStringLiteral("2"), QStringLiteral("2"), dmDVN, true},
+        {dmDVN, 2, 3, dmPXN, QStringLiteral("400"), QStringLiteral("400"), dmPXN, true},
+        {dmDVN, 2, 3, dmTRH, QStringLiteral("400"), QStringLiteral("0"), dmTRH, false},
+        {dmPXN, 150, 600, dmHXV, QStringLiteral("150"), QStringLiteral("0"), dmHXV, false},
+        // From "無し" both parameters are 0: a count of 0 stays, and the type is kept.
+        {dmNone, 0, 0, dmDVN, QStringLiteral("0"), QStringLiteral("0"), dmDVN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ToMode);
+        Doc->ScrDivMode = c.FromMode;
+        Doc->ScrDivX = c.FromX;
+        Doc->ScrDivY = c.FromY;
+        Opt->FormShow();
+        ChooseDivMode(c.ToMode);
+        EXPECT_EQ(Opt->DivPrm1Edit->text(), c.X);
+        EXPECT_EQ(Opt->DivPrm2Edit->text(), c.Y);
+        EXPECT_EQ(Opt->DivModComboBox->currentIndex(), c.ModeAfter);
+        EXPECT_EQ(Opt->DivPrm2Edit->isEnabled(), c.SecondEnabled);
+        EXPECT_TRUE(Opt->DivLwComboBox->isEnabled());
+    }
+}
+
+TEST_F(OptIdDlgTest, TypingZeroIntoTheLastParameterSwitchesToNone)
+{
+    Doc->ScrDivMode = dmTRH;
+    Doc->ScrDivX = 40;
+    Opt->FormShow();
+    Opt->DivPrm1Edit->setText(QStringLiteral("0"));
+    EXPECT_EQ(Opt->DivModComboBox->currentIndex(), dmNone);
+    EXPECT_FALSE(Opt->DivPrm1Edit->isEnabled());
+    EXPECT_FALSE(Opt->DivLwComboBox->isEnabled());
+
+    // A count type keeps going while one parameter is left.
+    Doc->ScrDivMode = dmDVN;
+    Doc->ScrDivX = 4;
+    Doc->ScrDivY = 3;
+    Opt->FormShow();
+    Opt->DivPrm1Edit->setText(QStringLiteral("0"));
+    EXPECT_EQ(Opt->DivModComboBox->currentIndex(), dmDVN);
+}
+
+TEST_F(OptIdDlgTest, RatioLockMirrorsTheOtherEdit)
+{
+    Opt->FormShow();
+    EXPECT_EQ(Opt->RatioLabel->text(), QStringLiteral("(1.3333)"));
+    Opt->FixRatioCheckBox->setChecked(true);
+    Opt->ScrWdEdit->setText(QStringLiteral("1000"));
+    EXPECT_EQ(Opt->ScrHiEdit->text(), QStringLiteral("750"));
+    Opt->ScrHiEdit->setText(QStringLiteral("3000"));
+    EXPECT_EQ(Opt->ScrWdEdit->text(), QStringLiteral("4000"));
+    EXPECT_EQ(Opt->RatioLabel->text(), QStringLiteral("(1.3333)")); // not recomputed while locked
+
+    // A size below 1 when the ratio was last computed: nothing is mirrored.
+    Opt->FixRatioCheckBox->setChecked(false);
+    Opt->ScrHiEdit->setText(QStringLiteral("0"));
+    EXPECT_EQ(Opt->RatioLabel->text(), QStringLiteral("(0.0000)"));
+    Opt->FixRatioCheckBox->setChecked(true);
+    Opt->ScrWdEdit->setText(QStringLiteral("1200"));
+    EXPECT_EQ(Opt->ScrHiEdit->text(), QStringLiteral("0"));
+}
+
+TEST_F(OptIdDlgTest, OkWritesTheDocumentAndKeepsItDrawable)
+{
+    Doc->ScrDivMode = 9;   // unknown: shown as "無し", written as 0
+    Doc->ScrDivLw = 4;     // not in the list: written as 1
+    Doc->TitlePos = 12;    // shows no position
+    Opt->FormShow();
+    EXPECT_EQ(Opt->DivModComboBox->currentIndex(), dmNone);
+    EXPECT_EQ(Opt->DivLwComboBox->currentIndex(), -1);
+    EXPECT_EQ(Opt->TitPosComboBox->currentIndex(), -1);
+    Opt->TitleEdit->setText(QStringLiteral("  構想メモ\t"));
+    Opt->ScrWdEdit->setText(QStringLiteral("0"));
+    Opt->ScrHiEdit->setText(QStringLiteral("99999"));
+    Opt->OKBtnClick();
+    EXPECT_EQ(Doc->DataTitle, QStringLiteral("構想メモ"));
+    EXPECT_EQ(Doc->ScrDivMode, dmNone);
+    EXPECT_EQ(Doc->ScrDivLw, 1);
+    EXPECT_EQ(Doc->TitlePos, 0);
+    EXPECT_EQ(Doc->ScrWidth, MinSheetSize);
+    EXPECT_EQ(Doc->ScrHeight, MaxSheetSize);
+    EXPECT_EQ(Window->HorzScrollBar.Range(), MinSheetSize + 20);
+    EXPECT_EQ(Window->VertScrollBar.Range(), MaxSheetSize + 20);
+}
+
+TEST_F(OptIdDlgTest, DivisionParametersAreClampedToOneLinePerTwoPixels)
+{
+    struct Case {
+        int Mode, X, Y, WantX, WantY;
+    };
+    const Case cases[] = {
+        {dmDVN, 5000, 40, 1000, 40}, // at most a line every 2 pixels of a 2000 x 1500 sheet
+        {dmPXN, 1, 0, 2, 0},         // 0 draws no lines that way and stays
+        {dmTRV, 2, 0, 3, 0},
+        {dmHXH, 80, 0, 80, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        Doc->ScrWidth = 2000;
+        Doc->ScrHeight = 1500;
+        Doc->ScrDivMode = c.Mode;
+        Doc->ScrDivX = c.X;
+        Doc->ScrDivY = c.Y;
+        ClampDocumentOptions(*Doc);
+        EXPECT_EQ(Doc->ScrDivX, c.WantX);
+        EXPECT_EQ(Doc->ScrDivY, c.WantY);
+    }
+}
+
+TEST_F(OptIdDlgTest, ColoursAndFontsBackToDefaultStayOutOfTheFile)
+{
+    EnvData->Background = 0x808000;
+    Doc->ColBackground = 0x0000FF;
+    Doc->ColTitle = 0x00FF00;
+    Doc->FontLbl.Name = QStringLiteral("IPAMincho");
+    Doc->FontIsDefault[3] = false;
+    Card(10, 10, QStringLiteral("a"));
+    Opt->FormShow();
+    EXPECT_FALSE(Opt->ColButton->isEnabled());
+
+    Opt->ColComboBox->setCurrentRow(0);
+    EXPECT_TRUE(Opt->DefColBtn->isEnabled());
+    Opt->DefColBtnClick();
+    EXPECT_EQ(Opt->WorkingColor(0), clNone);
+    EXPECT_EQ(Opt->ShownColor(0), EnvData->Background);
+    Opt->ChooseColor = [](TColor) { return std::optional<TColor>(0x123456); };
+    Opt->ColComboBox->setCurrentRow(6);
+    Opt->ColButtonClick();
+
+    Opt->FontComboBox->setCurrentRow(3);
+    EXPECT_TRUE(Opt->DefFontBtn->isEnabled());
+    Opt->DefFontBtnClick();
+    EXPECT_FALSE(Opt->DefFontBtn->isEnabled());
+    Opt->OKBtnClick();
+
+    EXPECT_EQ(Doc->ColBackground, clNone);
+    EXPECT_EQ(Doc->ColTitle, 0x123456u);
+    EXPECT_EQ(Window->Color(), EnvData->Background);
+    EXPECT_TRUE(Doc->FontIsDefault[3]);
+    EXPECT_EQ(Doc->Frags->Items(0)->TextFont, &Doc->FontFrg);
+
+    const QString path = Dir.filePath(QStringLiteral("opt.MTD"));
+    ASSERT_TRUE(Doc->SaveToFile(path, false));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("ColBackground=0x1fffffff"));
+    EXPECT_FALSE(bytes.contains("FontLbl"));
+    EXPECT_TRUE(bytes.contains("ColTitle=0x00123456"));
+
+    TFragSet reloaded(nullptr);
+    reloaded.LoadFromFile(path, false);
+    EXPECT_EQ(reloaded.ColTitle, 0x123456u);
+    EXPECT_EQ(reloaded.ColBackground, clNone);
+}
+
+TEST_F(OptIdDlgTest, CancelLeavesTheDocumentUntouched)
+{
+    Doc->DataTitle = QStringLiteral("元");
+    Doc->ColGrpFrame = 0x00FF00;
+    Opt->FormShow();
+    Opt->TitleEdit->setText(QStringLiteral("新"));
+    Opt->ColComboBox->setCurrentRow(2);
+    Opt->DefColBtnClick();
+    Opt->reject();
+    EXPECT_EQ(Doc->DataTitle, QStringLiteral("元"));
+    EXPECT_EQ(Doc->ColGrpFrame, 0x00FF00u);
+    // The next showing starts from the document again.
+    Opt->FormShow();
+    EXPECT_EQ(Opt->WorkingColor(2), 0x00FF00u);
+}
+
+} // namespace
