@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fragment_draw.h"
 #include "TBitmap.h"
 #include "TColor.h"
 #include "TDateTime.h"
@@ -77,6 +78,7 @@ public:
     bool LinkPressed = false;           // link mark held down by the mouse
     bool Focused = false;               // the focused fragment of its document
     bool SearchHit = false;             // matched the last find
+    TSearchHitCache SearchHits;         // regex hits of TX for the highlight (Fragment_text.cpp)
 
     /**
      * add false: the fragment's only group becomes id. add true: adds id (refused when already

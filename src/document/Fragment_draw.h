@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegexMatch.h"
 #include "TColor.h"
 
 #include <QList>
@@ -43,8 +44,23 @@ QList<TTextLine> BreakTextLines(const QString& text, int maxLines, int limit, co
                                 bool acceptCR, const std::function<int(const QString&)>& width);
 
 /**
+ * The regular-expression hits of one fragment's text, with the text, query and case rule they
+ * were found for. Matching can take up to the regex text budget, far too long for every paint,
+ * so the hits are kept until one of the three changes.
+ */
+struct TSearchHitCache {
+    bool Filled = false;
+    QString Text;
+    QString Query;
+    bool Caseless = false;
+    QList<TRegexMatch> Hits;
+};
+
+/**
  * The per-code-unit colours of a selected fragment's text with search hits: SelFrgFG on
  * SelFrgBG, and the characters of every match of EnvData->SearchText (words, or a regular
- * expression with SearchRegex; case by SearchCase) swapped.
+ * expression with SearchRegex; case by SearchCase) swapped. Regular-expression hits are taken
+ * from cache, when given, while it holds them for this text and query, and kept there otherwise.
  */
-void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::vector<TColor>& bg);
+void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::vector<TColor>& bg,
+                           TSearchHitCache* cache = nullptr);

@@ -31,6 +31,23 @@ void MarkHit(std::vector<TColor>& fg, std::vector<TColor>& bg, qsizetype from, q
     }
 }
 
+/** The regex hits of text for the current search, found again only when cache does not hold them. */
+const QList<TRegexMatch>& RegexHits(const QString& text, TSearchHitCache& cache)
+{
+    const QString& query = EnvData->SearchText;
+    const bool caseless = !EnvData->SearchCase;
+    if (!cache.Filled || cache.Caseless != caseless || cache.Query != query || cache.Text != text) {
+        // A search stopped by the budget is kept as well: trying again at each paint would only
+        // stop again.
+        cache.Hits = TRegexMatcher(query, caseless).FindAll(text);
+        cache.Text = text;
+        cache.Query = query;
+        cache.Caseless = caseless;
+        cache.Filled = true;
+    }
+    return cache.Hits;
+}
+
 } // namespace
 
 QList<TTextLine> BreakTextLines(const QString& text, int maxLines, int limit, const QString& crString,
@@ -79,7 +96,8 @@ QList<TTextLine> BreakTextLines(const QString& text, int maxLines, int limit, co
     }
 }
 
-void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::vector<TColor>& bg)
+void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::vector<TColor>& bg,
+                           TSearchHitCache* cache)
 {
     const size_t len = static_cast<size_t>(text.size());
     fg.assign(len, EnvData->SelFrgFG);
@@ -88,8 +106,8 @@ void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::ve
     if (query.isEmpty() || text.isEmpty()) return;
 
     if (EnvData->SearchRegex) {
-        const TRegexMatcher matcher(query, !EnvData->SearchCase);
-        for (const TRegexMatch& m : matcher.FindAll(text)) MarkHit(fg, bg, m.Index, m.Length);
+        TSearchHitCache once;
+        for (const TRegexMatch& m : RegexHits(text, cache ? *cache : once)) MarkHit(fg, bg, m.Index, m.Length);
         return;
     }
 
@@ -128,7 +146,7 @@ void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bo
 
     std::vector<TColor> fg, bg;
     if (highlight) {
-        SearchHighlightColors(TX, fg, bg);
+        SearchHighlightColors(TX, fg, bg, &SearchHits);
         canvas.Font.Color = fg.empty() ? EnvData->SelFrgFG : fg.front();
         canvas.Brush.Color = bg.empty() ? EnvData->SelFrgBG : bg.front();
     }

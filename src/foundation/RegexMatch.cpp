@@ -3,9 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <chrono>
+#include <cstdint>
+
 struct TRegexMatcher::Impl {
     pcre2_code* Code = nullptr; // owned
-    pcre2_match_context* Context = nullptr; // owned
     QString Error;
 
     ~Impl() { Clear(); }
@@ -13,9 +15,7 @@ struct TRegexMatcher::Impl {
     void Clear()
     {
         pcre2_code_free(Code);
-        pcre2_match_context_free(Context);
         Code = nullptr;
-        Context = nullptr;
     }
 };
 
@@ -30,6 +30,44 @@ struct MatchData {
     ~MatchData() { pcre2_match_data_free(Data); }
     MatchData(const MatchData&) = delete;
     MatchData& operator=(const MatchData&) = delete;
+};
+
+/**
+ * The work allowed on one text: every match on it, from every start position, shares one
+ * deadline. PCRE2's own match limit counts again from zero at each start position and for each
+ * call, so on its own it does not bound the time a text takes.
+ */
+class TTextBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TTextBudget() : mDeadline(Clock::now() + TRegexMatcher::TextBudget), mContext(pcre2_match_context_create(nullptr))
+    {
+        if (!mContext) return;
+        pcre2_set_match_limit(mContext, TRegexMatcher::MatchLimit);
+        pcre2_set_depth_limit(mContext, TRegexMatcher::DepthLimit);
+        pcre2_set_callout(mContext, &TTextBudget::Step, this);
+    }
+    ~TTextBudget() { pcre2_match_context_free(mContext); }
+    TTextBudget(const TTextBudget&) = delete;
+    TTextBudget& operator=(const TTextBudget&) = delete;
+
+    /** The match context that carries the limits and the budget; null when out of memory. */
+    pcre2_match_context* Context() const { return mContext; }
+
+private:
+    /** Called before every item of the pattern (automatic callouts): ends the match when time is up. */
+    static int Step(pcre2_callout_block*, void* data)
+    {
+        auto* self = static_cast<TTextBudget*>(data);
+        // Reading the clock at every step would cost more than most steps.
+        if ((++self->mSteps & 0xFF) != 0) return 0;
+        return Clock::now() < self->mDeadline ? 0 : PCRE2_ERROR_CALLOUT;
+    }
+
+    Clock::time_point mDeadline;
+    std::uint64_t mSteps = 0;
+    pcre2_match_context* mContext; // owned
 };
 
 } // namespace
@@ -52,8 +90,8 @@ bool TRegexMatcher::Compile(const QString& pattern, bool caseless)
     d->Error.clear();
     // UTF mode only tells PCRE2 that the code units are UTF-16 (a surrogate pair is one character,
     // case folding covers all of Unicode); MATCH_INVALID_UTF keeps a lone surrogate in a text from
-    // turning every match into an error.
-    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    // turning every match into an error. The automatic callouts let the text budget end a match.
+    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_AUTO_CALLOUT;
     if (caseless) options |= PCRE2_CASELESS;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -67,14 +105,6 @@ bool TRegexMatcher::Compile(const QString& pattern, bool caseless)
                        .arg(errorOffset);
         return false;
     }
-    d->Context = pcre2_match_context_create(nullptr);
-    if (!d->Context) {
-        d->Clear();
-        d->Error = QStringLiteral("out of memory");
-        return false;
-    }
-    pcre2_set_match_limit(d->Context, MatchLimit);
-    pcre2_set_depth_limit(d->Context, DepthLimit);
     return true;
 }
 
@@ -85,10 +115,11 @@ QString TRegexMatcher::ErrorText() const { return d ? d->Error : QString(); }
 TRegexResult TRegexMatcher::Test(const QString& text) const
 {
     if (!IsValid()) return TRegexResult::NoMatch;
+    const TTextBudget budget;
     MatchData md(d->Code);
-    if (!md.Data) return TRegexResult::Failed;
+    if (!md.Data || !budget.Context()) return TRegexResult::Failed;
     const int rc = pcre2_match(d->Code, Units(text), static_cast<PCRE2_SIZE>(text.size()), 0, 0, md.Data,
-                               d->Context);
+                               budget.Context());
     if (rc >= 0) return TRegexResult::Match;
     return rc == PCRE2_ERROR_NOMATCH ? TRegexResult::NoMatch : TRegexResult::Failed;
 }
@@ -98,24 +129,15 @@ QList<TRegexMatch> TRegexMatcher::FindAll(const QString& text, bool* failed) con
     QList<TRegexMatch> result;
     bool stopped = false;
     if (IsValid()) {
+        const TTextBudget budget;
         MatchData md(d->Code);
-        stopped = !md.Data;
+        stopped = !md.Data || !budget.Context();
         const PCRE2_SPTR16 subject = Units(text);
         const auto length = static_cast<PCRE2_SIZE>(text.size());
         PCRE2_SIZE start = 0;
-        uint32_t flags = 0;
         while (!stopped && start <= length) {
-            const int rc = pcre2_match(d->Code, subject, length, start, flags, md.Data, d->Context);
-            if (rc == PCRE2_ERROR_NOMATCH) {
-                if (flags == 0) break;
-                // No non-empty match at the place of an empty one: step over one character
-                // (a whole surrogate pair) and search on.
-                flags = 0;
-                if (start >= length) break;
-                start += (text[start].isHighSurrogate() && start + 1 < length && text[start + 1].isLowSurrogate())
-                             ? 2 : 1;
-                continue;
-            }
+            const int rc = pcre2_match(d->Code, subject, length, start, 0, md.Data, budget.Context());
+            if (rc == PCRE2_ERROR_NOMATCH) break;
             if (rc < 0) {
                 stopped = true;
                 break;
@@ -125,7 +147,12 @@ QList<TRegexMatch> TRegexMatcher::FindAll(const QString& text, bool* failed) con
             if (ov[0] > ov[1]) break;
             result.append({static_cast<qsizetype>(ov[0]), static_cast<qsizetype>(ov[1] - ov[0])});
             start = ov[1];
-            flags = ov[0] == ov[1] ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
+            if (ov[0] == ov[1]) {
+                // An empty match: the next search starts one character (a whole surrogate pair)
+                // further, so no index is reported twice and "x*" cannot stand still.
+                if (start >= length) break;
+                start += text[start].isHighSurrogate() && start + 1 < length && text[start + 1].isLowSurrogate() ? 2 : 1;
+            }
         }
     }
     if (failed) *failed = stopped;

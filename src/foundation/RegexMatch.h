@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 /**
@@ -23,8 +24,9 @@ enum class TRegexResult { NoMatch, Match, Failed };
  * A regular expression compiled once by PCRE2 (16-bit library) and matched directly on QString's
  * UTF-16 data. The pattern is compiled with no matching options (no multi-line, single-line,
  * extended or explicit-capture mode), only case folding when asked; the text is read as UTF-16
- * (invalid surrogates are tolerated). Every match runs under a match limit and a depth limit, so
- * a pattern with catastrophic backtracking ends with Failed instead of freezing the window.
+ * (invalid surrogates are tolerated). All the work on one text (one Test, or one FindAll with all
+ * its matches) shares one time budget, besides PCRE2's match and depth limits, so a pattern with
+ * catastrophic backtracking ends with Failed instead of freezing the window.
  */
 class TRegexMatcher
 {
@@ -32,6 +34,8 @@ public:
     /** Limits given to every match; far above what ordinary patterns on fragment texts need. */
     static constexpr unsigned MatchLimit = 1000000;
     static constexpr unsigned DepthLimit = 100000;
+    /** The time all matching on one text may take; a paint must not wait much longer. */
+    static constexpr std::chrono::milliseconds TextBudget{100};
 
     TRegexMatcher();
     explicit TRegexMatcher(const QString& pattern, bool caseless = false);
@@ -52,9 +56,10 @@ public:
     /** Test() == Match: a limit failure counts as no match. */
     bool Matches(const QString& text) const { return Test(text) == TRegexResult::Match; }
     /**
-     * All non-overlapping matches from left to right (empty matches included, never two at the
-     * same index). When a limit stops the search, *failed (if given) is set and the matches found
-     * before stay in the result; otherwise *failed is cleared.
+     * All non-overlapping matches from left to right, never two at the same index: after an empty
+     * match the search goes on one character further. When a limit or the text budget stops the
+     * search, *failed (if given) is set and the matches found before stay in the result;
+     * otherwise *failed is cleared.
      */
     QList<TRegexMatch> FindAll(const QString& text, bool* failed = nullptr) const;
 

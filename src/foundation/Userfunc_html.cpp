@@ -115,18 +115,30 @@ QString DecodeDeclared(const QByteArray& bytes, TextEncoding encoding)
 
 /**
  * Removes the comments of the head. A comment without its closing "-->" hides the rest of the
- * head, as it does in a browser; a stray "-->" before a comment is ordinary text.
+ * head, as it does in a browser; a stray "-->" before a comment is ordinary text. One pass: the
+ * text between comments is copied once, so a head of many comments costs no more than its size.
  */
 void RemoveComments(QString& head)
 {
     static const QString open = QStringLiteral("<!--"), close = QStringLiteral("-->");
-    for (;;) {
-        const qsizetype a = head.indexOf(open);
-        if (a < 0) return;
+    qsizetype a = head.indexOf(open);
+    if (a < 0) return;
+    QString kept;
+    kept.reserve(head.size());
+    qsizetype from = 0;
+    while (a >= 0) {
+        kept += QStringView(head).mid(from, a - from);
         // From a + 2, so that "<!-->" closes itself.
         const qsizetype b = head.indexOf(close, a + 2);
-        head.remove(a, b < 0 ? head.size() - a : b + close.size() - a);
+        if (b < 0) {
+            from = head.size();
+            break;
+        }
+        from = b + close.size();
+        a = head.indexOf(open, from);
     }
+    kept += QStringView(head).mid(from);
+    head = kept;
 }
 
 bool SameName(const QString& a, const QString& b)
@@ -203,7 +215,12 @@ bool ReadHtmlHeadInfo(const QString& path, QStringList& list)
 {
     list.clear();
     if (!IsRegularFile(path)) return false;
-    const QByteArray bytes = ReadWholeFile(path);
+    return ParseHtmlHead(ReadWholeFile(path), list);
+}
+
+bool ParseHtmlHead(const QByteArray& bytes, QStringList& list)
+{
+    list.clear();
     QString head = HeadOf(JoinedLines(DecodeText(bytes)));
     if (head.isEmpty()) return false;
 
@@ -354,7 +371,11 @@ QString ReadTopLine(const QString& path)
         if (avail <= 0) break;
         qsizetype len = 0;
         while (len < avail && buffer[at + len] != '\r' && buffer[at + len] != '\n') ++len;
-        line = TrimControl(DecodeWith(buffer.mid(at, len), TextEncoding::CP932));
+        try {
+            line = TrimControl(DecodeWith(buffer.mid(at, len), TextEncoding::CP932));
+        } catch (const EMindtesError&) {
+            return {}; // no code page 932 converter: no line can be read
+        }
         if (!line.isEmpty() && !IsRulerLine(line)) break;
         at += len < avail ? len + 1 : avail;
     }

@@ -26,6 +26,8 @@ QString GetTagAttr(const QString& text, const QString& tagName, const QString& a
  * </HEAD>. A file that exists but cannot be read raises EMindtesError.
  */
 bool ReadHtmlHeadInfo(const QString& path, QStringList& list);
+/** ReadHtmlHeadInfo on the bytes of a page held in memory: false when they have no </HEAD>. */
+bool ParseHtmlHead(const QByteArray& bytes, QStringList& list);
 
 /**
  * The value of the first "name=value" line of list whose name matches (case ignored); "" when

@@ -1,6 +1,7 @@
 #include "Usr_id3.h"
 
 #include "CodePage.h"
+#include "Errors.h"
 #include "TBitmap.h"
 #include "Userfunc_text.h"
 #include "Usr_wic.h"
@@ -150,10 +151,15 @@ bool ReadId3v1Tags(const QString& fileName, QStringList& list)
     const QByteArray block = file.read(Id3v1Size);
     file.close();
     if (block.size() < Id3v1Size || block.left(3).toUpper() != "TAG") return false;
-    for (const TV1Field& f : V1Fields) {
-        QByteArray bytes = block.mid(f.Offset, f.Width);
-        if (bytes.indexOf('\0') >= 0) bytes.truncate(bytes.indexOf('\0'));
-        list.append(QString::fromUtf16(f.Key) + TrimControl(DecodeWith(bytes, TextEncoding::CP932)));
+    try {
+        for (const TV1Field& f : V1Fields) {
+            QByteArray bytes = block.mid(f.Offset, f.Width);
+            if (bytes.indexOf('\0') >= 0) bytes.truncate(bytes.indexOf('\0'));
+            list.append(QString::fromUtf16(f.Key) + TrimControl(DecodeWith(bytes, TextEncoding::CP932)));
+        }
+    } catch (const EMindtesError&) {
+        list.clear(); // no code page 932 converter on this system
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 
 #include "CodePage.h"
+#include "Errors.h"
 #include "MessageBoxes.h"
 #include "TFont.h"
 #include "Userfunc_text.h"
@@ -28,13 +29,14 @@ qsizetype FindKeyLine(const QStringList& lines, const QString& key)
 }
 
 /**
- * True when the decoded text lost information: bytes that were not valid in their encoding
- * (replaced by U+FFFD) or NUL characters of a binary file. Writing such a text back would
- * destroy the file, so it is treated as unreadable.
+ * True when the decoded text lost information or would lose it when written: bytes that were not
+ * valid in their encoding (replaced by U+FFFD), NUL characters of a binary file, or a UTF-16
+ * surrogate without its partner, which UTF-8 cannot hold. Writing such a text back would destroy
+ * the file, so it is treated as unreadable.
  */
 bool IsDamagedText(const QByteArray& bytes, const QString& text)
 {
-    if (text.contains(QChar(u'\0'))) return true;
+    if (text.contains(QChar(u'\0')) || !text.isValidUtf16()) return true;
     if (bytes.startsWith("\xEF\xBB\xBF")) return EncodeUtf8WithBom(text) != bytes;
     if (bytes.startsWith("\xFF\xFE")) return QByteArray("\xFF\xFE") + EncodeWith(text, TextEncoding::Utf16LE) != bytes;
     if (bytes.startsWith("\xFE\xFF")) return QByteArray("\xFE\xFF") + EncodeWith(text, TextEncoding::Utf16BE) != bytes;
@@ -60,17 +62,24 @@ void TIniStore::Load()
         bytes = file.readAll();
         ok = file.error() == QFileDevice::NoError;
     }
-    QString text;
+    QString text, reason;
     if (ok) {
-        text = DecodeText(bytes);
-        ok = !IsDamagedText(bytes, text);
+        try {
+            text = DecodeText(bytes);
+            ok = !IsDamagedText(bytes, text);
+        } catch (const EMindtesError& error) {
+            // Without its code page the file cannot be understood, though it is not damaged.
+            ok = false;
+            reason = u'\n' + error.Message();
+        }
     }
     if (!ok) {
         // Going on with the defaults keeps the program usable; the file itself is left alone.
         mReadFailed = true;
         ErrorBox(QStringLiteral("設定ファイルを読み込めませんでした。既定の設定で起動します。\n"
                                 "設定ファイルは変更されません。\n%1")
-                     .arg(mFileName),
+                         .arg(mFileName) +
+                     reason,
                  QStringLiteral("エラー"));
         return;
     }

@@ -1,57 +1,121 @@
 #include "CodePage.h"
 
+#include "Errors.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
-#include <vector>
 
 namespace {
 
-const char* IconvName(TextEncoding e)
+/** Converter names that tests put in place of the real ones; empty where none is set. */
+std::array<QByteArray, 6>& OverriddenNames()
+{
+    static std::array<QByteArray, 6> names;
+    return names;
+}
+
+/** The system's name of a code page that iconv converts; "" for the Unicode encodings. */
+const char* CodePageName(TextEncoding e)
 {
     switch (e) {
     case TextEncoding::CP932: return "CP932";
     case TextEncoding::EucJP: return "EUC-JP";
     case TextEncoding::Iso2022JP: return "ISO-2022-JP";
-    case TextEncoding::Utf8: return "UTF-8";
-    case TextEncoding::Utf16LE: return "UTF-16LE";
-    case TextEncoding::Utf16BE: return "UTF-16BE";
+    default: return "";
     }
-    return "UTF-8";
 }
 
-/** Runs iconv over the whole input; an unconvertible unit is replaced and skipped. */
-QByteArray Convert(const QByteArray& in, const char* from, const char* to, const QByteArray& replacement,
-                   int skipOnError)
+/** The name the code page's converter is opened under. */
+const char* IconvName(TextEncoding e)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    QByteArray out;
-    std::vector<char> buf(4096);
-    char* src = const_cast<char*>(in.constData());
-    size_t srcLeft = static_cast<size_t>(in.size());
-    while (srcLeft > 0) {
-        char* dst = buf.data();
-        size_t dstLeft = buf.size();
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL (truncated sequence at the end): replace one unit and go on.
-            out.append(replacement);
-            const size_t skip = std::min<size_t>(static_cast<size_t>(skipOnError), srcLeft);
-            src += skip;
-            srcLeft -= skip;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const QByteArray& overridden = OverriddenNames()[static_cast<size_t>(e)];
+    return overridden.isEmpty() ? CodePageName(e) : overridden.constData();
+}
+
+/** One iconv conversion; a converter the system lacks raises the program's error. */
+class TConverter {
+public:
+    /** Between UTF-16LE and the code page, in the direction given. */
+    TConverter(TextEncoding codePage, bool decode)
+        : mHandle(decode ? iconv_open("UTF-16LE", IconvName(codePage)) : iconv_open(IconvName(codePage), "UTF-16LE"))
+    {
+        if (mHandle == reinterpret_cast<iconv_t>(-1))
+            throw EMindtesError(QStringLiteral(u"文字コード %1 を変換できません（変換器を開けません）。")
+                                    .arg(QString::fromLatin1(CodePageName(codePage))));
+    }
+    ~TConverter() { iconv_close(mHandle); }
+    TConverter(const TConverter&) = delete;
+    TConverter& operator=(const TConverter&) = delete;
+
+    /**
+     * Converts from *src until the input ends or a unit does not convert, appending to out.
+     * 0 when all input was taken, else EILSEQ, or EINVAL for a sequence cut off at the end; *src
+     * then points at the unit.
+     */
+    int Run(char** src, size_t* srcLeft, QByteArray& out)
+    {
+        for (;;) {
+            char* dst = mBuffer.data();
+            size_t dstLeft = mBuffer.size();
+            const size_t r = iconv(mHandle, src, srcLeft, &dst, &dstLeft);
+            const int error = r == static_cast<size_t>(-1) ? errno : 0;
+            out.append(mBuffer.data(), static_cast<qsizetype>(mBuffer.size() - dstLeft));
+            if (error != E2BIG) return error;
         }
     }
-    // Flush any shift state (ISO-2022-JP returns to ASCII).
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
-    iconv_close(cd);
+    /** Writes what returns a stateful encoding (ISO-2022-JP) to its initial state. */
+    void Finish(QByteArray& out)
+    {
+        char* dst = mBuffer.data();
+        size_t dstLeft = mBuffer.size();
+        iconv(mHandle, nullptr, nullptr, &dst, &dstLeft);
+        out.append(mBuffer.data(), static_cast<qsizetype>(mBuffer.size() - dstLeft));
+    }
+
+private:
+    iconv_t mHandle;
+    std::array<char, 4096> mBuffer{};
+};
+
+/** UTF-16 code units of the character at the UTF-16LE bytes p: 2 for a surrogate pair, else 1. */
+size_t UnitsOfCharacter(const char* p, size_t bytesLeft)
+{
+    if (bytesLeft < 4) return 1;
+    const auto unit = [p](int i) { return char16_t(uchar(p[2 * i]) | uchar(p[2 * i + 1]) << 8); };
+    return QChar::isHighSurrogate(unit(0)) && QChar::isLowSurrogate(unit(1)) ? 2 : 1;
+}
+
+/**
+ * Runs iconv over the whole input, from the code page to UTF-16LE (decode) or back. Each unit
+ * that does not convert (a byte when decoding, a character when encoding) is replaced and
+ * skipped. The shift state of a stateful encoding is kept across the replacement, so one bad byte
+ * inside a run of kanji does not turn the rest of the run into ASCII. Decoding writes U+FFFD;
+ * encoding passes "?" through the converter, which first shifts a stateful target back to ASCII.
+ */
+QByteArray Convert(const QByteArray& in, TextEncoding codePage, bool decode)
+{
+    static const QByteArray decodeReplacement("\xFD\xFF", 2), encodeReplacement("?\0", 2);
+    const QByteArray& replacement = decode ? decodeReplacement : encodeReplacement;
+    TConverter converter(codePage, decode);
+    QByteArray out;
+    char* src = const_cast<char*>(in.constData());
+    size_t srcLeft = static_cast<size_t>(in.size());
+    while (srcLeft > 0 && converter.Run(&src, &srcLeft, out) != 0) {
+        if (!decode) {
+            char* r = const_cast<char*>(replacement.constData());
+            size_t rLeft = static_cast<size_t>(replacement.size());
+            converter.Run(&r, &rLeft, out);
+        } else {
+            out.append(replacement);
+        }
+        const size_t skip = std::min(decode ? 1 : UnitsOfCharacter(src, srcLeft) * 2, srcLeft);
+        src += skip;
+        srcLeft -= skip;
+    }
+    converter.Finish(out);
     return out;
 }
 
@@ -72,22 +136,15 @@ QString DecodeText(const QByteArray& bytes)
 
 QString DecodeWith(const QByteArray& bytes, TextEncoding encoding)
 {
+    // Every character is kept, a U+FEFF at the start too: DecodeText has already taken the one
+    // byte-order mark, and a second one is text that must come back when the file is written.
+    constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     switch (encoding) {
-    case TextEncoding::Utf8: {
-        QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        return d.decode(bytes);
-    }
-    case TextEncoding::Utf16LE: {
-        QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return d.decode(bytes);
-    }
-    case TextEncoding::Utf16BE: {
-        QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return d.decode(bytes);
-    }
+    case TextEncoding::Utf8: return QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes);
+    case TextEncoding::Utf16LE: return QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
+    case TextEncoding::Utf16BE: return QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
     default: {
-        // U+FFFD in UTF-16LE as the replacement of a byte that does not convert.
-        const QByteArray utf16 = Convert(bytes, IconvName(encoding), "UTF-16LE", QByteArray("\xFD\xFF", 2), 1);
+        const QByteArray utf16 = Convert(bytes, encoding, true);
         return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
     }
     }
@@ -104,7 +161,7 @@ QByteArray EncodeWith(const QString& text, TextEncoding encoding)
     }
     default: {
         const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        return Convert(utf16, "UTF-16LE", IconvName(encoding), QByteArray("?"), 2);
+        return Convert(utf16, encoding, false);
     }
     }
 }
@@ -112,4 +169,9 @@ QByteArray EncodeWith(const QString& text, TextEncoding encoding)
 QByteArray EncodeUtf8WithBom(const QString& text)
 {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+void OverrideConverterName(TextEncoding encoding, const QByteArray& name)
+{
+    OverriddenNames()[static_cast<size_t>(encoding)] = name;
 }

@@ -1,6 +1,7 @@
 #include "Metafile_dc.h"
 
 #include "CodePage.h"
+#include "Errors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -362,7 +363,14 @@ TGdiObject FontObject(TBytes r, qint64 off, int intSize)
 QString DecodeCharSet(const QByteArray& bytes, int charSet)
 {
     // Shift-JIS fonts, and the default character set of a Japanese system, use code page 932.
-    if (charSet == 128 || charSet == 1) return DecodeWith(bytes, TextEncoding::CP932);
+    // A picture is only shown, so without that converter the text is left out, not the picture.
+    if (charSet == 128 || charSet == 1) {
+        try {
+            return DecodeWith(bytes, TextEncoding::CP932);
+        } catch (const EMindtesError&) {
+            return {};
+        }
+    }
     return QString::fromLatin1(bytes);
 }
 

@@ -341,17 +341,40 @@ void TCanvas::StrokeLine(int x0, int y0, int x1, int y1)
     const bool plain = mPainter->worldTransform().isIdentity();
     TRect visible(0, 0, mDevice->width(), mDevice->height());
     if (mClipped) visible = TRect::Intersect(visible, mClip);
-    QPolygon dots;
-    dots.reserve(plain ? std::min(n, visible.Width() + visible.Height()) : n);
     int err = (dx > dy ? dx : -dy) / 2;
     int x = x0, y = y0;
-    for (int i = 0; i < n; ++i) {
-        if (!plain || visible.Contains(x, y)) dots.append(QPoint(x, y));
+    auto step = [&] {
         const int e = err;
         if (e > -dx) { err -= dy; x += sx; }
         if (e < dy) { err += dx; y += sy; }
+    };
+    // An opaque line painted over a 32-bit image goes straight into its pixels: handing the
+    // painter thousands of single dots costs far more than the dots themselves.
+    if (QRgb* pixels = DirectPixels(plain, color)) {
+        const qsizetype stride = static_cast<const QImage*>(mDevice)->bytesPerLine() / qsizetype(sizeof(QRgb));
+        const QRgb value = color.rgba();
+        for (int i = 0; i < n; ++i, step())
+            if (visible.Contains(x, y)) pixels[qsizetype(y) * stride + x] = value;
+        return;
     }
+    QPolygon dots;
+    dots.reserve(plain ? std::min(n, visible.Width() + visible.Height()) : n);
+    for (int i = 0; i < n; ++i, step())
+        if (!plain || visible.Contains(x, y)) dots.append(QPoint(x, y));
     mPainter->drawPoints(dots);
+}
+
+QRgb* TCanvas::DirectPixels(bool plain, const QColor& color)
+{
+    if (!plain || color.alpha() != 255 || mDevice->devType() != QInternal::Image) return nullptr;
+    if (mPainter->compositionMode() != QPainter::CompositionMode_SourceOver || mPainter->opacity() != 1.0) return nullptr;
+    // Only the canvas's own clip (which the dots are cut to) may be in force.
+    if (mPainter->hasClipping() && !mClipped) return nullptr;
+    auto* image = static_cast<QImage*>(mDevice);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return nullptr;
+    // The raster engine draws at once into the image's own pixels, which are not shared while
+    // it paints, so writing them here keeps the order of everything drawn.
+    return reinterpret_cast<QRgb*>(image->bits());
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points)

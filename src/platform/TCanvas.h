@@ -162,6 +162,13 @@ private:
     const QImage* SourceImage() const;
     QImage TransparentImage(const TBitmap& bitmap);
 
+    /**
+     * The pixels of the image painted on, when the dots of a line of this colour may be
+     * written there directly (an opaque colour, plain copy mode, no transform, 32-bit pixels);
+     * null otherwise.
+     */
+    QRgb* DirectPixels(bool plain, const QColor& color);
+
     QPaintDevice* mDevice;
     TCanvasTarget mTarget;
     std::unique_ptr<QPainter> mPainter;

@@ -3,6 +3,7 @@
 #include "Fragment_draw.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -144,6 +145,41 @@ TEST_F(SearchHighlightTest, RegularExpressionMarksEveryMatch)
     EXPECT_EQ(Marks(QStringLiteral("aab-AB-b")), QStringLiteral("HHHxHHxx"));
     EnvData->SearchText = QStringLiteral("(");
     EXPECT_EQ(Marks(QStringLiteral("a(b")), QStringLiteral("xxx")); // invalid: nothing marked
+}
+
+TEST_F(SearchHighlightTest, RegexHitsAreKeptUntilTextOrQueryChanges)
+{
+    EnvData->SearchRegex = true;
+    EnvData->SearchText = QStringLiteral("b+");
+    const QString text = QStringLiteral("abba");
+    TSearchHitCache cache;
+    std::vector<TColor> fg, bg;
+    SearchHighlightColors(text, fg, bg, &cache);
+    ASSERT_TRUE(cache.Filled);
+    EXPECT_EQ(cache.Hits, (QList<TRegexMatch>{{1, 2}}));
+
+    // While text and query stay, the kept hits are drawn without matching again.
+    cache.Hits = {{0, 1}};
+    SearchHighlightColors(text, fg, bg, &cache);
+    EXPECT_EQ(fg[0], clBlue);
+    EXPECT_EQ(fg[1], clRed);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        QString text;
+        QList<TRegexMatch> hits;
+    } changes[] = {
+        {"text", [] {}, QStringLiteral("bab"), {{0, 1}, {2, 1}}},
+        {"query", [] { EnvData->SearchText = QStringLiteral("a"); }, QStringLiteral("bab"), {{1, 1}}},
+        {"case", [] { EnvData->SearchCase = true; }, QStringLiteral("bAb"), {}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        SearchHighlightColors(c.text, fg, bg, &cache);
+        EXPECT_EQ(cache.Hits, c.hits);
+    }
 }
 
 } // namespace

@@ -159,6 +159,18 @@ TEST_F(HtmlHeadFiles, CommentsHideTitlesButNotTheCharset)
     EXPECT_TRUE(list.isEmpty());
 }
 
+TEST_F(HtmlHeadFiles, ManyCommentsAreRemovedInOnePass)
+{
+    // A large head of many comments (slow when each removal moved the rest of the head), and
+    // text that only forms "<!--" once a comment is gone, which stays text as in a browser.
+    QByteArray page = "<head>";
+    for (int i = 0; i < 60000; ++i) page += "<!-- c" + QByteArray::number(i) + " -->x";
+    page += "<!<!-- gap -->--<title>kept</title><meta name=n content=v></head>";
+    QStringList list;
+    ASSERT_TRUE(ParseHtmlHead(page, list));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("title=kept"), QStringLiteral("n=v")}));
+}
+
 TEST_F(HtmlHeadFiles, CharsetWordWithoutValueGivesAnEmptyCharset)
 {
     QStringList list;

@@ -1,5 +1,6 @@
 #include "inistore.h"
 
+#include "CodePage.h"
 #include "MessageBoxes.h"
 #include "SettingsTestFiles.h"
 #include "TFont.h"
@@ -301,6 +302,9 @@ TEST_F(IniStoreTest, UnreadableOrDamagedFileStartsEmptyAndIsNeverOverwritten)
         {"odd utf16", QByteArray("\xFF\xFE[\0S\0]\0\n", 9)},
         {"bad cp932", QByteArray("[S]\r\nA=\x81\x20\r\n")},
         {"binary", QByteArray("[S]\r\nA=\0\0\0\r\n", 12)},
+        // A surrogate without its partner has no UTF-8 form: writing would turn it into "?".
+        {"lone high surrogate utf16le", QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0\x00\xD8x\0\r\0\n\0", 22)},
+        {"lone low surrogate utf16be", QByteArray("\xFE\xFF\0[\0S\0]\0\r\0\n\xDC\x00\0=\0x\0\r\0\n", 22)},
     };
     for (const auto& c : damaged) {
         SCOPED_TRACE(c.name);
@@ -322,6 +326,23 @@ TEST_F(IniStoreTest, UnreadableOrDamagedFileStartsEmptyAndIsNeverOverwritten)
     TIniStore ini(folder);
     EXPECT_TRUE(ini.ReadFailed());
     EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(IniStoreTest, MissingCodePageConverterIsReportedAndTheFileKept)
+{
+    struct Restore {
+        ~Restore() { OverrideConverterName(TextEncoding::CP932, {}); }
+    } restore;
+    OverrideConverterName(TextEncoding::CP932, "NO-SUCH-CODE-PAGE");
+    const QByteArray bytes("[S]\r\nA=1\r\n"); // no byte-order mark: code page 932
+    WriteBytes(bytes);
+    TIniStore ini(path);
+    EXPECT_TRUE(ini.ReadFailed());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].second.contains(QStringLiteral("CP932")));
+    ini.WriteInteger(S, QStringLiteral("B"), 2);
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_EQ(ReadBytes(), bytes);
 }
 
 TEST_F(IniStoreTest, MissingFileIsNoError)

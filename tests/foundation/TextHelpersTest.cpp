@@ -152,6 +152,9 @@ TEST(RegexMatcher, FindsAllMatchesWithZeroBasedIndexes)
         {u"a b"_s, u"ab a b"_s, {{3, 3}}}, // no extended mode
         {u"."_s, S(u"𐐨a"), {{0, 2}, {2, 1}}}, // a surrogate pair is one character
         {u"z"_s, u"abc"_s, {}},
+        // After an empty match the search moves on: never a second match at the same index.
+        {u"|a"_s, u"ab"_s, {{0, 0}, {1, 0}, {2, 0}}},
+        {u"x*|."_s, S(u"𐐨x"), {{0, 0}, {2, 1}, {3, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern.toStdString() + " in " + c.text.toStdString());
@@ -199,6 +202,27 @@ TEST(RegexMatcher, CatastrophicBacktrackingStopsAtTheLimit)
 
     // The same matcher still works on ordinary text afterwards.
     EXPECT_EQ(rx.FindAll(u"baa"_s), (QList<TRegexMatch>{{1, 2}}));
+}
+
+TEST(RegexMatcher, OneBudgetForAllWorkOnAText)
+{
+    // PCRE2's match limit counts anew at each start position: here every one of the 1,000 stays
+    // under it, and the whole search would take minutes without a budget for the text.
+    const QString text(1000, u'a');
+    const TRegexMatcher rx(u"(a|aa){1,18}[bc]"_s);
+    ASSERT_TRUE(rx.IsValid());
+    EXPECT_EQ(rx.Test(text), TRegexResult::Failed);
+    bool failed = false;
+    EXPECT_TRUE(rx.FindAll(text, &failed).isEmpty());
+    EXPECT_TRUE(failed);
+
+    // Empty repeats that used to be searched for a non-empty match at the same place.
+    const TRegexMatcher empty(u"(|){1,1000}"_s);
+    ASSERT_TRUE(empty.IsValid());
+    EXPECT_EQ(empty.FindAll(QString(), &failed), (QList<TRegexMatch>{{0, 0}}));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(empty.FindAll(u"ab"_s, &failed), (QList<TRegexMatch>{{0, 0}, {1, 0}, {2, 0}}));
+    EXPECT_FALSE(failed);
 }
 
 TEST(RegexMatcher, RecompilesAndMoves)

@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@ TEST(CodePage, ByteOrderMarkChoosesTheEncoding)
         {"cp932", EncodeWith(text, TextEncoding::CP932)},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes), text) << c.name;
+    // Only the first mark is taken: a second one is a character of the text.
+    for (const auto& c : cases)
+        if (HasByteOrderMark(c.bytes))
+            EXPECT_EQ(DecodeText(c.bytes.left(c.bytes.startsWith('\xEF') ? 3 : 2) + c.bytes), QString(QChar(0xFEFF)) + text) << c.name;
 }
 
 TEST(CodePage, Cp932IsWindows31J)
@@ -38,5 +43,35 @@ TEST(CodePage, BadBytesBecomeReplacementNotLoss)
     const QString s = DecodeWith(QByteArray("ab\xA0" "cd\x81"), TextEncoding::CP932);
     EXPECT_TRUE(s.startsWith(QStringLiteral("ab")));
     EXPECT_TRUE(s.contains(QStringLiteral("cd")));
-    EXPECT_EQ(EncodeWith(QStringLiteral("a😀b"), TextEncoding::CP932).front(), 'a');
+    EXPECT_EQ(EncodeWith(QStringLiteral("a😀b"), TextEncoding::CP932), QByteArray("a?b"));
+}
+
+TEST(CodePage, Iso2022JpBadByteKeepsTheShiftState)
+{
+    // 日 and 本 in JIS X 0208 with a stray byte between them: only that byte is lost.
+    const QByteArray bytes("\x1B$BF|\xFFK\\\x1B(Bab");
+    EXPECT_EQ(DecodeWith(bytes, TextEncoding::Iso2022JP), QStringLiteral("日\uFFFD本ab"));
+    // A character without a code shifts back to ASCII before its "?", and the run goes on after.
+    const QByteArray encoded = EncodeWith(QStringLiteral("日😀本"), TextEncoding::Iso2022JP);
+    EXPECT_EQ(encoded, QByteArray("\x1B$BF|\x1B(B?\x1B$BK\\\x1B(B"));
+    EXPECT_EQ(DecodeWith(encoded, TextEncoding::Iso2022JP), QStringLiteral("日?本"));
+}
+
+TEST(CodePage, MissingConverterIsAnErrorNotAnEmptyText)
+{
+    struct Restore {
+        ~Restore() { OverrideConverterName(TextEncoding::CP932, {}); }
+    } restore;
+    OverrideConverterName(TextEncoding::CP932, "NO-SUCH-CODE-PAGE");
+    EXPECT_THROW(DecodeText(QByteArray("[S]\r\nA=1\r\n")), EMindtesError);
+    EXPECT_THROW(DecodeWith(QByteArray(), TextEncoding::CP932), EMindtesError);
+    EXPECT_THROW(EncodeWith(QStringLiteral("a"), TextEncoding::CP932), EMindtesError);
+    try {
+        DecodeText(QByteArray("x"));
+    } catch (const EMindtesError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("CP932"))) << error.Message().toStdString();
+    }
+    // Files with a byte-order mark and the other code pages do not need that converter.
+    EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBFok")), QStringLiteral("ok"));
+    EXPECT_EQ(DecodeWith(QByteArray("ok"), TextEncoding::EucJP), QStringLiteral("ok"));
 }

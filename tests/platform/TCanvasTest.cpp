@@ -107,6 +107,34 @@ TEST_F(CanvasTest, LineToLeavesTheEndPointOut)
     }
 }
 
+TEST_F(CanvasTest, SlantedLinesAreTheSameOnEveryImageFormatAndKeepToTheClip)
+{
+    // RGB32 takes the direct pixel path, RGB888 hands the dots to the painter.
+    QImage other(40, 30, QImage::Format_RGB888);
+    other.fill(Qt::white);
+    TCanvas otherCanvas(&other);
+    for (TCanvas* c : {&Canvas, &otherCanvas}) {
+        c->Pen.Color = clRed;
+        c->SetClipRect(TRect(3, 2, 30, 25));
+        c->MoveTo(-10, -7);
+        c->LineTo(45, 33);
+        c->MoveTo(38, 1);
+        c->LineTo(2, 28);
+        c->Flush();
+    }
+    int red = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            EXPECT_EQ(Image.pixel(x, y), other.pixel(x, y)) << x << "," << y;
+            const bool isRed = At(x, y) == clRed;
+            red += isRed;
+            if (isRed) {
+                EXPECT_TRUE(TRect(3, 2, 30, 25).Contains(x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(red, 30);
+}
+
 TEST_F(CanvasTest, PenChangesReachThePainter)
 {
     Canvas.Pen.Color = clRed;
