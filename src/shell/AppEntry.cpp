@@ -55,6 +55,49 @@ QString HandOverCommandLine(const QStringList& args, const QString& currentDir)
 
 namespace {
 
+/**
+ * Qt 6 moved the file type names of its file dialog ("Folder", "Drive") to a class whose texts
+ * Qt's Japanese catalogue does not have yet; they are taken from the file dialog's own entries.
+ */
+class TFileTypeTranslator : public QTranslator {
+public:
+    TFileTypeTranslator(const QTranslator& catalogue, QObject* parent) : QTranslator(parent), mCatalogue(catalogue) {}
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        return mCatalogue.translate("QFileDialog", source, disambiguation, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& mCatalogue;
+};
+
+} // namespace
+
+QTranslator* InstallQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    // Owned by the catalogue, so that removing and deleting the catalogue takes it along.
+    QCoreApplication::installTranslator(new TFileTypeTranslator(*translator, translator));
+    return translator;
+}
+
+void SetApplicationIdentity()
+{
+    // The application's name only: a display name would be added by the window system to every
+    // title ("確認 — Mindtessel2"), where each window already says what it is.
+    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
+}
+
+namespace {
+
 /** Takes the program's lock, or hands the command line over; false when another instance runs. */
 bool TakeLockOrHandOver(TSingleInstance& lock, const QStringList& args)
 {
@@ -78,8 +121,8 @@ int AppEntry(int argc, char** argv)
     TSingleInstance lock;
     if (!TakeLockOrHandOver(lock, args)) return -1;
 
-    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
+    SetApplicationIdentity();
+    InstallQtTranslations();
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
     // Qt's own dialogs (colour, font, file) and buttons speak the program's language, Japanese.

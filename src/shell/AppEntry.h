@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QTranslator;
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,16 @@ QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& display
  * own current folder), switches ("-..."), and arguments that are only blanks, stay as they are.
  */
 QString HandOverCommandLine(const QStringList& args, const QString& currentDir);
+
+/**
+ * Loads Qt's own Japanese texts (qtbase_ja.qm from Qt's translations folder) into the application,
+ * so that Qt's dialogs and standard buttons read as on a Japanese desktop. Returns the installed
+ * translator, owned by the application; null when the file is missing (Qt's English texts stay).
+ */
+QTranslator* InstallQtTranslations();
+
+/** Names the application "Mindtessel2", without a display name that would end every window title. */
+void SetApplicationIdentity();
 
 /**
  * The program: hands the command line to a running instance and returns -1, or runs as the

@@ -254,23 +254,6 @@ void TMDIChild::DrawBand(const TRect& r)
     FlushCanvas();
 }
 
-void TMDIChild::EraseRubberLine()
-{
-    // The pen the line tool draws the rubber line with: the current line's width while an end
-    // moves, else the default group-line width; -1 means a dotted line.
-    const int width = FragSet->LineMode == 3 && FragSet->CurLine ? FragSet->CurLine->LW : EnvData->CurGLineWidth;
-    TCanvas& c = *Canvas;
-    c.Pen.Color = Color();
-    c.Pen.Width = std::max(1, std::abs(width));
-    c.Pen.Style = width == -1 ? TPenStyle::psDot : TPenStyle::psSolid;
-    c.Pen.Mode = TPenMode::pmCopy;
-    c.Brush.Style = TBrushStyle::bsClear;
-    c.MoveTo(DragStart.x, DragStart.y);
-    c.LineTo(LastPoint.x, LastPoint.y);
-    c.Brush.Style = TBrushStyle::bsSolid;
-    FlushCanvas();
-}
-
 void TMDIChild::ScrollTimerTimer()
 {
     const QPoint p = ScreenToClient(QCursor::pos());

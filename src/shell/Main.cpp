@@ -71,6 +71,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectEditCommands();
     ConnectOptionCommands();
     ConnectLayoutTools();
+    CreateToolCommands();
     FormCreate(args);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionList.h"
+#include "TColor.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -10,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QDockWidget;
@@ -168,6 +170,51 @@ public:
     /** The actions of ActionList1 as the shortcut editor lists them. */
     QList<TKeyAction> ShortCutKeyActions() const;
 
+    // Canvas tools, the relation-line, group-frame and brush popups, scrolling (Main_tools.cpp).
+    // The popup commands act on the active document's current line or highlighted frame, and
+    // nothing on a read-only document.
+    void ToolNormalExecute();
+    void ToolGroupExecute();
+    void ToolGLineExecute();
+    void ToolBrushExecute();
+    /** Shows the line items and check marks of the current line, or of the defaults without one. */
+    void GLinePopupMenuPopup();
+    /** Type (tag 0 .. 5), width (-10, 10 .. 13), arrow shape (20, 21) or size (30 .. 32). */
+    void GLineTypeItemClick(int tag);
+    void GLineLblItemClick();
+    void GLineOpsItemClick();
+    void GLineColItemClick();
+    void GLineJncItemClick();
+    void GLineRevItemClick();
+    void GLineDelItemClick();
+    void GFrmPopupMenuPopup();
+    void GFrmSelItemClick();
+    void GFrmRelItemClick();
+    void GFrmNameItemClick();
+    /** Frame line width tag 0 (the setting) .. 10. */
+    void GFrmSetLwItemClick(int tag);
+    void GFrmLcolorItemClick();
+    void BrushPanelClick();
+    void BrushChsBgColItemClick();
+    /** Scrolls the active document window: tag 0 top, 1 bottom, 2 left, 3 right, 4 centre. */
+    void ExMoveExecute(int tag);
+    /**
+     * The background-colour menu: lists the document's background colours and pops up at the
+     * pointer; tag 0 selects the fragments of the colour picked, 1 makes it the brush colour.
+     */
+    void EditSelBgColExecute(int tag);
+    void SelBgColItemClick(TColor color);
+
+    /** The colour dialog and input query of the canvas commands; empty members: Qt's dialogs. */
+    struct TCanvasDialogs {
+        std::function<std::optional<TColor>(QWidget* parent, TColor initial)> ChooseColor;
+        std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
+    };
+    /** Replaces the dialogs (tests); an empty struct brings Qt's back. */
+    static void SetCanvasDialogs(TCanvasDialogs dialogs);
+    static std::optional<TColor> CanvasChooseColor(QWidget* parent, TColor initial);
+    static bool CanvasInputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+
 protected:
     bool event(QEvent* event) override;
     /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */
@@ -216,6 +263,10 @@ private:
     /** The property dialog's shortcuts: read at the first showing, written at exit (section "ShortCut2"). */
     void LoadPropDlgShortCuts();
     void SavePropDlgShortCuts();
+    /** The tool, line, frame, brush and scroll commands with their popups and enabling (Main_tools.cpp). */
+    void CreateToolCommands();
+    /** The brush panel shows the brush colour (setting BrushTool). */
+    void ShowBrushColor();
     /** Runs an enabled action as a menu would. */
     void RunAction(const char* name);
 

@@ -112,6 +112,10 @@ void TMindtesMainForm::InstallCanvasHost()
         if (TMDIChild* child = ActiveChild()) child->setFocus();
     };
     host.FocusGroupList = [this] { GroupListBox->setFocus(); };
+    host.InputQuery = [this](const QString& caption, const QString& prompt, QString& value) {
+        return CanvasInputQuery(this, caption, prompt, value);
+    };
+    host.DeleteCurrentLine = [this] { GLineDelItemClick(); };
     host.BrushChanged = [this] {
         if (BrushPanel) BrushPanel->update();
     };
