@@ -125,11 +125,6 @@ int AppEntry(int argc, char** argv)
     InstallQtTranslations();
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
-    // Qt's own dialogs (colour, font, file) and buttons speak the program's language, Japanese.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
 
     std::unique_ptr<TMindtesMainForm> mainForm;
     std::vector<std::unique_ptr<QWidget>> forms;
