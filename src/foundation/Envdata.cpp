@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 TEnvData* EnvData = nullptr;
+
+std::int32_t VisibleMapAlpha(std::int32_t alpha) { return std::clamp(alpha, VisibleMapAlphaMin, std::int32_t(255)); }
 
 const std::array<QString, FontCount> FontSections = {
     QStringLiteral("Fragment"), QStringLiteral("NamePlate"), QStringLiteral("Symbol"),

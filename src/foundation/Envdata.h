@@ -213,6 +213,11 @@ private:
     void LoadHistories();
 };
 
+/** The lowest MapAlpha that leaves the overview map visible. */
+inline constexpr std::int32_t VisibleMapAlphaMin = 32;
+/** MapAlpha kept within VisibleMapAlphaMin..255: outside it the map would be (nearly) invisible. */
+std::int32_t VisibleMapAlpha(std::int32_t alpha);
+
 /** The one settings object; created by the main window after IniStore, freed before it. */
 extern TEnvData* EnvData;
 // DpiFactor (screen pixels per inch / 96) is declared with the UI helpers.

@@ -1,7 +1,9 @@
 #include "AppEntry.h"
 
+#include "FrgGrid.h"
 #include "Guard.h"
 #include "Main.h"
+#include "MapView.h"
 #include "SingleInstance.h"
 #include "TFont.h"
 
@@ -17,17 +19,26 @@ const QStringList SecondaryFormClasses{
     QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
 };
 
-std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const QString& name : SecondaryFormClasses) {
-        auto form = std::make_unique<QWidget>(nullptr, Qt::Window);
-        form->setObjectName(name);
-        form->setWindowTitle(name);
-        // Placeholders keep out of the way of the main window until their windows are built.
-        form->resize(240, 180);
-        if (name == QLatin1String("TMapViewer")) MapViewer = form.get();
-        if (name == QLatin1String("TFragGrid")) FragGrid = form.get();
+        std::unique_ptr<QWidget> form;
+        if (name == QLatin1String("TMapViewer")) {
+            auto map = std::make_unique<TMapViewer>(mainForm);
+            MapViewer = map.get();
+            form = std::move(map);
+        } else if (name == QLatin1String("TFragGrid")) {
+            auto grid = std::make_unique<TFragGrid>(mainForm);
+            FragGrid = grid.get();
+            form = std::move(grid);
+        } else {
+            form = std::make_unique<QWidget>(nullptr, Qt::Window);
+            form->setObjectName(name);
+            form->setWindowTitle(name);
+            // Placeholders keep out of the way of the main window until their windows are built.
+            form->resize(240, 180);
+        }
         if (name == QLatin1String("TFindExForm")) FindExForm = form.get();
         forms.push_back(std::move(form));
     }
@@ -130,7 +141,7 @@ int AppEntry(int argc, char** argv)
     std::vector<std::unique_ptr<QWidget>> forms;
     RunGuarded([&] {
         mainForm = std::make_unique<TMindtesMainForm>(args);
-        forms = CreateSecondaryForms();
+        forms = CreateSecondaryForms(mainForm.get());
         lock.SetReceiver([form = mainForm.get()](const QString& commandLine) {
             RunGuarded([&] { form->WMCopyData(commandLine); });
         });

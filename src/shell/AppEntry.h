@@ -12,12 +12,15 @@ class QTranslator;
 /** Class names of the top-level windows made once after the main window, in creation order. */
 extern const QStringList SecondaryFormClasses;
 
+class TMindtesMainForm;
+
 /**
  * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
  * object name is the class name; the form variables MapViewer, FragGrid and FindExForm point to
- * theirs. The caller owns them and frees them after the main window.
+ * theirs. The overview map and the fragment list serve mainForm (null: they stay empty). The
+ * caller owns them.
  */
-std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms();
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm = nullptr);
 
 /**
  * The platform plugin to ask Qt for, or "" to leave its own choice: "xcb" when an X11 display is

@@ -4,10 +4,12 @@
 #include "ChildWin.h"
 #include "CutBuffer.h"
 #include "Envdata.h"
+#include "FrgGrid.h"
 #include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
 #include "MainHooks.h"
+#include "MapView.h"
 #include "MessageBoxes.h"
 #include "Userfunc_text.h"
 #include "Usr_shell.h"
@@ -33,8 +35,8 @@
 #include <QWindow>
 
 QString ImageExtList;
-QPointer<QWidget> MapViewer;
-QPointer<QWidget> FragGrid;
+QPointer<TMapViewer> MapViewer;
+QPointer<TFragGrid> FragGrid;
 QPointer<QWidget> FindExForm;
 
 namespace {
@@ -70,6 +72,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectFileCommands();
     ConnectEditCommands();
     ConnectOptionCommands();
+    ConnectSideViews();
     ConnectLayoutTools();
     CreateToolCommands();
     FormCreate(args);
@@ -133,6 +136,7 @@ void TMindtesMainForm::FormShow()
     for (int g = 1; g <= 100; ++g) GroupListBox->addItem(QStringLiteral("___: グループ%1").arg(g, 2));
     GroupListBox->addItem(QStringLiteral("___: 無所属"));
     GroupListBox->setCurrentRow(0);
+    RestoreGroupList();
 
     // The recent-file items; File1Click gives them captions when the File menu opens.
     if (QMenu* history = Menu(QStringLiteral("FileHistoryItem")); history && history->isEmpty()) {
@@ -247,6 +251,7 @@ void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
     if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
     SavePropDlgShortCuts();
+    SaveSideViewsAtExit();
     EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
     EnvData->SaveToolBar(QStringLiteral("Tool2"), ToolBar2);
     EnvData->SaveToolBar(QStringLiteral("Tool3"), ToolBar3);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -18,7 +19,10 @@ class QDockWidget;
 class QSessionManager;
 class QTimer;
 class QWheelEvent;
+class TFragGrid;
 class TFragSet;
+class TGroupListCtl;
+class TMapViewer;
 class TMDIChild;
 class TMainDocHooks;
 class QLabel;
@@ -40,10 +44,10 @@ inline const QString UntitledName = QStringLiteral("無題");
 extern QString ImageExtList;
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
- * The overview map, the fragment list and the search window are placeholder windows for now.
+ * The search window is a placeholder window for now.
  */
-extern QPointer<QWidget> MapViewer;
-extern QPointer<QWidget> FragGrid;
+extern QPointer<TMapViewer> MapViewer;
+extern QPointer<TFragGrid> FragGrid;
 extern QPointer<QWidget> FindExForm;
 
 /**
@@ -214,6 +218,32 @@ public:
     static void SetCanvasDialogs(TCanvasDialogs dialogs);
     static std::optional<TColor> CanvasChooseColor(QWidget* parent, TColor initial);
     static bool CanvasInputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+    // ---- The group list and its placement, the side-view commands (Main_grouplist*.cpp) ----
+    /** Rewrites the group list's rows that changed, from the active document; nothing while busy or hidden. */
+    void UpdateGroupList();
+    /** Docks the group list at an edge of the main window by Align: 1 top, 2 bottom, 3 left, 4 right. */
+    void DockGroupList(int align);
+    /** Docks the group list at the left side of the fragment list window. */
+    void DockGroupListToFragList();
+    /** Floats the group list in a window of its own at its remembered place. */
+    void FloatGroupList();
+    /** Stores the group list's placement into section "GroupList" (only while the list is shown). */
+    void SaveGroupListDock();
+    /** The View command: hides the shown group list, or shows it at its last place. */
+    void ShowGrpLstExecute();
+    /** The group list is shown (where it is docked may itself be hidden). */
+    bool GroupListShown() const;
+    /** The group list is docked, not floating, in that window. */
+    bool GroupListDockedIn(const QWidget* window) const;
+    /**
+     * A drag of the floating group list ended at a screen point: over the fragment list window it
+     * docks there, over the main window (from the fragment list window) at its edge by Align.
+     */
+    void GroupListDragEnded(const QPoint& globalPos);
+    /** Takes the group list back from the fragment list window that is being destroyed. */
+    void ReclaimGroupList();
+    /** The group list's rows, mouse, keys, row drags and popup; owned through the QObject parent. */
+    TGroupListCtl* GroupList = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -269,6 +299,16 @@ private:
     void ShowBrushColor();
     /** Runs an enabled action as a menu would. */
     void RunAction(const char* name);
+    /** Makes the group list's controller and connects the group list, fragment list and map commands. */
+    void ConnectSideViews();
+    /** The group list's rows, look and placement from the settings (first showing). */
+    void RestoreGroupList();
+    /** Writes the side views' visibility and the group list's placement, and closes the tool windows (exit). */
+    void SaveSideViewsAtExit();
+    /** Moves the group list's dock into the main window or the fragment list window. */
+    void MoveGroupListDock(QMainWindow* host);
+    /** Gives the docked group list its width (Horizontal) or height in host, now and once host is laid out. */
+    void SizeGroupListDock(QMainWindow* host, int size, Qt::Orientation orientation);
 
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;
@@ -278,4 +318,5 @@ private:
     std::array<QLabel*, 4> mStatusPanels{};
     QString mStartupFiles;
     bool mShown = false;
+    QSize mUnDockSize{200, 200}; // the group list's size when it floats (keys UnDockWidth, UnDockHeight)
 };

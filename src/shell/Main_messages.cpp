@@ -8,6 +8,7 @@
 #include "Fragset.h"
 #include "Grpinfs.h"
 #include "Guard.h"
+#include "MapView.h"
 #include "MessageBoxes.h"
 #include "Userfunc_link.h"
 #include "Userfunc_text.h"
@@ -158,7 +159,7 @@ void TMindtesMainForm::RefreshViews()
     }
     DocHooks().RefreshGroupList();
     DocHooks().RefreshFragList(true);
-    // TODO: fit the overview map to its width (FitMapView) once the map viewer is in.
+    if (EnvData->FitMapView && MapViewer && MapViewer->isVisible()) MapViewer->FitToWidth();
 }
 
 bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)

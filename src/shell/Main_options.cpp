@@ -4,6 +4,9 @@
 
 #include "ActionList.h"
 #include "ChildWin.h"
+#include "FrgGrid.h"
+#include "GroupList.h"
+#include "MapView.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
@@ -71,21 +74,18 @@ void TMindtesMainForm::ApplyOptionsToWindows()
     }
 
     // The side views.
-    GroupListBox->setFont(e.Fonts[fnGroupList].ToQFont());
-    QPalette groupPalette = GroupListBox->palette();
-    groupPalette.setColor(QPalette::Text, ToQColor(e.GroupListFG));
-    groupPalette.setColor(QPalette::Base, ToQColor(e.GroupListBG));
-    GroupListBox->setPalette(groupPalette);
-    GroupListBox->doItemsLayout(); // the rows are measured again
-    GroupListBox->viewport()->update();
-    if (FragGrid) FragGrid->setFont(e.Fonts[fnFragList].ToQFont());
+    if (GroupList) GroupList->ApplyOptions();
+    if (FragGrid) FragGrid->ApplyFont();
     const QFont statusFont = e.Fonts[fnStatusBar].ToQFont();
     statusBar()->setFont(statusFont);
     for (QLabel* panel : mStatusPanels) panel->setFont(statusFont);
     const QFontMetrics metrics(statusFont);
     mStatusPanels[0]->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00/00 ")) + 8);
     mStatusPanels[1]->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("断片数=1000  /選択中=1000 ")) + 8);
-    if (MapViewer) MapViewer->setWindowOpacity((e.MapAlpha & 0xFF) / 255.0);
+    if (MapViewer) {
+        MapViewer->ApplyAlpha();
+        if (e.FitMapView && MapViewer->isVisible()) MapViewer->FitToWidth();
+    }
 }
 
 void TMindtesMainForm::LoadPropDlgShortCuts()
