@@ -12,8 +12,10 @@
 #include "TColor.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 
 class TFont;
@@ -148,5 +150,26 @@ QList<QStringView> SplitLines(const QString& text);
 
 /** Splits a key line at its first "=": false when it has none. */
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value);
+
+/**
+ * New IDs for the fragments read without a valid one of their own (none, below 0, or one that an
+ * earlier fragment already holds), in list order, counting on from maxID once it covers every ID
+ * in use. idOf(item) gives a pointer to the item's ID (null: skip the item). Returns the new maxID.
+ */
+template <typename List, typename IdOf>
+int AssignMissingIDs(const List& items, int maxID, IdOf idOf)
+{
+    for (const auto& item : items)
+        if (const int* id = idOf(item)) maxID = std::max(maxID, *id);
+    QSet<int> seen;
+    seen.reserve(items.size());
+    for (const auto& item : items) {
+        int* id = idOf(item);
+        if (!id) continue;
+        if (*id < 0 || seen.contains(*id)) *id = ++maxID;
+        seen.insert(*id);
+    }
+    return maxID;
+}
 
 } // namespace DocFormat

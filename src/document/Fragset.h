@@ -207,6 +207,17 @@ public:
     /** Deletes every junction point that no line uses. */
     void DeleteOrphanJunctions();
 
+    // ---- Find (Fragset_find.cpp) ----
+
+    /**
+     * Marks and selects the shown fragments whose text matches the query by the settings
+     * object's search flags (an empty query matches every text). refine: only the selected
+     * fragments are searched and the misses among them deselected. Paints the sheet, focuses the
+     * first hit in reading order and returns the number of hits. A regular expression that does
+     * not compile raises EMindtesError before anything changes.
+     */
+    int FindFragments(const QString& query, bool refine);
+
     // ---- Following links (Fragset_link.cpp) ----
 
     /**

@@ -13,8 +13,6 @@
 #include "Userfunc_text.h"
 #include "arwline.h"
 
-#include <QSet>
-
 using namespace DocFormat;
 
 namespace {
@@ -281,19 +279,9 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     }
 }
 
-// New IDs for fragments without a valid one of their own (none, below -1, or one that an
-// earlier fragment already holds), in list order; MaxID first covers every ID in use.
 void AssignMissingIDs(TFragSet& doc)
 {
-    for (const TFragment* frag : std::as_const(*doc.Frags))
-        if (frag) doc.MaxID = std::max(doc.MaxID, frag->ID);
-    QSet<int> seen;
-    seen.reserve(doc.Frags->size());
-    for (TFragment* frag : std::as_const(*doc.Frags)) {
-        if (!frag) continue;
-        if (frag->ID < 0 || seen.contains(frag->ID)) frag->ID = ++doc.MaxID;
-        seen.insert(frag->ID);
-    }
+    doc.MaxID = DocFormat::AssignMissingIDs(*doc.Frags, doc.MaxID, [](TFragment* f) { return f ? &f->ID : nullptr; });
 }
 
 // The bookkeeping after reading: IDs, window colour, groups and frames, scroll ranges.

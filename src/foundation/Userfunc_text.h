@@ -42,6 +42,8 @@ QStringList SplitArgs(const QString& text);
 void GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withSubfolders);
 /** Reads "yyyy/mm/dd hh:nn:ss" by character positions; a short or invalid stamp gives Now(). */
 TDateTime ParseTimeStamp(const QString& text);
+/** ParseTimeStamp that reports a short or invalid stamp: false, value untouched. */
+bool TryParseTimeStamp(const QString& text, TDateTime& value);
 
 /**
  * The integer syntax of the settings file and of documents: leading blanks, an optional sign,

@@ -1,5 +1,7 @@
 #include "AppEntry.h"
 
+#include "FindDlg.h"
+#include "FindEx.h"
 #include "FrgGrid.h"
 #include "Guard.h"
 #include "Main.h"
@@ -23,6 +25,16 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mai
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const QString& name : SecondaryFormClasses) {
+        if (name == QLatin1String("TFindSetDlg")) {
+            FindSetDlg = new TFindSetDlg;
+            forms.emplace_back(FindSetDlg);
+            continue;
+        }
+        if (name == QLatin1String("TFindExForm")) {
+            FindExForm = new TFindExForm;
+            forms.emplace_back(FindExForm.data());
+            continue;
+        }
         std::unique_ptr<QWidget> form;
         if (name == QLatin1String("TMapViewer")) {
             auto map = std::make_unique<TMapViewer>(mainForm);
@@ -39,7 +51,6 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mai
             // Placeholders keep out of the way of the main window until their windows are built.
             form->resize(240, 180);
         }
-        if (name == QLatin1String("TFindExForm")) FindExForm = form.get();
         forms.push_back(std::move(form));
     }
     return forms;

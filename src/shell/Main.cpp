@@ -37,7 +37,6 @@
 QString ImageExtList;
 QPointer<TMapViewer> MapViewer;
 QPointer<TFragGrid> FragGrid;
-QPointer<QWidget> FindExForm;
 
 namespace {
 
@@ -75,6 +74,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectSideViews();
     ConnectLayoutTools();
     CreateToolCommands();
+    ConnectFindCommands();
     FormCreate(args);
 }
 
@@ -249,6 +249,7 @@ void TMindtesMainForm::closeEvent(QCloseEvent* event)
 void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
 {
     if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
+    CloseFindWindow();
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
     SavePropDlgShortCuts();
     SaveSideViewsAtExit();

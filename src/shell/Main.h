@@ -44,11 +44,10 @@ inline const QString UntitledName = QStringLiteral("無題");
 extern QString ImageExtList;
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
- * The search window is a placeholder window for now.
+ * The search window's variable FindExForm is in FindEx.h.
  */
 extern QPointer<TMapViewer> MapViewer;
 extern QPointer<TFragGrid> FragGrid;
-extern QPointer<QWidget> FindExForm;
 
 /**
  * The key by which an open document is found: the canonical absolute path of an existing file
@@ -274,6 +273,12 @@ private:
     void ConnectLayoutTools();
     /** Closes the rubber layout window at shut-down (it writes its place and bars). */
     void CloseLayoutTools();
+    /** Connects the find command and the search window's tool command, and answers the search window (Main_find.cpp). */
+    void ConnectFindCommands();
+    void EditFindExecute();
+    void ToolFindExExecute();
+    /** Closes the search window when it is shown (at shut-down). */
+    void CloseFindWindow();
     /** Writes shortcuts, tool bars, placement and the last file, then the settings file (once, at exit). */
     void SaveSettingsAtExit(const QString& lastFile);
     /** Gives the document windows the main window's popups, status bar, tools and focus. */

@@ -1,6 +1,7 @@
 #include "MainHooks.h"
 
 #include "ChildWin.h"
+#include "FindEx.h"
 #include "FrgGrid.h"
 #include "Fragset.h"
 #include "GroupList.h"
