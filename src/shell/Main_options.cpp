@@ -8,6 +8,7 @@
 #include "GroupList.h"
 #include "MapView.h"
 #include "Envdata.h"
+#include "FindEx.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
