@@ -48,7 +48,7 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     statusBar()->repaint();
 
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
-    SaveShortCutsOf(PropDlgActions(), *IniStore, QStringLiteral("ShortCut2"));
+    SaveActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
     IniStore->WriteBool(QStringLiteral("StatusBar"), QStringLiteral("Visible"), statusBar()->isVisible());
     // The group list's placement; the overview map and the fragment list record whether they
     // were shown, then close (each writing its own placement).
@@ -67,5 +67,7 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
 void TMindtesMainForm::LoadShortCutSections()
 {
     ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
-    LoadShortCutsOf(PropDlgActions(), *IniStore, QStringLiteral("ShortCut2"));
+    // The property dialog lives from the start, so its shortcuts are read with the main window's.
+    if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
+    LoadActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
 }
