@@ -61,7 +61,9 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     EnvData->SaveToolBar(QStringLiteral("Tool3"), ToolBar3);
     EnvData->SaveFormPos(QStringLiteral("General"), this);
     // The settings file is written once, here; a failure is reported and the program still ends.
-    if (!EnvData->Save()) ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
+    // A file that could not be read is never written: the start already said it stays as it was.
+    if (!EnvData->Save() && !IniStore->ReadFailed())
+        ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
 }
 
 void TMindtesMainForm::LoadShortCutSections()
