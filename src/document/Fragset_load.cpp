@@ -4,6 +4,8 @@
 #include "DocFileIO.h"
 #include "DocFormat.h"
 #include "Envdata.h"
+#include "Errors.h"
+#include "FragIds.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Grpinfs.h"
@@ -20,6 +22,12 @@ namespace {
 int Number(QStringView value, int def)
 {
     return IniStrToIntDef(value.toString(), def);
+}
+
+// The number, default def, held to lo..hi.
+int Ranged(QStringView value, int def, int lo, int hi)
+{
+    return std::clamp(Number(value, def), lo, hi);
 }
 
 bool SameText(QStringView a, QStringView b)
@@ -47,10 +55,33 @@ struct TPendingLine {
     }
 };
 
+// The ends of a relation line as the duplicate check compares them: lines between two groups or
+// two fragments are the same line whichever way they run.
+struct TLineEnds {
+    int Kind;
+    int A;
+    int B;
+
+    TLineEnds(int kind, int from, int to) : Kind(kind), A(from), B(to)
+    {
+        if ((kind == lkGroupGroup || kind == lkFragFrag) && A > B) std::swap(A, B);
+    }
+    friend bool operator==(const TLineEnds&, const TLineEnds&) = default;
+};
+
+size_t qHash(const TLineEnds& ends, size_t seed = 0)
+{
+    return qHashMulti(seed, ends.Kind, ends.A, ends.B);
+}
+
 // Reads the lines of a document file into a document; tolerant of every malformed entry.
 class TDocReader {
 public:
-    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge) {}
+    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge)
+    {
+        for (const TArrowLine* line : std::as_const(*Doc.Lines))
+            if (line) LineEnds.insert(TLineEnds(line->Kind, line->FR, line->TO));
+    }
 
     void Read(const QList<QStringView>& lines);
 
@@ -62,6 +93,7 @@ private:
     TFragment* Frag = nullptr;
     TPendingLine Pending;
     int Slot = -1;
+    QSet<TLineEnds> LineEnds; // of every line in Lines: a hash keeps the duplicate check linear
 
     void Header(QStringView name);
     void FragmentKey(QStringView key, QStringView value);
@@ -114,7 +146,8 @@ void TDocReader::Read(const QList<QStringView>& lines)
         value = StripQuotePair(value);
         switch (Section) {
         case secGeneral:
-            if (key == KeyMaxID && !Merge) Doc.MaxID = Number(value, 0);
+            // No new ID may come out negative.
+            if (key == KeyMaxID && !Merge) Doc.MaxID = std::max(Number(value, 0), -1);
             break;
         case secFragment: FragmentKey(key, value); break;
         case secConnection: LineKey(key, value); break;
@@ -127,12 +160,9 @@ void TDocReader::Read(const QList<QStringView>& lines)
 
 void TDocReader::Header(QStringView name)
 {
-    if (SameText(name, SecGeneral)) Section = secGeneral;
-    else if (SameText(name, SecFragment)) Section = secFragment;
-    else if (SameText(name, SecConnection)) Section = Merge ? secNone : secConnection;
-    else if (SameText(name, SecGroup)) Section = Merge ? secNone : secGroup;
-    else if (SameText(name, SecOption)) Section = secOption;
-    else Section = secNone;
+    Section = SectionOfName(name);
+    // A merge takes fragments and options only.
+    if (Merge && (Section == secConnection || Section == secGroup)) Section = secNone;
     if (Section == secConnection) Pending.Kind = 0;
 }
 
@@ -151,9 +181,9 @@ void TDocReader::FragmentKey(QStringView key, QStringView value)
     } else if (key == KeyGroups) {
         f->Groups = ParseGroupList(value);
     } else if (key == KeyLeft) {
-        f->Rect.Offset(Number(value, 2) - f->Rect.Left, 0);
+        f->Rect.Offset(Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Left, 0);
     } else if (key == KeyTop) {
-        f->Rect.Offset(0, Number(value, 2) - f->Rect.Top);
+        f->Rect.Offset(0, Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top);
     } else if (key == KeyWidth) {
         const int wd = Number(value, EnvData->FrgWidth);
         f->WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
@@ -186,7 +216,7 @@ void TDocReader::LineKey(QStringView key, QStringView value)
     else if (key == KeyLineWidth) p.LW = Number(value, 1);
     else if (key == KeyLineColor) p.LC = Number(value, clNone);
     else if (key == KeyArrowType) p.AT = Number(value, 0);
-    else if (key == KeyArrowSize) p.AS = Number(value, 12);
+    else if (key == KeyArrowSize) p.AS = Ranged(value, 12, 0, MaxArrowSize);
     else if (key == KeyLabel) p.TX = value.toString();
     else if (key == KeyOpposite) p.OP = Number(value, 0) == 1;
 }
@@ -202,11 +232,7 @@ void TDocReader::EndLine()
     const bool groupFrom = kind == lkGroupGroup || kind == lkGroupFrag;
     const bool groupTo = kind == lkGroupGroup || kind == lkFragGroup;
     if ((groupFrom && !IsGroupSlot(p.FR)) || (groupTo && !IsGroupSlot(p.TO))) return;
-    for (const TArrowLine* line : std::as_const(*Doc.Lines)) {
-        if (!line || line->Kind != kind) continue;
-        if (line->FR == p.FR && line->TO == p.TO) return;
-        if ((kind == lkGroupGroup || kind == lkFragFrag) && line->FR == p.TO && line->TO == p.FR) return;
-    }
+    if (LineEnds.contains(TLineEnds(kind, p.FR, p.TO))) return;
     int lw = p.LW;
     if (lw == 0 || lw < -1) lw = 1;
     else if (lw >= 10) lw = 9;
@@ -223,6 +249,7 @@ void TDocReader::EndLine()
     line->TX = p.TX;
     line->OP = p.OP;
     Doc.Lines->append(line);
+    LineEnds.insert(TLineEnds(kind, p.FR, p.TO));
 }
 
 void TDocReader::GroupKey(QStringView key, QStringView value)
@@ -241,7 +268,7 @@ void TDocReader::GroupKey(QStringView key, QStringView value)
         const TColor c = Number(value, -1);
         slot.FC = c == -1 ? clNone : c;
     } else if (key == KeyFrameWidth)
-        slot.LW = Number(value, 0);
+        slot.LW = Ranged(value, 0, 0, MaxFrameWidth);
 }
 
 void TDocReader::OptionKey(QStringView key, QStringView value)
@@ -264,12 +291,12 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     }
     if (SameText(key, KeyDataTitle)) d.DataTitle = value.toString();
     else if (SameText(key, KeyTitlePos)) d.TitlePos = Number(value, 0);
-    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Number(value, EnvData->DefScrWidth);
-    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Number(value, EnvData->DefScrHeight);
+    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Ranged(value, EnvData->DefScrWidth, 0, MaxDocCoord);
+    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Ranged(value, EnvData->DefScrHeight, 0, MaxDocCoord);
     else if (SameText(key, KeyScrDivMode)) d.ScrDivMode = DivModeOfName(value);
     else if (SameText(key, KeyScrDivX)) d.ScrDivX = Number(value, 0);
     else if (SameText(key, KeyScrDivY)) d.ScrDivY = Number(value, 0);
-    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Number(value, 1);
+    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Ranged(value, 1, 0, MaxDivLineWidth);
     else if (SameText(key, KeyLastHPos)) d.LastHPos = Number(value, 0);
     else if (SameText(key, KeyLastVPos)) d.LastVPos = Number(value, 0);
     else if (SameText(key, KeyCurGroup)) {
@@ -281,7 +308,8 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
 
 void AssignMissingIDs(TFragSet& doc)
 {
-    doc.MaxID = DocFormat::AssignMissingIDs(*doc.Frags, doc.MaxID, [](TFragment* f) { return f ? &f->ID : nullptr; });
+    doc.MaxID = DocFormat::AssignMissingIDs(*doc.Frags, doc.MaxID, [](TFragment* f) { return f ? &f->ID : nullptr; },
+                                            [&doc](QSet<int>& used) { AddLineFragmentEnds(*doc.Lines, used); });
 }
 
 // The bookkeeping after reading: IDs, window colour, groups and frames, scroll ranges.
@@ -300,9 +328,8 @@ void FinishLoad(TFragSet& doc)
     if ((doc.ScrDivX >= 2 || doc.ScrDivY >= 2) && doc.ScrDivMode == 0) doc.ScrDivMode = 1;
 }
 
-// Reads the text that readText delivers into doc: the steps shared by file and text loading.
-template <typename ReadText>
-int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readText)
+// Steps at the start of every read: the sheet, the remembered scroll position and the anchor.
+void PrepareRead(TFragSet& doc, bool merge)
 {
     // A merge keeps the sheet unless the merged file names a size of its own.
     if (!merge) {
@@ -312,20 +339,40 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readTe
     doc.LastHPos = 0;
     doc.LastVPos = 0;
     doc.JumpAnchor.clear();
+}
 
-    qsizetype lineCount = 0;
-    auto closing = [&] {
-        if (merge && lineCount >= 2) doc.Modified = true;
-        if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
-    };
+// Steps at the end of every read, also one that failed: the modified flag of a merge and the
+// name of an opened document.
+void CloseRead(TFragSet& doc, const QString& path, bool merge, qsizetype lineCount)
+{
+    if (merge && lineCount >= 2) doc.Modified = true;
+    if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
+}
+
+// The text of a document file; empty for a path that names no document file.
+QString ReadFileText(const QString& path)
+{
+    return IsDocLink(path) ? DecodeText(ReadWholeFile(path)) : QString();
+}
+
+// Text in which none of the sections is found is some other file: it is refused before
+// anything changes, so no document is ever bound to it and no save can replace it.
+void RefuseUnlessDocument(const QList<QStringView>& lines, const QString& path)
+{
+    if (!IsDocumentText(lines)) throw EMindtesError(NotDocumentMessage(path));
+}
+
+// Reads the text of a document file into doc: the steps shared by file and text loading.
+int ReadDocument(TFragSet& doc, const QString& path, bool merge, const QString& text)
+{
+    const QList<QStringView> lines = SplitLines(text);
+    RefuseUnlessDocument(lines, path);
+    PrepareRead(doc, merge);
     try {
-        const QString text = readText();
-        const QList<QStringView> lines = SplitLines(text);
-        lineCount = lines.size();
-        if (lineCount > 0 && !merge) doc.Lines->FreeAll();
+        if (!lines.isEmpty() && !merge) doc.Lines->FreeAll();
         TDocReader(doc, path, merge).Read(lines);
     } catch (...) {
-        closing();
+        CloseRead(doc, path, merge, lines.size());
         // What was read is still put in order, so no fragment is left without an ID.
         try {
             FinishLoad(doc);
@@ -333,7 +380,7 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readTe
         }
         throw;
     }
-    closing();
+    CloseRead(doc, path, merge, lines.size());
     FinishLoad(doc);
     doc.UpdateCaption();
     EnvData->ViewsDirty = true;
@@ -342,14 +389,29 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, ReadText readTe
 
 } // namespace
 
+QString TFragSet::ReadDocumentText(const QString& path)
+{
+    QString text = ReadFileText(path);
+    RefuseUnlessDocument(SplitLines(text), path);
+    return text;
+}
+
 int TFragSet::LoadFromFile(const QString& path, bool merge)
 {
-    return ReadDocument(*this, path, merge, [&] {
-        return IsDocLink(path) ? DecodeText(ReadWholeFile(path)) : QString();
-    });
+    QString text;
+    try {
+        text = ReadFileText(path);
+    } catch (...) {
+        // A file that cannot be read is an empty read that failed.
+        PrepareRead(*this, merge);
+        CloseRead(*this, path, merge, 0);
+        FinishLoad(*this);
+        throw;
+    }
+    return ReadDocument(*this, path, merge, text);
 }
 
 int TFragSet::LoadFromText(const QString& text, const QString& path, bool merge)
 {
-    return ReadDocument(*this, path, merge, [&] { return text; });
+    return ReadDocument(*this, path, merge, text);
 }

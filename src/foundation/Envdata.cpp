@@ -86,9 +86,14 @@ void TEnvData::LoadFonts()
 
     TFont& dialog = Fonts[fnDialog];
     if (dialog.Size() > 10) dialog.SetSize(10);
-    QFont appFont(dialog.FaceName(), dialog.Size());
-    appFont.setBold(dialog.Style.Bold);
-    appFont.setItalic(dialog.Style.Italic);
+    SetApplicationFont(dialog);
+}
+
+void SetApplicationFont(const TFont& font)
+{
+    QFont appFont(font.FaceName(), font.Size());
+    appFont.setBold(font.Style.Bold);
+    appFont.setItalic(font.Style.Italic);
     QApplication::setFont(appFont);
 }
 

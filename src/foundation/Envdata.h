@@ -232,5 +232,7 @@ void RegisterCursors();
 TBitmap MakeLinkMarkBitmap();
 /** True when the desktop association folder ($XDG_DATA_HOME/applications) exists writable or can be made. */
 bool CanWriteAssociationFolder();
+/** The application's default font (dialogs and message boxes) from a font of the settings. */
+void SetApplicationFont(const TFont& font);
 /** TFont of a Qt font (face, size in points, bold, italic). */
 TFont FontFromQFont(const QFont& font);

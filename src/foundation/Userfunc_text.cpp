@@ -214,6 +214,14 @@ QStringList SplitCsvFields(const QString& line, int maxFields)
     return fields;
 }
 
+QString CsvFieldText(const QString& field)
+{
+    if (!field.contains(u',') && !field.contains(u'"')) return field;
+    QString quoted = field;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 QStringList SplitArgs(const QString& text)
 {
     QStringList args;

@@ -77,3 +77,11 @@ private:
 
     QList<TAction*> mActions; // owned through the QObject parent
 };
+
+/**
+ * Shortcuts of any actions from a settings section, as TActionList::LoadShortCuts: one key per
+ * action, its object name + "Item"; a missing key keeps the action's shortcut.
+ */
+void LoadActionShortCuts(const TIniStore& store, const QString& section, const QList<QAction*>& actions);
+/** Writes every action's shortcut text under its key. */
+void SaveActionShortCuts(TIniStore& store, const QString& section, const QList<QAction*>& actions);

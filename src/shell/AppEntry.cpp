@@ -18,7 +18,7 @@
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
     QStringLiteral("TOptionDlg"),
-    QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
+    QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
 };
 
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
@@ -145,6 +145,7 @@ int AppEntry(int argc, char** argv)
 
     SetApplicationIdentity();
     InstallQtTranslations();
+    QApplication::setWindowIcon(ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
 

@@ -190,11 +190,25 @@ void TMDIChild::WatchSubWindow()
     disconnect(mSubWatch);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub) return;
-    mSubWatch = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-        const bool active = now.testFlag(Qt::WindowActive);
-        if (active == mActive) return;
-        RunGuarded([this, active] { active ? FormActivate() : FormDeactivate(); });
+    // The state changes arrive in the middle of the area's own activation and maximising; taking
+    // the focus there would activate the window the area is leaving, which maximises again and
+    // activates this one again, until the stack runs out. The handlers run once the area has
+    // settled, for the state the window has then.
+    mSubWatch = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates) {
+        if (mActivationQueued) return;
+        mActivationQueued = true;
+        QMetaObject::invokeMethod(this, [this] { FollowSubWindowState(); }, Qt::QueuedConnection);
     });
+}
+
+void TMDIChild::FollowSubWindowState()
+{
+    mActivationQueued = false;
+    const auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub) return;
+    const bool active = sub->isVisible() && sub->windowState().testFlag(Qt::WindowActive);
+    if (active == mActive) return;
+    RunGuarded([this, active] { active ? FormActivate() : FormDeactivate(); });
 }
 
 void TMDIChild::ScrollBy(int dx, int dy)

@@ -205,6 +205,8 @@ private:
     void EraseRubberLine();
     /** Follows the QMdiSubWindow that holds the window, for activation. */
     void WatchSubWindow();
+    /** Runs FormActivate or FormDeactivate when the sub-window's active state differs from mActive. */
+    void FollowSubWindowState();
 
     // Canvas state machine (ChildWin_mouse.cpp, ChildWin_keys.cpp).
     static const THost& HostHooks();
@@ -246,5 +248,6 @@ private:
     QImage mRubberBack;                // the sheet as it was when the rubber line started
     TPoint mRubberScroll;              // the scroll position of that copy
     bool mActive = false;              // between FormActivate and FormDeactivate
+    bool mActivationQueued = false;    // FollowSubWindowState is posted and has not run yet
     QMetaObject::Connection mSubWatch; // activation of the QMdiSubWindow that holds the window
 };

@@ -11,24 +11,12 @@
 #include "FrgGrid.h"
 #include "MainHooks.h"
 #include "Userfunc_text.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-namespace {
-
-/** The hourglass while a command works; the normal cursor again on every way out. */
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-} // namespace
 
 void TMindtesMainForm::ConnectFindCommands()
 {

@@ -45,7 +45,8 @@ TEST_F(MainFind, FindIsEnabledWithADocumentWindowAndReportsItsHits)
     Start({});
     Update("EditFind");
     EXPECT_FALSE(A("EditFind")->isEnabled());
-    EXPECT_EQ(A("ToolFindEx")->OnUpdate, nullptr) << "the search window can always be shown";
+    A("ToolFindEx")->OnUpdate();
+    EXPECT_TRUE(A("ToolFindEx")->isEnabled()) << "the search window can always be shown";
 
     const QString path = WriteDoc(u"a.MTD"_s, QString(), 3);
     ASSERT_NE(Form->OpenDocWindow(path), nullptr);
