@@ -2,7 +2,6 @@
 // repaint of the sheet; and a pattern slow on every card), and a search window run over a folder
 // of 200 documents of 500 fragments each (read, match, sort and fill the grid).
 #include "Envdata.h"
-#include "Errors.h"
 #include "FindEx.h"
 #include "FindExGrid.h"
 #include "Fraglist.h"
@@ -74,7 +73,8 @@ void BM_FindRegexIn10000Fragments(benchmark::State& state)
 BENCHMARK(BM_FindRegexIn10000Fragments)->Unit(benchmark::kMillisecond);
 
 // The worst pattern for a find: it backtracks for milliseconds on every card, never long enough
-// for one text's budget or match limit to stop it. The find's own deadline ends it.
+// for one text's budget or match limit to stop it. The find's own time limit ends it: the cards
+// after it fail at their first look at the clock.
 void BM_FindSlowRegexIn10000Fragments(benchmark::State& state)
 {
     TCardSheet sheet([](int) { return QString(60, u'a'); });
@@ -84,7 +84,9 @@ void BM_FindSlowRegexIn10000Fragments(benchmark::State& state)
     for (auto _ : state) {
         try {
             sheet.Doc->FindFragments(pattern, false);
-        } catch (const EMindtesError&) {
+            state.SkipWithError("the find was not stopped");
+            break;
+        } catch (const EFindIncomplete&) {
             // stopped, as it must be
         }
     }

@@ -5,18 +5,6 @@
 #include "Fragment.h"
 #include "Userfunc_search.h"
 
-#include <chrono>
-
-namespace {
-
-/**
- * All the matching of one find shares this time, besides each text's own budget: a pattern that
- * takes nearly its budget on every fragment would otherwise hold the window for an hour.
- */
-constexpr std::chrono::seconds FindBudget{1};
-
-} // namespace
-
 int TFragSet::FindFragments(const QString& query, bool refine)
 {
     // The pattern is compiled once for the whole document; one that does not compile changes nothing.
@@ -24,16 +12,18 @@ int TFragSet::FindFragments(const QString& query, bool refine)
     if (!search.IsValid())
         throw EMindtesError(QStringLiteral("正規表現が正しくありません [%1]\n%2").arg(query, search.ErrorText()));
 
-    // Once the pattern has failed on a text (its limits or the time), the fragments after it are
-    // not tried: each of them could cost as much again. They count as no hits.
-    const auto deadline = TRegexMatcher::Clock::now() + FindBudget;
-    bool stopped = false;
+    // Every text has its own budget, and all of them share this deadline: a pattern slow on every
+    // fragment would otherwise hold the window for an hour. The deadline only ends texts that take
+    // long (the matcher looks at the clock after some hundred steps), so past it the fragments the
+    // pattern is quick on are still found; the slow ones count as misses, and are reported.
+    const auto deadline = TRegexMatcher::Clock::now() + FindTimeLimit;
+    int unsearched = 0;
     int count = 0;
     for (TFragment* f : std::as_const(*Frags)) {
         f->SearchHit = false;
         if (!f->Shown || (refine && !f->Selected)) continue;
-        const TRegexResult result = stopped ? TRegexResult::Failed : search.Test(f->TX, deadline);
-        stopped = result == TRegexResult::Failed;
+        const TRegexResult result = search.Test(f->TX, deadline);
+        if (result == TRegexResult::Failed) ++unsearched;
         const bool hit = result == TRegexResult::Match;
         f->SearchHit = hit;
         if (hit) ++count;
@@ -51,7 +41,10 @@ int TFragSet::FindFragments(const QString& query, bool refine)
         FindIndex = 0;
         FocusFragment(SelFrags->first(), true, -1, -1);
     }
-    // The hits found so far stay selected; the user learns that the rest were not searched.
-    if (stopped) throw EMindtesError(QStringLiteral("正規表現の照合が複雑すぎるため、検索を途中で打ち切りました [%1]").arg(query));
+    // The hits found stay selected; the user learns that some fragments were not searched.
+    if (unsearched > 0)
+        throw EFindIncomplete(QStringLiteral("正規表現の照合が複雑すぎるため、%1枚の断片を検索できませんでした [%2]")
+                                  .arg(QString::number(unsearched), query),
+                              count);
     return count;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -18,9 +19,12 @@ constexpr size_t JitStackMax = 1024 * 1024;
 /**
  * The compiled pattern and what every match of it reuses: the match context with the limits, the
  * budget callout and the machine-code stack, and the match data. Its address never changes (the
- * matcher holds it by pointer), so the context can carry it to the callout.
+ * matcher holds it by pointer), so the context can carry it to the callout. All of it but Error
+ * changes while a text is matched (the machine code is added to Code), so a text is matched
+ * under Lock.
  */
 struct TRegexMatcher::Impl {
+    std::mutex Lock;                        // held for the whole work on one text
     pcre2_code* Code = nullptr;             // owned
     pcre2_match_data* Data = nullptr;       // owned; made for Code
     pcre2_match_context* Context = nullptr; // owned; made once, carries this Impl to Step
@@ -169,6 +173,7 @@ TRegexResult TRegexMatcher::Test(const QString& text) const { return Test(text, 
 TRegexResult TRegexMatcher::Test(const QString& text, Clock::time_point deadline) const
 {
     if (!IsValid()) return TRegexResult::NoMatch;
+    const std::lock_guard lock(d->Lock);
     if (!d->Ready()) return TRegexResult::Failed;
     d->BeginText(deadline);
     const int rc = d->Match(Units(text), static_cast<PCRE2_SIZE>(text.size()), 0);
@@ -183,6 +188,7 @@ QList<TRegexMatch> TRegexMatcher::FindAll(const QString& text, bool* failed) con
     QList<TRegexMatch> result;
     bool stopped = false;
     if (IsValid()) {
+        const std::lock_guard lock(d->Lock);
         stopped = !d->Ready();
         d->BeginText(Clock::time_point::max());
         const PCRE2_SPTR16 subject = Units(text);

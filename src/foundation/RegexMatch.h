@@ -28,8 +28,9 @@ enum class TRegexResult { NoMatch, Match, Failed };
  * its matches) shares one time budget, besides PCRE2's match and depth limits, so a pattern with
  * catastrophic backtracking ends with Failed instead of freezing the window.
  *
- * The first match also compiles the pattern to machine code where PCRE2 can, and every match
- * reuses the matcher's own match data: a matcher serves one thread at a time.
+ * The second text matched also compiles the pattern to machine code where PCRE2 can, and every
+ * match reuses the matcher's own match data and context. Threads that share a matcher take turns:
+ * the work on one text holds it, at most the text budget.
  */
 class TRegexMatcher
 {

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -260,6 +264,56 @@ TEST(RegexMatcher, ACallersDeadlineEndsTheWork)
     EXPECT_EQ(rx.Test(text), TRegexResult::NoMatch);
     EXPECT_EQ(rx.Test(text, past), TRegexResult::Failed);
     EXPECT_EQ(rx.Test(u"aab"_s, past), TRegexResult::Match);
+}
+
+TEST(RegexMatcher, AFailedTextLeavesTheNextOnesRight)
+{
+    // A failure lets the match data go; the texts after it, long and short, with and without
+    // machine code, still get a fresh matcher's answers.
+    const QString pattern = u"(a|aa){1,12}[bc]|(\\d+)x"_s;
+    const TRegexMatcher rx(pattern);
+    ASSERT_TRUE(rx.IsValid());
+    const auto past = TRegexMatcher::Clock::now() - std::chrono::seconds(1);
+    const QString slow(60, u'a');
+    const QString texts[] = {u"12x ab 3x"_s, QString(200, u'9') + u'x', u"aac"_s, u"x"_s, QString()};
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(rx.Test(slow, past), TRegexResult::Failed);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.left(20).toStdString());
+            const TRegexMatcher fresh(pattern);
+            EXPECT_EQ(rx.FindAll(text), fresh.FindAll(text));
+            EXPECT_EQ(rx.Test(text, past), fresh.Test(text));
+        }
+    }
+}
+
+TEST(RegexMatcher, ThreadsSharingAMatcherTakeTurns)
+{
+    // Every thread's answers are the ones of a matcher of its own, while the others match, fail
+    // and let go of the match data at the same time.
+    const QString pattern = u"(a|aa){1,12}[bc]|(\\d+)x"_s;
+    const TRegexMatcher rx(pattern);
+    ASSERT_TRUE(rx.IsValid());
+    const QString slow(60, u'a');
+    std::vector<QString> texts;
+    for (int i = 0; i < 50; ++i) texts.push_back(u"%1x ab %2x"_s.arg(QString(i, u'7')).arg(i));
+    std::vector<QList<TRegexMatch>> expected;
+    for (const QString& text : texts) expected.push_back(TRegexMatcher(pattern).FindAll(text));
+
+    std::atomic<int> wrong{0};
+    auto work = [&] {
+        const auto past = TRegexMatcher::Clock::now() - std::chrono::seconds(1);
+        for (int round = 0; round < 20; ++round)
+            for (size_t i = 0; i < texts.size(); ++i) {
+                if (rx.FindAll(texts[i]) != expected[i]) ++wrong;
+                if (rx.Test(slow, past) != TRegexResult::Failed) ++wrong;
+                if (rx.Test(texts[i]) != TRegexResult::Match) ++wrong;
+            }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(RegexMatcher, RecompilesAndMoves)
