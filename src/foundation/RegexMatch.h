@@ -17,7 +17,7 @@ struct TRegexMatch {
     bool operator==(const TRegexMatch&) const = default;
 };
 
-/** Outcome of one test: Failed means the match or depth limit stopped the search. */
+/** Outcome of one test: Failed means a match limit, the text budget or the caller's deadline stopped the search. */
 enum class TRegexResult { NoMatch, Match, Failed };
 
 /**
