@@ -103,6 +103,18 @@ inline constexpr QStringView KeyCurGroup = u"CurGroup";
 /** Division pattern names by ScrDivMode (0..6). */
 inline constexpr std::array<QStringView, 7> DivModeNames{u"NON", u"DVN", u"PXN", u"TRH", u"TRV", u"HXH", u"HXV"};
 
+/**
+ * Exact comparison of a key or tag with a name of the format. Inline, unlike QStringView's ==,
+ * which matters where a large document compares a million keys.
+ */
+inline bool SameName(QStringView text, QStringView name)
+{
+    if (text.size() != name.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != name[i]) return false;
+    return true;
+}
+
 /** The record tag of a fragment kind (text card for any unknown kind). */
 QStringView FragmentTag(int kind);
 /** The kind a fragment tag names: text card (1) for every unknown tag. */
@@ -145,6 +157,11 @@ QString FontSpec(const TFont& font);
  * empty last line. The views point into text.
  */
 QList<QStringView> SplitLines(const QString& text);
+/**
+ * The line of text that starts at pos, by the rule of SplitLines, and pos moved past its line
+ * break; false when pos is at the end. The view points into text.
+ */
+bool NextLine(QStringView text, qsizetype& pos, QStringView& line);
 
 /** Splits a key line at its first "=": false when it has none. */
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value);
