@@ -73,7 +73,8 @@ QByteArray ReadWholeFile(const QString& path)
     return bytes;
 }
 
-TFileTextPieces::TFileTextPieces(const QString& path) : mFile(std::make_unique<QFile>(path))
+TFileTextPieces::TFileTextPieces(const QString& path, qsizetype blockSize)
+    : mFile(std::make_unique<QFile>(path)), mBlockSize(std::max<qsizetype>(1, blockSize))
 {
     // Unbuffered: the blocks go straight into mBytes.
     if (!mFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -86,8 +87,8 @@ bool TFileTextPieces::ReadBlock()
 {
     if (mAtEnd) return false;
     const qsizetype kept = mBytes.size();
-    mBytes.resize(kept + BlockSize);
-    const qint64 got = mFile->read(mBytes.data() + kept, BlockSize);
+    mBytes.resize(kept + mBlockSize);
+    const qint64 got = mFile->read(mBytes.data() + kept, mBlockSize);
     if (got < 0) throw EMindtesError(mFile->fileName() + QStringLiteral(": ") + mFile->errorString());
     mBytes.resize(kept + static_cast<qsizetype>(got));
     if (got == 0) mAtEnd = true;
@@ -106,10 +107,14 @@ qsizetype TFileTextPieces::LastLineEnd()
         const uchar a = data[2 * i], b = data[2 * i + 1];
         return mEncoding == TextEncoding::Utf16LE ? char16_t(a | b << 8) : char16_t(a << 8 | b);
     };
-    // A CR ends a line only once the unit after it is known not to be LF.
+    // A CR ends a line only once the unit after it is known not to be LF. In UTF-16 an LF too
+    // waits for a whole unit after it: a last odd byte must be decoded with the unit before it,
+    // as the whole file's decoding turns it into U+FFFD where a byte alone gives nothing.
     for (qsizetype i = units - 1; i >= mSearched; --i) {
         const char16_t c = at(i);
-        if (c == u'\n' || (c == u'\r' && i + 1 < units)) return (i + 1) * unit;
+        const bool followed = i + 1 < units;
+        if (c == u'\n' && (followed || !utf16)) return (i + 1) * unit;
+        if (c == u'\r' && followed && at(i + 1) != u'\n') return (i + 1) * unit;
     }
     // Only the last unit, a CR perhaps, needs looking at again after the next block.
     mSearched = std::max<qsizetype>(0, units - 1);

@@ -33,17 +33,17 @@ QByteArray ReadWholeFile(const QString& path);
  */
 class TFileTextPieces {
 public:
+    /** Bytes read from the file at a time, unless a test asks for smaller blocks. */
+    static constexpr qsizetype DefaultBlockSize = 256 * 1024;
+
     /** Opens the file; raises EMindtesError when it cannot be opened. */
-    explicit TFileTextPieces(const QString& path);
+    explicit TFileTextPieces(const QString& path, qsizetype blockSize = DefaultBlockSize);
     ~TFileTextPieces();
     TFileTextPieces(const TFileTextPieces&) = delete;
     TFileTextPieces& operator=(const TFileTextPieces&) = delete;
 
     /** The next piece into text; false at the end of the file. Raises EMindtesError when reading fails. */
     bool Next(QString& text);
-
-    /** Bytes read from the file at a time. */
-    static constexpr qsizetype BlockSize = 256 * 1024;
 
 private:
     /** Reads the next block behind the bytes kept; false at the end of the file. */
@@ -52,6 +52,7 @@ private:
     qsizetype LastLineEnd();
 
     std::unique_ptr<QFile> mFile;
+    qsizetype mBlockSize;
     QByteArray mBytes;          // read and not yet decoded, the byte-order mark taken off
     qsizetype mSearched = 0;    // mBytes before this hold no line end (LastLineEnd looks behind it only)
     bool mStarted = false;      // the encoding is known
