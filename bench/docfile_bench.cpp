@@ -65,10 +65,9 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadDocument(benchmark::State& state)
+// Times reading the file into a fresh document; making and freeing the document is not timed.
+void TimeLoads(benchmark::State& state, const QString& path)
 {
-    const QString path = BenchPath("load.MTD");
-    MakeDocument(static_cast<int>(state.range(0)))->SaveToFile(path, false);
     int lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,7 +83,39 @@ void BM_LoadDocument(benchmark::State& state)
     }
     state.counters["lines"] = lines;
 }
+
+void BM_LoadDocument(benchmark::State& state)
+{
+    const QString path = BenchPath("load.MTD");
+    MakeDocument(static_cast<int>(state.range(0)))->SaveToFile(path, false);
+    TimeLoads(state, path);
+}
 BENCHMARK(BM_LoadDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A document of 600 cards joined by 80,000 distinct fragment-to-fragment lines: every record is
+// checked against the lines read before it. Goal: under 300 ms.
+void BM_LoadManyLines(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const QString path = BenchPath("lines.MTD");
+    {
+        auto doc = std::make_unique<TFragSet>(nullptr);
+        for (int i = 0; i < 600; ++i) {
+            TFragment* frag = doc->NewFragment(true);
+            frag->Rect = TRect(i % 30 * 60, i / 30 * 40, i % 30 * 60 + 40, i / 30 * 40 + 20);
+        }
+        for (int i = 0; i < count; ++i) {
+            auto* line = new TArrowLine;
+            line->Kind = lkFragFrag;
+            line->FR = i / 400;       // 0 .. 199
+            line->TO = 200 + i % 400; // 200 .. 599: no pair twice, in either direction
+            doc->Lines->append(line);
+        }
+        doc->SaveToFile(path, false);
+    }
+    TimeLoads(state, path);
+}
+BENCHMARK(BM_LoadManyLines)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 // Heap in use, large blocks of their own included.
 size_t HeapInUse()

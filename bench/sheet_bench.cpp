@@ -1,11 +1,8 @@
 // Painting a large document: a full refresh and a scroll by one page on a full-HD window.
 #include "Envdata.h"
-#include "Fraglist.h"
-#include "Fragment.h"
-#include "Fragset.h"
-#include "SheetWindow.h"
+#include "LargeDocument.h"
+#include "TCanvas.h"
 #include "TFont.h"
-#include "arwline.h"
 #include "inistore.h"
 
 #include <QApplication>
@@ -14,15 +11,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int Cards = 10000;
-constexpr int LineCount = 5000;
-
-// 50 groups, blocks of 10 columns by 20 rows of cards.
-int GroupOf(int card)
-{
-    return 1 + (card % 100) / 10 + (card / 100) / 20 * 10;
-}
 
 // Settings, a 1920 x 1080 document window and a document of 10,000 cards in 50 groups on a
 // 12000 x 8000 sheet, with 5,000 relation lines of all four kinds and six types.
@@ -46,35 +34,9 @@ struct TSheetFixture {
         window->setGeometry(0, 0, 1920, 1080);
         host->show();
         doc = std::make_unique<TFragSet>(window);
-        doc->ScrWidth = 12000;
-        doc->ScrHeight = 8000;
+        FillLargeDocument(*doc);
         doc->ScrDivMode = 3; // triangles
         doc->ScrDivX = 60;
-        window->HorzScrollBar.SetRange(doc->ScrWidth + 20);
-        window->VertScrollBar.SetRange(doc->ScrHeight + 20);
-        for (int i = 0; i < Cards; ++i) {
-            TFragment* frag = doc->NewFragment(true);
-            const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
-            frag->Rect = TRect(x, y, x + 60, y + 30);
-            frag->TX = QStringLiteral("断片 %1").arg(i);
-            frag->Groups[0] = GroupOf(i);
-        }
-        // Lines between neighbours: cards next to each other, a card and its own group, and
-        // groups side by side.
-        for (int i = 0; i < LineCount; ++i) {
-            auto* line = new TArrowLine;
-            line->Kind = 1 + i % 4;
-            line->LT = 1 + i % 6;
-            const int a = (i * 7) % Cards;
-            const int g = GroupOf(a);
-            line->FR = line->Kind == lkGroupGroup || line->Kind == lkGroupFrag ? g : a;
-            line->TO = line->Kind == lkFragFrag   ? (a % 100 == 99 ? a - 1 : a + 1)
-                       : line->Kind == lkGroupFrag ? a
-                       : line->Kind == lkFragGroup ? g
-                                                   : (g % 10 == 0 ? g - 1 : g + 1);
-            if (i % 3 == 0) line->TX = QStringLiteral("ラベル");
-            doc->Lines->append(line);
-        }
         doc->UpdateGroups();
         QCoreApplication::processEvents();
         doc->Refresh(false); // first layout and renderings
@@ -98,7 +60,56 @@ void BM_FullRefresh(benchmark::State& state)
         benchmark::DoNotOptimize(f.window->Buffer().constBits());
     }
 }
-BENCHMARK(BM_FullRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRefresh)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The division pattern of the arguments: mode 1..6, tile in pixels (the spacing or side, for DVN
+// the count that gives that cell size), line width.
+void SetPattern(TFragSet& doc, const benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    const int tile = static_cast<int>(state.range(1));
+    doc.ScrDivMode = mode;
+    doc.ScrDivX = mode == 1 ? doc.ScrWidth / tile : tile;
+    doc.ScrDivY = mode == 1 ? doc.ScrHeight / tile : tile;
+    doc.ScrDivLw = static_cast<int>(state.range(2));
+}
+
+// A full repaint with each division pattern (mode 1..6) at tiles of 3, 8 and 50 pixels: the
+// spacing or side, for DVN the count that gives that cell size. Goal: under 30 ms each.
+void BM_FullRefreshWithPattern(benchmark::State& state)
+{
+    TSheetFixture f;
+    SetPattern(*f.doc, state);
+    f.doc->Refresh(false);
+    for (auto _ : state) {
+        f.doc->Refresh(false);
+        benchmark::DoNotOptimize(f.window->Buffer().constBits());
+    }
+}
+BENCHMARK(BM_FullRefreshWithPattern)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {3, 8, 50}, {1}})
+    ->Args({3, 3, 2}) // the sample document's pattern: 3-pixel triangles, lines 2 wide
+    ->Args({6, 3, 9})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The division pattern alone on the 1920 x 1080 window, as the full repaint draws it first.
+void BM_DivisionPatternOnly(benchmark::State& state)
+{
+    TSheetFixture f;
+    SetPattern(*f.doc, state);
+    for (auto _ : state) {
+        f.doc->DrawDivLines(f.window->Canvas, f.doc->ScrWidth, f.doc->ScrHeight, 1.0);
+        f.window->Canvas->Flush();
+        benchmark::DoNotOptimize(f.window->Buffer().constBits());
+    }
+}
+BENCHMARK(BM_DivisionPatternOnly)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {3, 8, 50}, {1}})
+    ->Args({3, 3, 2})
+    ->Args({6, 3, 9})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One page down or back up, then the window's repaint of its stale buffer.
 void BM_ScrollOnePage(benchmark::State& state)

@@ -103,8 +103,47 @@ void QtReadAndScaled(benchmark::State& state)
     }
 }
 
+/** A 35-byte GIF whose frame claims 8193 x 15872 pixels on an empty screen: refused from its header. */
+void CodecRefusesHostileGif(benchmark::State& state)
+{
+    QByteArray gif("GIF89a\0\0\0\0\x80\0\0\xff\0\0\0\0\xff,\0\0\0\0\x01\x20\x00\x3e\0\x02\x02\x44\x01\0;", 35);
+    for (auto _ : state) {
+        TBitmap picture;
+        if (LoadWicStream(gif, picture, GUID_ContainerFormatGif)) {
+            state.SkipWithError("the hostile GIF was decoded");
+            break;
+        }
+    }
+}
+
+/** A 2000 x 1500 HD Photo decoded in the child process, and the same picture as PNG in-process. */
+void DecodeHdPhotoInChild(benchmark::State& state)
+{
+    const bool hdPhoto = state.range(0) != 0;
+    QImage source(2000, 1500, QImage::Format_BGR888);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x ^ y) & 0xff));
+    TBitmap bitmap;
+    bitmap.Image = source;
+    const QString path = Folder->filePath(hdPhoto ? QStringLiteral("bench.hdp") : QStringLiteral("bench.png"));
+    if (!SaveWicFile(path, bitmap, 90, 0, 0)) {
+        state.SkipWithError("encode failed");
+        return;
+    }
+    for (auto _ : state) {
+        TBitmap picture;
+        if (!LoadWicFile(path, picture, wpkFrame)) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        benchmark::DoNotOptimize(picture.Image.constBits());
+    }
+}
+
 } // namespace
 
+BENCHMARK(CodecRefusesHostileGif)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DecodeHdPhotoInChild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(CodecLoadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtReadAndScaled)->Unit(benchmark::kMillisecond);

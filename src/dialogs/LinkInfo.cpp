@@ -5,6 +5,7 @@
 #include "Userfunc_link.h"
 #include "Userfunc_text.h"
 #include "Usr_id3.h"
+#include "Usr_wic.h"
 
 #include <QFileInfo>
 
@@ -189,6 +190,19 @@ QList<TFileFilter> ImageChooserFilters(const TSpiList& plugins)
     for (const TSpiPlugin* p : plugins) {
         if (p && !p->Pattern.isEmpty()) filters.append({p->Description, p->Pattern});
     }
+    // The further formats the imaging codec reads, after the designed entries and the plug-ins so
+    // that their filter indexes stay.
+    QStringList raw;
+    for (const QString& ext : GetRawExtensions()) raw << u'*' + ext.toUpper();
+    QStringList all{QStringLiteral("*.wmf"), QStringLiteral("*.emf")};
+    for (const QString& ext : QString(QStringLiteral(".bmp.jpg.jpeg.jpe.png.gif.tif.wdp.hdp") + GetWicExtensions()).split(u'.', Qt::SkipEmptyParts)) {
+        const QString pattern = QStringLiteral("*.") + ext;
+        if (!all.contains(pattern)) all << pattern;
+    }
+    filters.append({QStringLiteral(u"TIFFファイル(*.TIF)"), QStringLiteral("*.TIF;*.TIFF")});
+    filters.append({QStringLiteral(u"HD Photoファイル(*.WDP;*.HDP)"), QStringLiteral("*.WDP;*.HDP;*.JXR")});
+    filters.append({QStringLiteral(u"RAWファイル"), raw.join(u';')});
+    filters.append({QStringLiteral(u"すべての画像ファイル"), all.join(u';')});
     return filters;
 }
 

@@ -87,7 +87,8 @@ struct TFileFilter {
 /**
  * The image chooser's filter: bitmap, JPEG, PNG, GIF, metafiles, icon, MP3 (indexes 1..7), then
  * one entry per plug-in in list order (description, which may be empty, and extension pattern);
- * plug-ins without a pattern are skipped.
+ * plug-ins without a pattern are skipped. Last come the further formats of the imaging codec:
+ * TIFF, HD Photo, camera RAW and one entry of every picture file the program reads.
  */
 QList<TFileFilter> ImageChooserFilters(const TSpiList& plugins);
 /** ImageChooserFilters with the plug-ins of SpiManager (none while it does not exist). */

@@ -62,6 +62,7 @@ QLineEdit* NumberEdit(QWidget* parent)
 TFrgPropDlg::TFrgPropDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFrgPropDlg"));
+    setProperty("HelpContext", 32);
     setWindowTitle(QStringLiteral("プロパティ"));
     setSizeGripEnabled(true);
     setAcceptDrops(true);

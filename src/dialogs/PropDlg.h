@@ -32,26 +32,7 @@ class TFragSet;
 class TPropMemo;
 class TUpDownButtons;
 
-/** Measures the pixel width of a piece of text (a canvas's TextWidth, or a stand-in in tests). */
-using TTextWidthFn = std::function<int(const QString&)>;
-
-/**
- * Lines the text needs at a width of columns columns of columnWidth pixels each: greedy breaks
- * before the first character that overflows (a character too wide alone keeps its own line), and
- * with acceptCR also at CR LF (after the first line a CR LF counts only within the next 80
- * characters). An empty text needs 1 line, a text ending in CR LF one more. When columns times
- * columnWidth is 0 or less the answer is defaultHeight.
- */
-int CountTextLinesWith(const TTextWidthFn& width, const QString& text, int columnWidth, int columns,
-                       bool acceptCR, int defaultHeight);
-
-/**
- * The smallest width in columns, from curWidth down, at which no line of the text is wider than
- * columnWidth times the width (lines end only at CR LF, and only with acceptCR, with the same
- * 80-character look-ahead; a one-character line may be wider). 0 when the text does not fit at
- * curWidth.
- */
-int FitTextWidthWith(const TTextWidthFn& width, const QString& text, int columnWidth, int curWidth, bool acceptCR);
+// The line count and the width fit (CountTextLinesWith, FitTextWidthWith) are the fragment's own, in Fragment.h.
 
 /**
  * The fragment property dialog: makes a new fragment, edits one fragment, or edits the whole

@@ -105,7 +105,10 @@ void TFrgPropDlg::ApplySingle(TFragment* p, int g, int w, int h)
     p->WD = w;
     p->HI = h;
     p->FG = mMemoFG;
-    p->TX = CrLfToCrString(Memo1->Text(), EnvData->CR_String);
+    // A text left as shown is kept as stored: turning line breaks back into CR_String would
+    // change a text that holds both.
+    if (Memo1->Text() != CrStringToCrLf(p->TX, EnvData->CR_String))
+        p->TX = CrLfToCrString(Memo1->Text(), EnvData->CR_String);
     p->BG = Kind == fkImage ? ImageBackground(TrnsChkBox) : mMemoBG;
     p->LoadImage();
     p->MT = Now();

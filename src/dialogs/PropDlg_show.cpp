@@ -48,7 +48,8 @@ bool TFrgPropDlg::FormShow()
     if (EnvData && IniStore)
         EnvData->LoadFormPos(QStringLiteral("FrgPropDlg"), this, (main ? main->x() : 0) + 100,
                              (main ? main->y() : 0) + 100, least.width(), least.height());
-    if (!Doc) return false;
+    // A read-only document cannot keep a change: the dialog refuses it rather than lose the edit.
+    if (!Doc || Doc->ReadOnly) return false;
 
     TLoading loading(mLoading);
     TFragment* p = TargetFrag ? TargetFrag : Doc->SingleSelected();

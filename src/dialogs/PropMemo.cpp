@@ -25,14 +25,26 @@ TPropMemo::TPropMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 QString TPropMemo::Text() const
 {
-    QString text = toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
+    if (!Edited()) return mGiven;
+    // The raw text keeps no-break spaces and line separators, which the plain-text form turns
+    // into blanks and line breaks; blocks are separated by paragraph separators.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     return text;
 }
 
 void TPropMemo::SetText(const QString& text)
 {
+    mCutting = true;
     setPlainText(ToEditorBreaks(text));
+    mCutting = false;
+    mGiven = text;
+    document()->setModified(false);
+}
+
+bool TPropMemo::Edited() const
+{
+    return document()->isModified();
 }
 
 void TPropMemo::SetSelText(const QString& text)
@@ -72,12 +84,17 @@ void TPropMemo::CutExcess(int position, int added)
     QTextCursor cursor(document());
     int end = position + added;
     const int start = position;
-    // Step back over the added characters until enough stored characters are gone.
+    // Step back over the added characters until enough stored characters are gone; a surrogate
+    // pair goes whole.
     int from = end;
     while (from > start && excess > 0) {
         --from;
         const QChar c = document()->characterAt(from);
         excess -= (c == QChar::ParagraphSeparator || c == u'\n') ? 2 : 1;
+        if (c.isLowSurrogate() && from > start && document()->characterAt(from - 1).isHighSurrogate()) {
+            --from;
+            --excess;
+        }
     }
     cursor.setPosition(from);
     cursor.setPosition(end, QTextCursor::KeepAnchor);

@@ -2,6 +2,9 @@
 
 #include "TRect.h"
 
+class TCanvas;
+
+#include <cstddef>
 #include <vector>
 
 /** One straight piece of a division pattern, canvas coordinates. */
@@ -33,3 +36,27 @@ struct TDivGeometry {
  * the canvas with lines. Arithmetic is 64-bit: sizes read from a file cannot overflow.
  */
 void DivPatternSegments(const TDivGeometry& g, std::vector<TDivSegment>& out);
+
+/** Where a lattice pattern repeats unchanged, so one drawn period can fill it. */
+struct TDivTiling {
+    TRect Inner;     // canvas coordinates: the pattern here is its period repeated
+    TPoint Origin;   // canvas point at which a period starts
+    int PeriodX = 0; // canvas pixels
+    int PeriodY = 0;
+};
+
+/**
+ * The periodic part of the triangles or hexagons of g at zoom 1, keeping margin pixels (the reach
+ * of a thick pen) away from where the sheet's edges change the pattern. False for the line
+ * patterns, other zooms, and lattices too small to hold a period inside that part.
+ */
+bool DivPatternTiling(const TDivGeometry& g, int margin, TDivTiling& out);
+
+/**
+ * Draws the pattern on the canvas, within g.View (and the canvas's clip), with the canvas's pen.
+ * With tiles, the periodic part of a lattice is filled from one period drawn once into a tile,
+ * and only the pieces near the sheet's edges are drawn one by one: the same pixels as drawing
+ * every piece, at a cost that does not grow with the number of cells in view. Returns the
+ * number of pieces drawn on the canvas one by one (those drawn into tiles not counted).
+ */
+size_t DrawDivPattern(TCanvas& canvas, const TDivGeometry& g, bool tiles);

@@ -158,7 +158,8 @@ TGroupList ParseGroupList(QStringView value)
 
 QString FontSpec(const TFont& font)
 {
-    return OneLine(font.Name) + u',' + QString::number(font.Size()) + u',' +
+    // A name with a comma or a quote is quoted, so the reader's field split keeps it whole.
+    return CsvFieldText(OneLine(font.Name)) + u',' + QString::number(font.Size()) + u',' +
            QChar(font.Style.Bold ? u'1' : u'0') + u',' + QChar(font.Style.Italic ? u'1' : u'0');
 }
 
@@ -196,6 +197,40 @@ bool NextLine(QStringView text, qsizetype& pos, QStringView& line)
     }
     pos = i;
     return true;
+}
+
+TSection SectionOfName(QStringView name)
+{
+    const std::pair<QStringView, TSection> sections[] = {
+        {SecGeneral, secGeneral}, {SecFragment, secFragment}, {SecConnection, secConnection},
+        {SecGroup, secGroup},     {SecOption, secOption}};
+    for (const auto& [text, section] : sections)
+        if (name.compare(text, Qt::CaseInsensitive) == 0) return section;
+    return secNone;
+}
+
+bool IsDocumentText(const QList<QStringView>& lines)
+{
+    TDocumentTextCheck check;
+    for (QStringView line : lines) {
+        check.Add(line);
+        if (check.Knows()) break;
+    }
+    return check.Holds();
+}
+
+void TDocumentTextCheck::Add(QStringView line)
+{
+    if (line.isEmpty()) return;
+    mEmpty = false;
+    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
+        SectionOfName(line.mid(1, line.size() - 2)) != secNone)
+        mFound = true;
+}
+
+QString NotDocumentMessage(const QString& name)
+{
+    return QStringLiteral("[%1]は断片ファイルではありません\n").arg(name);
 }
 
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value)

@@ -8,12 +8,15 @@
 // "KEY=value" with nothing trimmed. Keys of the first four sections and the tags are matched
 // exactly; section names and [Option] keys ignore ASCII case.
 
+#include "FragIds.h"
 #include "Fragment.h"
 #include "TColor.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 
 class TFont;
@@ -29,6 +32,13 @@ inline constexpr QStringView SecOption = u"Option";
 
 /** Section numbers of the reader: 0 none or skipped. */
 enum TSection { secNone = 0, secGeneral = 1, secFragment = 2, secConnection = 3, secGroup = 4, secOption = 5 };
+
+// Geometry read from a file is held to ranges that drawing can take in 32-bit arithmetic, where
+// margins, zoom, scroll positions and pen widths are added to it.
+inline constexpr int MaxDocCoord = 1'000'000;  // |XP|, |YP|; ScrWidth, ScrHeight
+inline constexpr int MaxArrowSize = 1000;      // AS of a relation line (the tools give 8, 12, 16)
+inline constexpr int MaxFrameWidth = 100;      // LW of a group frame (the popup gives 0..10)
+inline constexpr int MaxDivLineWidth = 100;    // ScrDivLw (the dialog gives 1..9)
 
 inline constexpr QChar RecordStart = u'>';
 inline constexpr QChar RecordEnd = u'<';
@@ -149,7 +159,7 @@ QString FormatGroupList(const TGroupList& groups);
  * No group left gives (0, -1, ...).
  */
 TGroupList ParseGroupList(QStringView value);
-/** "name,size,bold,italic" with bold and italic as 1 or 0. */
+/** "name,size,bold,italic" with bold and italic as 1 or 0; a name holding a comma or a quote is quoted. */
 QString FontSpec(const TFont& font);
 
 /**
@@ -163,7 +173,58 @@ QList<QStringView> SplitLines(const QString& text);
  */
 bool NextLine(QStringView text, qsizetype& pos, QStringView& line);
 
+/** The section a header names (the text between "[" and "]"), ignoring ASCII case; secNone for others. */
+TSection SectionOfName(QStringView name);
+/**
+ * Whether the lines can be a document: at least one of them is the header of a document
+ * section, or none holds anything (an empty file is an empty document).
+ */
+bool IsDocumentText(const QList<QStringView>& lines);
+/** IsDocumentText over lines handed over one at a time, to be stopped once it Knows. */
+class TDocumentTextCheck {
+public:
+    void Add(QStringView line);
+    /** True once a document section has been seen: no further line can change the answer. */
+    bool Knows() const { return mFound; }
+    /** The answer for the lines added so far, taken as the whole text. */
+    bool Holds() const { return mFound || mEmpty; }
+
+private:
+    bool mEmpty = true;
+    bool mFound = false;
+};
+/** The refusal of a file that is no document: "[name]は断片ファイルではありません" and a line break. */
+QString NotDocumentMessage(const QString& name);
+
 /** Splits a key line at its first "=": false when it has none. */
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value);
+
+/**
+ * New IDs for the fragments read without a valid one of their own (none, below 0, or one that an
+ * earlier fragment already holds), in list order, counting on from maxID once it covers every ID
+ * in use, without ever wrapping (TIdSource). idOf(item) gives a pointer to the item's ID (null:
+ * skip the item); alsoUsed adds further IDs in use (the fragment ends of relation lines). Returns
+ * the new maxID.
+ */
+template <typename List, typename IdOf>
+int AssignMissingIDs(const List& items, int maxID, IdOf idOf, const TIdSource::TGather& alsoUsed = {})
+{
+    for (const auto& item : items)
+        if (const int* id = idOf(item)) maxID = std::max(maxID, *id);
+    TIdSource ids(maxID, [&](QSet<int>& used) {
+        for (const auto& item : items)
+            if (const int* id = idOf(item); id && *id >= 0) used.insert(*id);
+        if (alsoUsed) alsoUsed(used);
+    });
+    QSet<int> seen;
+    seen.reserve(items.size());
+    for (const auto& item : items) {
+        int* id = idOf(item);
+        if (!id) continue;
+        if (*id < 0 || seen.contains(*id)) *id = ids.Next();
+        seen.insert(*id);
+    }
+    return maxID;
+}
 
 } // namespace DocFormat

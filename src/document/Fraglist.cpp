@@ -57,6 +57,25 @@ QHash<int, TFragment*> TFragList::IdIndex() const
     return index;
 }
 
+int FragKindRank(int kind)
+{
+    switch (kind) {
+    case fkPlate: return 0;
+    case fkText: return 1;
+    case fkImage: return 2;
+    default: return 3;
+    }
+}
+
+int CompareTextEmptyLast(const QString& a, const QString& b)
+{
+    if (a == b) return 0;
+    if (a.isEmpty()) return 1;
+    if (b.isEmpty()) return -1;
+    const int c = QString::compare(a, b, Qt::CaseSensitive);
+    return (c > 0) - (c < 0);
+}
+
 namespace {
 
 // Three-way comparisons without subtraction, so extreme values cannot overflow.
@@ -72,30 +91,9 @@ int Direction()
     return EnvData->SortDirec < 0 ? -1 : 1;
 }
 
-// Name plates, text cards, images, then symbols and junctions (equal).
-int KindRank(int kind)
-{
-    switch (kind) {
-    case fkPlate: return 0;
-    case fkText: return 1;
-    case fkImage: return 2;
-    default: return 3;
-    }
-}
-
 int KindOrder(const TFragment* a, const TFragment* b)
 {
-    return Cmp(KindRank(a->Kind), KindRank(b->Kind));
-}
-
-// Empty strings after all others; else ordinal comparison of UTF-16 code units.
-int TextOrder(const QString& a, const QString& b)
-{
-    if (a == b) return 0;
-    if (a.isEmpty()) return 1;
-    if (b.isEmpty()) return -1;
-    const int c = QString::compare(a, b, Qt::CaseSensitive);
-    return Cmp(c, 0);
+    return Cmp(FragKindRank(a->Kind), FragKindRank(b->Kind));
 }
 
 // Newer first.
@@ -118,11 +116,11 @@ int CompareFragByGroup(const TFragment* a, const TFragment* b)
         return Cmp(ga, gb) * d; // an ended list (-1) comes before one that goes on
     }
     if (a->Kind != b->Kind) return KindOrder(a, b);
-    if (a->TX != b->TX) return TextOrder(a->TX, b->TX);
+    if (a->TX != b->TX) return CompareTextEmptyLast(a->TX, b->TX);
     if (a->BG != b->BG) return Cmp(b->BG, a->BG); // higher colour value first
     if (a->CT != b->CT) return NewerFirst(a->CT, b->CT);
     if (a->MT != b->MT) return NewerFirst(a->MT, b->MT);
-    if (a->LK != b->LK) return TextOrder(a->LK, b->LK);
+    if (a->LK != b->LK) return CompareTextEmptyLast(a->LK, b->LK);
     return Cmp(a->ID, b->ID);
 }
 
@@ -135,7 +133,7 @@ int CompareFragByKind(const TFragment* a, const TFragment* b)
 int CompareFragByText(const TFragment* a, const TFragment* b)
 {
     if (a->TX == b->TX) return CompareFragByGroup(a, b);
-    return TextOrder(a->TX, b->TX) * Direction();
+    return CompareTextEmptyLast(a->TX, b->TX) * Direction();
 }
 
 int CompareFragByCreated(const TFragment* a, const TFragment* b)
@@ -153,7 +151,7 @@ int CompareFragByModified(const TFragment* a, const TFragment* b)
 int CompareFragByLink(const TFragment* a, const TFragment* b)
 {
     if (a->LK == b->LK) return CompareFragByGroup(a, b);
-    return TextOrder(a->LK, b->LK) * Direction();
+    return CompareTextEmptyLast(a->LK, b->LK) * Direction();
 }
 
 int CompareFragByID(const TFragment* a, const TFragment* b)

@@ -40,6 +40,11 @@ public:
     void Sort(TFragCompare compare) { MergeSort(*this, compare); }
 };
 
+/** Sort rank of a kind: name plates, text cards, images, then symbols and junctions (equal). */
+int FragKindRank(int kind);
+/** Ordinal comparison of UTF-16 code units (-1, 0, 1) with an empty text after every other one. */
+int CompareTextEmptyLast(const QString& a, const QString& b);
+
 /** Sort orders of fragment lists. The fragment-list columns are multiplied by the setting SortDirec. */
 int CompareFragByGroup(const TFragment* a, const TFragment* b);    // column 0
 int CompareFragByKind(const TFragment* a, const TFragment* b);     // column 1

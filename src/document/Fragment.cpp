@@ -114,62 +114,125 @@ void TFragment::Erase()
 
 namespace {
 
-// 1-based position of the first CR LF in text from position s on, relative to s; 0 when none.
-// limit < 0 searches to the end.
-qsizetype FindBreak(const QString& text, qsizetype s, qsizetype limit)
+// After the first line, a CR LF ends a line only when it begins this close to the line's start.
+constexpr qsizetype LookAhead = 80;
+
+// Position of the next CR LF at or after from, within limit characters (-1: to the end); -1 when none.
+qsizetype NextBreak(const QString& text, qsizetype from, qsizetype limit)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    const QStringView from = QStringView(text).mid(s - 1, limit < 0 ? -1 : limit);
-    const qsizetype at = from.indexOf(crlf);
-    return at < 0 ? 0 : at + 1;
+    if (from >= text.size()) return -1;
+    const qsizetype at = QStringView(text).mid(from, limit).indexOf(u"\r\n");
+    return at < 0 ? -1 : from + at;
+}
+
+// Whether position i lies inside a surrogate pair (between its two halves).
+bool SplitsPair(const QString& text, qsizetype i)
+{
+    return i > 0 && i < text.size() && text[i - 1].isHighSurrogate() && text[i].isLowSurrogate();
+}
+
+// The first count n of units from start (1..room, never inside a surrogate pair) whose text
+// measures wider than limit, or 0 when all room units fit. Prefix widths grow with n, so the
+// answer is found by galloping out from guess and halving the bracket: a few measurements per
+// line instead of one per character.
+qsizetype FirstOverflow(const TTextWidthFn& width, const QString& text, qsizetype start, qsizetype room,
+                        long long limit, qsizetype guess)
+{
+    if (room <= 0) return 0;
+    auto over = [&](qsizetype n) { return width(text.mid(start, n)) > limit; };
+    auto up = [&](qsizetype n) { return SplitsPair(text, start + n) ? n + 1 : n; };
+    auto down = [&](qsizetype n) { return SplitsPair(text, start + n) ? n - 1 : n; };
+    guess = up(std::clamp<qsizetype>(guess, 1, room));
+    qsizetype lo = 0;  // fits (0: nothing taken)
+    qsizetype hi = 0;  // overflows
+    if (over(guess)) {
+        hi = guess;
+        for (qsizetype step = 1;; step *= 2) {
+            const qsizetype n = down(hi - step);
+            if (n < 1) break;
+            if (!over(n)) {
+                lo = n;
+                break;
+            }
+            hi = n;
+        }
+    } else {
+        lo = guess;
+        for (qsizetype step = 1;; step *= 2) {
+            if (lo >= room) return 0;
+            const qsizetype n = up(std::min(room, lo + step));
+            if (over(n)) {
+                hi = n;
+                break;
+            }
+            lo = n;
+        }
+    }
+    for (;;) {
+        qsizetype mid = lo + (hi - lo) / 2;
+        if (SplitsPair(text, start + mid)) ++mid;
+        if (mid <= lo || mid >= hi) return hi;
+        if (over(mid)) hi = mid;
+        else lo = mid;
+    }
 }
 
 } // namespace
 
+int CountTextLinesWith(const TTextWidthFn& width, const QString& text, int columnWidth, int columns, bool acceptCR,
+                       int defaultHeight)
+{
+    const long long limit = static_cast<long long>(columnWidth) * columns;
+    if (limit <= 0) return defaultHeight;
+    const qsizetype len = text.size();
+    int lines = 1;
+    qsizetype start = 0;
+    qsizetype cr = NextBreak(text, 0, -1);
+    qsizetype guess = 1;
+    for (;;) {
+        const bool crEnds = acceptCR && cr >= 0;
+        const qsizetype room = crEnds ? cr - start : len - start;
+        const qsizetype over = FirstOverflow(width, text, start, room, limit, guess);
+        if (over > 0) {
+            // The line ends before the character that did not fit; one too wide alone stays.
+            const qsizetype last = SplitsPair(text, start + over - 1) ? 2 : 1;
+            const qsizetype taken = over > last ? over - last : over;
+            start += taken;
+            if (start >= len) return lines;
+            guess = taken + 1;
+        } else if (crEnds) {
+            start = cr + 2;
+        } else {
+            return lines;
+        }
+        ++lines;
+        cr = NextBreak(text, start, LookAhead);
+    }
+}
+
 int CountTextLines(TCanvas& canvas, const QString& text, int columns)
 {
-    const long long limitWidth = static_cast<long long>(columns) * FullWidthCharWidth(canvas);
-    if (limitWidth <= 0) return EnvData->FrgHeight;
-    const bool acceptCR = EnvData->Accept_CR;
-    const qsizetype len = text.size();
-    constexpr qsizetype lookAhead = 80; // after the first line, breaks are looked for this far only
+    return CountTextLinesWith([&canvas](const QString& t) { return canvas.TextWidth(t); }, text,
+                              FullWidthCharWidth(canvas), columns, EnvData->Accept_CR, EnvData->FrgHeight);
+}
 
-    // Units of the code point that follows count units from the line start s (a surrogate pair
-    // is one character and is never split between lines).
-    auto nextChar = [&text, len](qsizetype start, qsizetype count) -> qsizetype {
-        const qsizetype i = start - 1 + count;
-        return i + 1 < len && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate() ? 2 : 1;
-    };
-
-    int lines = 1;
-    qsizetype s = 1;                  // line start, 1-based
-    qsizetype p = FindBreak(text, s, -1);
-    qsizetype n = nextChar(s, 0);     // units taken from s
-    qsizetype before = 0;             // units taken before the last character was added
+int FitTextWidthWith(const TTextWidthFn& width, const QString& text, int columnWidth, int curWidth, bool acceptCR)
+{
+    if (curWidth < 1) return 0;
+    // The widest line; a line of one character fits whatever its width.
+    long long widest = 0;
+    qsizetype start = 0;
+    qsizetype cr = acceptCR ? NextBreak(text, 0, -1) : -1;
     for (;;) {
-        if (acceptCR && p > 0 && n == p) {
-            s += p + 1;
-            ++lines;
-            p = FindBreak(text, s, lookAhead);
-            n = nextChar(s, 0);
-            before = 0;
-            continue;
-        }
-        if (canvas.TextWidth(text.mid(s - 1, n)) > limitWidth) {
-            // End before the last character; a single character that is too wide stands alone.
-            s += before == 0 ? n : before;
-            if (s > len) return lines;
-            ++lines;
-            p = FindBreak(text, s, lookAhead);
-            n = nextChar(s, 0);
-            before = 0;
-            continue;
-        }
-        if (s - 1 + n < len) {
-            before = n;
-            n += nextChar(s, n);
-            continue;
-        }
-        return lines;
+        const qsizetype end = cr >= 0 ? cr : text.size();
+        const bool oneCharacter = end - start == 1 || (end - start == 2 && SplitsPair(text, start + 1));
+        if (end > start && !oneCharacter) widest = std::max<long long>(widest, width(text.mid(start, end - start)));
+        if (cr < 0) break;
+        start = cr + 2;
+        cr = NextBreak(text, start, LookAhead);
     }
+    if (widest <= 0) return 1;
+    if (columnWidth <= 0) return 0;
+    const long long need = (widest + columnWidth - 1) / columnWidth;
+    return need <= curWidth ? static_cast<int>(std::max<long long>(1, need)) : 0;
 }

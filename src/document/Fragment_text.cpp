@@ -5,6 +5,7 @@
 #include "RegexMatch.h"
 #include "TCanvas.h"
 #include "Userfunc_draw.h"
+#include "Userfunc_search.h"
 #include "Userfunc_text.h"
 
 #include <QStringList>
@@ -111,27 +112,9 @@ void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::ve
         return;
     }
 
-    QStringList words;
-    SplitSearchWords(query, words);
-    const bool caseSensitive = EnvData->SearchCase;
-    const QString hay = caseSensitive ? text : UpperSameLength(text);
-    if (!caseSensitive)
-        for (QString& w : words) w = UpperSameLength(w);
-    // Passes over the text: each word's first occurrence from o on; the next pass starts at the
-    // farthest end marked, so an occurrence that begins inside the last pass's span is skipped.
-    qsizetype o = 0;
-    for (;;) {
-        qsizetype e = -1;
-        for (const QString& w : words) {
-            if (w.isEmpty()) continue;
-            const qsizetype at = hay.indexOf(w, o);
-            if (at < 0) continue;
-            MarkHit(fg, bg, at, w.size());
-            e = std::max(e, at + w.size());
-        }
-        if (e <= o) return;
-        o = e;
-    }
+    // The word passes are the search window's too: one rule for both.
+    const TTextSearch words(query, false, false, false, EnvData->SearchCase);
+    for (const TRegexMatch& m : words.HitRanges(text)) MarkHit(fg, bg, m.Index, m.Length);
 }
 
 void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline)

@@ -1,6 +1,7 @@
 #include "Fragset.h"
 
 #include "Envdata.h"
+#include "FragIds.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Grpinfs.h"
@@ -60,7 +61,7 @@ TFragment* TFragSet::NewFragment(bool withId)
 {
     auto* frag = new TFragment(Owner);
     frag->ZOrder = ++ZCounter;
-    if (withId) frag->ID = ++MaxID;
+    if (withId) frag->ID = FragmentIdSource(MaxID, *Frags, Lines).Next();
     frag->Shown = true;
     frag->TextFont = &FontFrg;
     frag->PlateFont = &FontNam;

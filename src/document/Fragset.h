@@ -7,10 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QPrinter;
-class TArrowLine;
+struct TArrowLine;
 class TArrowList;
 class TCanvas;
 class TFragBuf;
@@ -85,6 +86,7 @@ public:
     bool Modified = false;             // unsaved changes
     bool Dragging = false;             // mouse state: fragments are being dragged
     bool DragMoved = false;            // the drag has moved them
+    bool DragUndoTaken = false;        // the drag has taken its undo point (also when every step was refused)
     bool GrabGroup = false;            // a Ctrl-click took the whole group
     bool CtrlDrag = false;             // Ctrl held during the drag: selected fragments leave their frames
     bool RubberRun = false;            // a rubber layout step runs
@@ -125,11 +127,19 @@ public:
     /**
      * Reads the document file at path (merge false: into this fresh document; merge true: adds
      * its fragments with new IDs and takes its options). Returns the number of fragments. A file
-     * that cannot be read raises EMindtesError once the fragments read so far are put in order.
+     * that cannot be read raises EMindtesError once the fragments read so far are put in order;
+     * a file without any document section raises it before anything changes.
      */
     int LoadFromFile(const QString& path, bool merge);
     /** LoadFromFile on the decoded text of a document file; path stands for its location. */
     int LoadFromText(const QString& text, const QString& path, bool merge);
+    /**
+     * Checks that LoadFromFile can take the file at path (a path that names no document file is
+     * an empty document), reading only up to its first section. Raises EMindtesError when the
+     * file cannot be read, and with the message "[path]は断片ファイルではありません" when it
+     * holds text without any document section (an empty file is an empty document).
+     */
+    static void CheckDocumentFile(const QString& path);
 
     // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
 
@@ -206,6 +216,17 @@ public:
     bool SplitLine();
     /** Deletes every junction point that no line uses. */
     void DeleteOrphanJunctions();
+
+    // ---- Find (Fragset_find.cpp) ----
+
+    /**
+     * Marks and selects the shown fragments whose text matches the query by the settings
+     * object's search flags (an empty query matches every text). refine: only the selected
+     * fragments are searched and the misses among them deselected. Paints the sheet, focuses the
+     * first hit in reading order and returns the number of hits. A regular expression that does
+     * not compile raises EMindtesError before anything changes.
+     */
+    int FindFragments(const QString& query, bool refine);
 
     // ---- Following links (Fragset_link.cpp) ----
 
@@ -292,6 +313,12 @@ public:
     void Redo();
     /** Exchanges the document's content with ring slot s (0..99). */
     void SwapUndo(int slot);
+    /**
+     * One undo snapshot, then change. When change throws, the document is put back as it was
+     * before (fragments, lines, groups, sheet, options, fonts, title, modified flag), the
+     * snapshot is dropped and the exception passed on: a read that fails part-way changes nothing.
+     */
+    void ChangeAllOrNothing(const std::function<void()>& change);
 
     // ---- Mouse operations on fragments (Fragset_mouse.cpp) ----
     // Client coordinates; button 0 left, 1 right; shift bits 1 Shift, 2 Alt, 4 Ctrl.

@@ -73,13 +73,33 @@ private:
     std::vector<TDivSegment>& mOut;
 };
 
+// Row height of triangles and the half width of hexagons with side s (s >= 2 gives at least 1).
+i64 TriangleHeight(i64 s)
+{
+    return static_cast<i64>(s * 0.8660254);
+}
+
+// Whole triangles of side s in a row of width w, and rows in height hgt.
+struct TTriangleDims {
+    i64 t, h, cols, rows;
+    TTriangleDims(i64 w, i64 hgt, i64 s) : t(TriangleHeight(s)), h(s / 2), cols(w / s), rows(hgt / t) {}
+};
+
+// Hexagons of side s: columns of even and odd rows, and rows, on a sheet w x hgt.
+struct THexagonDims {
+    i64 t, h, cols, rows, oddCols;
+    THexagonDims(i64 w, i64 hgt, i64 s)
+        : t(TriangleHeight(s)), h(s / 2), cols(w / (2 * t)), rows((hgt - h) / (s + h)),
+          // An odd row holds one fewer when the shifted last hexagon would pass the right edge.
+          oddCols(2 * t * cols + t <= w ? cols : cols - 1)
+    {
+    }
+};
+
 // Triangles in horizontal rows on a sheet w x h (document units) with side s.
 void Triangles(TLatticeOut& out, i64 w, i64 hgt, i64 s)
 {
-    const i64 t = static_cast<i64>(s * 0.8660254);
-    const i64 h = s / 2;
-    const i64 cols = w / s;
-    const i64 rows = hgt / t;
+    const auto [t, h, cols, rows] = TTriangleDims(w, hgt, s);
     if (cols <= 0 || rows <= 0) return;
     const auto [vl, vt, vr, vb] = out.DocView();
     const i64 r0 = std::max<i64>(0, FloorDiv(vt, t) - 1), r1 = std::min(rows - 1, FloorDiv(vb, t) + 1);
@@ -120,13 +140,9 @@ void Triangles(TLatticeOut& out, i64 w, i64 hgt, i64 s)
 // Hexagons with vertical sides in horizontal rows, odd rows shifted by half a hexagon.
 void Hexagons(TLatticeOut& out, i64 w, i64 hgt, i64 s)
 {
-    const i64 t = static_cast<i64>(s * 0.8660254);
-    const i64 h = s / 2;
-    const i64 cols = w / (2 * t);
-    const i64 rows = (hgt - h) / (s + h);
+    const THexagonDims d(w, hgt, s);
+    const i64 t = d.t, h = d.h, cols = d.cols, rows = d.rows, oddCols = d.oddCols;
     if (cols <= 0 || rows <= 0) return;
-    // An odd row holds one fewer when the shifted last hexagon would pass the right edge.
-    const i64 oddCols = 2 * t * cols + t <= w ? cols : cols - 1;
     auto exists = [&](i64 r, i64 c) { return r >= 0 && r < rows && c >= 0 && c < (r % 2 == 0 ? cols : oddCols); };
 
     const auto [vl, vt, vr, vb] = out.DocView();
@@ -218,7 +234,70 @@ void Spacings(const TDivGeometry& g, bool vertical, std::vector<TDivSegment>& ou
     AxisLines(g, vertical, k0, last, pos, len, out);
 }
 
+// Whether the triangles or hexagons of g are drawn at all (sides under two units or cells under
+// one canvas pixel are not), with the side s.
+bool LatticeDrawn(const TDivGeometry& g, i64& s)
+{
+    if (g.Zoom <= 0 || g.Width <= 0 || g.Height <= 0) return false;
+    if (g.Mode < dmTRH || g.Mode > dmHXV || g.DivX < 2) return false;
+    s = g.DivX;
+    // A cell under one canvas pixel would only smear the canvas with lines.
+    return g.Zoom * static_cast<double>(TriangleHeight(s)) >= 1.0;
+}
+
+bool Swapped(int mode)
+{
+    return mode == dmTRV || mode == dmHXH;
+}
+
 } // namespace
+
+bool DivPatternTiling(const TDivGeometry& g, int margin, TDivTiling& out)
+{
+    i64 s = 0;
+    if (g.Zoom != 1.0 || !LatticeDrawn(g, s)) return false;
+    const bool swapped = Swapped(g.Mode);
+    const i64 w = swapped ? g.Height : g.Width;
+    const i64 hgt = swapped ? g.Width : g.Height;
+    // Two cells in from every edge each cell of the lattice has all its neighbours, so the
+    // pattern there is the endless lattice's, which repeats with the period from the origin.
+    i64 px = 0, py = 0, l = 0, t = 0, r = 0, b = 0;
+    if (g.Mode == dmTRH || g.Mode == dmTRV) {
+        const TTriangleDims d(w, hgt, s);
+        px = s;
+        py = 2 * d.t;
+        l = 2 * s;
+        t = 2 * d.t;
+        r = (d.cols - 2) * s;
+        b = (d.rows - 2) * d.t;
+    } else {
+        const THexagonDims d(w, hgt, s);
+        px = 2 * d.t;
+        py = 2 * (s + d.h);
+        l = 2 * px;
+        t = py;
+        r = (d.oddCols - 2) * px;
+        b = (d.rows - 2) * (s + d.h);
+    }
+    l += margin;
+    t += margin;
+    r -= margin;
+    b -= margin;
+    if (r - l < px || b - t < py) return false;
+    // The period that starts first inside the part, in canvas coordinates.
+    i64 ox = (l + px - 1) / px * px, oy = (t + py - 1) / py * py;
+    if (swapped) {
+        std::swap(px, py);
+        std::swap(ox, oy);
+        std::swap(l, t);
+        std::swap(r, b);
+    }
+    out.PeriodX = Pin(px);
+    out.PeriodY = Pin(py);
+    out.Origin = TPoint(Pin(ox - g.Scroll.x), Pin(oy - g.Scroll.y));
+    out.Inner = TRect(Pin(l - g.Scroll.x), Pin(t - g.Scroll.y), Pin(r - g.Scroll.x), Pin(b - g.Scroll.y));
+    return true;
+}
 
 void DivPatternSegments(const TDivGeometry& g, std::vector<TDivSegment>& out)
 {
@@ -234,11 +313,9 @@ void DivPatternSegments(const TDivGeometry& g, std::vector<TDivSegment>& out)
         return;
     default: break;
     }
-    if (g.Mode < dmTRH || g.Mode > dmHXV || g.DivX < 2) return;
-    const i64 s = g.DivX;
-    // A cell under one canvas pixel would only smear the canvas with lines.
-    if (g.Zoom * static_cast<double>(static_cast<i64>(s * 0.8660254)) < 1.0) return;
-    const bool swapped = g.Mode == dmTRV || g.Mode == dmHXH;
+    i64 s = 0;
+    if (!LatticeDrawn(g, s)) return;
+    const bool swapped = Swapped(g.Mode);
     const i64 w = swapped ? g.Height : g.Width;
     const i64 hgt = swapped ? g.Width : g.Height;
     TLatticeOut lattice(g, swapped, out);
@@ -279,20 +356,11 @@ void TFragSet::DrawDivLines(TCanvas* canvas, int width, int height, double zoom)
         g.View = TRect(0, 0, device->width(), device->height());
     }
     if (canvas->HasClipRect()) g.View = TRect::Intersect(g.View, canvas->ClipRect());
-    // Thick lines reach into the view from just outside it.
-    const int reach = std::min(penWidth, 1 << 16) + 1;
-    g.View.Inflate(reach, reach);
-
-    std::vector<TDivSegment> segments;
-    DivPatternSegments(g, segments);
-    if (segments.empty()) return;
+    if (g.View.IsEmpty()) return;
 
     canvas->Pen.Color = color;
     canvas->Pen.Style = TPenStyle::psSolid;
     canvas->Pen.Mode = TPenMode::pmCopy;
     canvas->Pen.Width = penWidth;
-    for (const TDivSegment& seg : segments) {
-        canvas->MoveTo(seg.A.x, seg.A.y);
-        canvas->LineTo(seg.B.x, seg.B.y);
-    }
+    DrawDivPattern(*canvas, g, true);
 }

@@ -6,6 +6,10 @@
 #include "Fragment.h"
 #include "ShellOpen.h"
 #include "Userfunc_link.h"
+#include "Userfunc_ui.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -14,6 +18,20 @@ QString JumpEntry(const QString& fileName, const TFragment& frag)
 {
     const QString label = frag.TX.size() <= 10 ? frag.TX : frag.TX.left(10) + QStringLiteral("...");
     return QStringLiteral("%1#%2\t%3").arg(fileName).arg(static_cast<unsigned>(frag.ID)).arg(label);
+}
+
+/**
+ * Waits while Shift is held: a link is often followed with Shift and a double-click, and the
+ * program the desktop starts would otherwise see Shift still down. A key that never comes up
+ * (a lost release) ends the wait after a few seconds, so the window cannot hang.
+ */
+void WaitForShiftRelease()
+{
+    constexpr int VK_SHIFT = 0x10;
+    constexpr qint64 LongestWaitMs = 5000;
+    QElapsedTimer clock;
+    clock.start();
+    while (IsKeyDown(VK_SHIFT) && clock.elapsed() < LongestWaitMs) QThread::msleep(10);
 }
 
 } // namespace
@@ -41,7 +59,10 @@ void TFragSet::OpenLink(TFragment* frag)
     const QString link = frag->LK;
     if (link.startsWith(QLatin1Char('#'))) JumpToAnchor(link);
     else if (IsDocLink(link)) DocHooks().OpenDocument(link);
-    else ShellOpen(link, EnvData->GetAssociation(link));
+    else {
+        WaitForShiftRelease();
+        ShellOpen(link, EnvData->GetAssociation(link));
+    }
 }
 
 void TFragSet::OpenSelectedLinks()

@@ -3,6 +3,8 @@
 #include "DocFileIO.h"
 #include "DocFormat.h"
 #include "Envdata.h"
+#include "Errors.h"
+#include "FragIds.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Grpinfs.h"
@@ -13,8 +15,10 @@
 #include "arwline.h"
 
 #include <QSet>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace DocFormat;
 
@@ -23,6 +27,12 @@ namespace {
 int Number(QStringView value, int def)
 {
     return IniStrToIntDef(value, def);
+}
+
+// The number, default def, held to lo..hi.
+int Ranged(QStringView value, int def, int lo, int hi)
+{
+    return std::clamp(Number(value, def), lo, hi);
 }
 
 bool SameText(QStringView a, QStringView b)
@@ -50,10 +60,33 @@ struct TPendingLine {
     }
 };
 
+// The ends of a relation line as the duplicate check compares them: lines between two groups or
+// two fragments are the same line whichever way they run.
+struct TLineEnds {
+    int Kind;
+    int A;
+    int B;
+
+    TLineEnds(int kind, int from, int to) : Kind(kind), A(from), B(to)
+    {
+        if ((kind == lkGroupGroup || kind == lkFragFrag) && A > B) std::swap(A, B);
+    }
+    friend bool operator==(const TLineEnds&, const TLineEnds&) = default;
+};
+
+size_t qHash(const TLineEnds& ends, size_t seed = 0)
+{
+    return qHashMulti(seed, ends.Kind, ends.A, ends.B);
+}
+
 // Reads the lines of a document file into a document; tolerant of every malformed entry.
 class TDocReader {
 public:
-    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge) {}
+    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge)
+    {
+        for (const TArrowLine* line : std::as_const(*Doc.Lines))
+            if (line) LineEnds.insert(TLineEnds(line->Kind, line->FR, line->TO));
+    }
 
     /** Handles line number index of the file (from 0), in order. */
     void Line(qsizetype index, QStringView line);
@@ -66,6 +99,7 @@ private:
     TFragment* Frag = nullptr;
     TPendingLine Pending;
     int Slot = -1;
+    QSet<TLineEnds> LineEnds; // of every line in Lines: a hash keeps the duplicate check linear
 
     void Header(QStringView name);
     void FragmentKey(QStringView key, QStringView value);
@@ -116,7 +150,8 @@ void TDocReader::Line(qsizetype index, QStringView line)
     value = StripQuotePair(value);
     switch (Section) {
     case secGeneral:
-        if (SameName(key, KeyMaxID) && !Merge) Doc.MaxID = Number(value, 0);
+        // No new ID may come out negative.
+        if (SameName(key, KeyMaxID) && !Merge) Doc.MaxID = std::max(Number(value, 0), -1);
         break;
     case secFragment: FragmentKey(key, value); break;
     case secConnection: LineKey(key, value); break;
@@ -128,12 +163,9 @@ void TDocReader::Line(qsizetype index, QStringView line)
 
 void TDocReader::Header(QStringView name)
 {
-    if (SameText(name, SecGeneral)) Section = secGeneral;
-    else if (SameText(name, SecFragment)) Section = secFragment;
-    else if (SameText(name, SecConnection)) Section = Merge ? secNone : secConnection;
-    else if (SameText(name, SecGroup)) Section = Merge ? secNone : secGroup;
-    else if (SameText(name, SecOption)) Section = secOption;
-    else Section = secNone;
+    Section = SectionOfName(name);
+    // A merge takes fragments and options only.
+    if (Merge && (Section == secConnection || Section == secGroup)) Section = secNone;
     if (Section == secConnection) Pending.Kind = 0;
 }
 
@@ -152,9 +184,9 @@ void TDocReader::FragmentKey(QStringView key, QStringView value)
     } else if (SameName(key, KeyGroups)) {
         f->Groups = ParseGroupList(value);
     } else if (SameName(key, KeyLeft)) {
-        f->Rect.Offset(Number(value, 2) - f->Rect.Left, 0);
+        f->Rect.Offset(Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Left, 0);
     } else if (SameName(key, KeyTop)) {
-        f->Rect.Offset(0, Number(value, 2) - f->Rect.Top);
+        f->Rect.Offset(0, Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top);
     } else if (SameName(key, KeyWidth)) {
         const int wd = Number(value, EnvData->FrgWidth);
         f->WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
@@ -187,7 +219,7 @@ void TDocReader::LineKey(QStringView key, QStringView value)
     else if (SameName(key, KeyLineWidth)) p.LW = Number(value, 1);
     else if (SameName(key, KeyLineColor)) p.LC = Number(value, clNone);
     else if (SameName(key, KeyArrowType)) p.AT = Number(value, 0);
-    else if (SameName(key, KeyArrowSize)) p.AS = Number(value, 12);
+    else if (SameName(key, KeyArrowSize)) p.AS = Ranged(value, 12, 0, MaxArrowSize);
     else if (SameName(key, KeyLabel)) p.TX = value.toString();
     else if (SameName(key, KeyOpposite)) p.OP = Number(value, 0) == 1;
 }
@@ -203,11 +235,7 @@ void TDocReader::EndLine()
     const bool groupFrom = kind == lkGroupGroup || kind == lkGroupFrag;
     const bool groupTo = kind == lkGroupGroup || kind == lkFragGroup;
     if ((groupFrom && !IsGroupSlot(p.FR)) || (groupTo && !IsGroupSlot(p.TO))) return;
-    for (const TArrowLine* line : std::as_const(*Doc.Lines)) {
-        if (!line || line->Kind != kind) continue;
-        if (line->FR == p.FR && line->TO == p.TO) return;
-        if ((kind == lkGroupGroup || kind == lkFragFrag) && line->FR == p.TO && line->TO == p.FR) return;
-    }
+    if (LineEnds.contains(TLineEnds(kind, p.FR, p.TO))) return;
     int lw = p.LW;
     if (lw == 0 || lw < -1) lw = 1;
     else if (lw >= 10) lw = 9;
@@ -224,6 +252,7 @@ void TDocReader::EndLine()
     line->TX = p.TX;
     line->OP = p.OP;
     Doc.Lines->append(line);
+    LineEnds.insert(TLineEnds(kind, p.FR, p.TO));
 }
 
 void TDocReader::GroupKey(QStringView key, QStringView value)
@@ -242,7 +271,7 @@ void TDocReader::GroupKey(QStringView key, QStringView value)
         const TColor c = Number(value, -1);
         slot.FC = c == -1 ? clNone : c;
     } else if (SameName(key, KeyFrameWidth))
-        slot.LW = Number(value, 0);
+        slot.LW = Ranged(value, 0, 0, MaxFrameWidth);
 }
 
 void TDocReader::OptionKey(QStringView key, QStringView value)
@@ -265,12 +294,12 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     }
     if (SameText(key, KeyDataTitle)) d.DataTitle = value.toString();
     else if (SameText(key, KeyTitlePos)) d.TitlePos = Number(value, 0);
-    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Number(value, EnvData->DefScrWidth);
-    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Number(value, EnvData->DefScrHeight);
+    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Ranged(value, EnvData->DefScrWidth, 0, MaxDocCoord);
+    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Ranged(value, EnvData->DefScrHeight, 0, MaxDocCoord);
     else if (SameText(key, KeyScrDivMode)) d.ScrDivMode = DivModeOfName(value);
     else if (SameText(key, KeyScrDivX)) d.ScrDivX = Number(value, 0);
     else if (SameText(key, KeyScrDivY)) d.ScrDivY = Number(value, 0);
-    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Number(value, 1);
+    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Ranged(value, 1, 0, MaxDivLineWidth);
     else if (SameText(key, KeyLastHPos)) d.LastHPos = Number(value, 0);
     else if (SameText(key, KeyLastVPos)) d.LastVPos = Number(value, 0);
     else if (SameText(key, KeyCurGroup)) {
@@ -280,19 +309,10 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     }
 }
 
-// New IDs for fragments without a valid one of their own (none, below -1, or one that an
-// earlier fragment already holds), in list order; MaxID first covers every ID in use.
 void AssignMissingIDs(TFragSet& doc)
 {
-    for (const TFragment* frag : std::as_const(*doc.Frags))
-        if (frag) doc.MaxID = std::max(doc.MaxID, frag->ID);
-    QSet<int> seen;
-    seen.reserve(doc.Frags->size());
-    for (TFragment* frag : std::as_const(*doc.Frags)) {
-        if (!frag) continue;
-        if (frag->ID < 0 || seen.contains(frag->ID)) frag->ID = ++doc.MaxID;
-        seen.insert(frag->ID);
-    }
+    doc.MaxID = DocFormat::AssignMissingIDs(*doc.Frags, doc.MaxID, [](TFragment* f) { return f ? &f->ID : nullptr; },
+                                            [&doc](QSet<int>& used) { AddLineFragmentEnds(*doc.Lines, used); });
 }
 
 // The bookkeeping after reading: IDs, window colour, groups and frames, scroll ranges.
@@ -313,6 +333,27 @@ void FinishLoad(TFragSet& doc)
     if ((doc.ScrDivX >= 2 || doc.ScrDivY >= 2) && doc.ScrDivMode == 0) doc.ScrDivMode = 1;
 }
 
+// Steps at the start of every read: the sheet, the remembered scroll position and the anchor.
+void PrepareRead(TFragSet& doc, bool merge)
+{
+    // A merge keeps the sheet unless the merged file names a size of its own.
+    if (!merge) {
+        doc.ScrWidth = EnvData->DefScrWidth;
+        doc.ScrHeight = EnvData->DefScrHeight;
+    }
+    doc.LastHPos = 0;
+    doc.LastVPos = 0;
+    doc.JumpAnchor.clear();
+}
+
+// Steps at the end of every read, also one that failed: the modified flag of a merge and the
+// name of an opened document.
+void CloseRead(TFragSet& doc, const QString& path, bool merge, qsizetype lineCount)
+{
+    if (merge && lineCount >= 2) doc.Modified = true;
+    if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
+}
+
 // The lines of a text that comes in pieces, one line at a time; a piece ends with a line break
 // (the last one may not), so no line spans two pieces.
 class TLineSource {
@@ -324,35 +365,71 @@ public:
     bool Next(QStringView& line)
     {
         while (!NextLine(mPiece, mPos, line)) {
-            if (!mNextPiece(mPiece)) return false;
+            if (!Fetch(mPiece)) return false;
             mPos = 0;
         }
         return true;
     }
 
+    /**
+     * Whether the text holds a document (IsDocumentText), asked before the first Next: reads
+     * ahead only until a section shows, and Next reads those pieces again.
+     */
+    bool HoldsDocument()
+    {
+        if (mHolds) return *mHolds;
+        TDocumentTextCheck check;
+        QString piece;
+        while (!check.Knows() && mNextPiece(piece)) {
+            mAhead.push_back(piece);
+            qsizetype pos = 0;
+            QStringView line;
+            while (!check.Knows() && NextLine(mAhead.back(), pos, line)) check.Add(line);
+        }
+        mHolds = check.Holds();
+        return *mHolds;
+    }
+
 private:
+    bool Fetch(QString& piece)
+    {
+        if (mAhead.empty()) return mNextPiece(piece);
+        piece = std::move(mAhead.front());
+        mAhead.pop_front();
+        return true;
+    }
+
     std::function<bool(QString&)> mNextPiece;
+    std::deque<QString> mAhead; // pieces HoldsDocument read, not yet read by Next
+    std::optional<bool> mHolds;
     QString mPiece;
     qsizetype mPos = 0;
 };
 
-// Reads the lines of a text into doc: the steps shared by file and text loading.
+// The lines of a document file, read and decoded a piece at a time, so that the file is never in
+// memory whole beside the document made from it; none for a path that names no document file.
+TLineSource FileLines(const QString& path, std::unique_ptr<TFileTextPieces>& file, qsizetype blockSize)
+{
+    return TLineSource([&file, path, blockSize](QString& piece) {
+        if (!IsDocLink(path)) return false;
+        if (!file) file = std::make_unique<TFileTextPieces>(path, blockSize);
+        return file->Next(piece);
+    });
+}
+
+// Text in which none of the sections is found is some other file: it is refused before
+// anything changes, so no document is ever bound to it and no save can replace it.
+void RefuseUnlessDocument(TLineSource& lines, const QString& path)
+{
+    if (!lines.HoldsDocument()) throw EMindtesError(NotDocumentMessage(path));
+}
+
+// Reads the lines of a document into doc: the steps shared by file and text loading.
 int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& lines)
 {
-    // A merge keeps the sheet unless the merged file names a size of its own.
-    if (!merge) {
-        doc.ScrWidth = EnvData->DefScrWidth;
-        doc.ScrHeight = EnvData->DefScrHeight;
-    }
-    doc.LastHPos = 0;
-    doc.LastVPos = 0;
-    doc.JumpAnchor.clear();
-
+    RefuseUnlessDocument(lines, path);
+    PrepareRead(doc, merge);
     qsizetype lineCount = 0;
-    auto closing = [&] {
-        if (merge && lineCount >= 2) doc.Modified = true;
-        if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
-    };
     try {
         TDocReader reader(doc, path, merge);
         QStringView line;
@@ -368,7 +445,7 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& li
             while (lineCount < 2 && lines.Next(line)) ++lineCount;
         } catch (...) {
         }
-        closing();
+        CloseRead(doc, path, merge, lineCount);
         // What was read is still put in order, so no fragment is left without an ID.
         try {
             FinishLoad(doc);
@@ -376,7 +453,7 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& li
         }
         throw;
     }
-    closing();
+    CloseRead(doc, path, merge, lineCount);
     FinishLoad(doc);
     doc.UpdateCaption();
     EnvData->ViewsDirty = true;
@@ -385,16 +462,27 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& li
 
 } // namespace
 
+void TFragSet::CheckDocumentFile(const QString& path)
+{
+    // Small blocks: a document's first section is in its first lines.
+    std::unique_ptr<TFileTextPieces> file;
+    TLineSource lines = FileLines(path, file, 4096);
+    RefuseUnlessDocument(lines, path);
+}
+
 int TFragSet::LoadFromFile(const QString& path, bool merge)
 {
-    // The file is read and decoded a piece at a time, so that it is never in memory whole
-    // beside the document made from it.
     std::unique_ptr<TFileTextPieces> file;
-    TLineSource lines([&](QString& piece) {
-        if (!IsDocLink(path)) return false;
-        if (!file) file = std::make_unique<TFileTextPieces>(path);
-        return file->Next(piece);
-    });
+    TLineSource lines = FileLines(path, file, TFileTextPieces::DefaultBlockSize);
+    try {
+        lines.HoldsDocument();
+    } catch (...) {
+        // A file that cannot be read is an empty read that failed.
+        PrepareRead(*this, merge);
+        CloseRead(*this, path, merge, 0);
+        FinishLoad(*this);
+        throw;
+    }
     return ReadDocument(*this, path, merge, lines);
 }
 

@@ -170,6 +170,7 @@ void TFragSet::FragMouseDown(TFragment* p, int button, int x, int y, int shift)
             SetDragCursor(EnvData->MoveCurosr);
             Dragging = true;
             DragMoved = false;
+            DragUndoTaken = false;
         }
     }
     p->Draw();
@@ -181,7 +182,9 @@ void TFragSet::DragSelection(TFragment* hit, int shift, int x, int y)
     const int dx = x - DragAnchor.x;
     const int dy = y - DragAnchor.y;
     if (hit && dx == 0 && dy == 0) return;
-    if (!DragMoved) PushUndo();
+    // One undo point per drag, at its first step, however many steps the sheet edge refuses.
+    if (!DragMoved && !DragUndoTaken) PushUndo();
+    DragUndoTaken = true;
     if (!(shift & CtrlBit)) GrabGroup = false;
 
     std::vector<TFragment*> movers;

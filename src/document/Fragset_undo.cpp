@@ -136,3 +136,72 @@ void TFragSet::SwapUndo(int slot)
     DocHooks().RefreshFragList(true);
     DocHooks().RefreshGroupList();
 }
+
+namespace {
+
+// What a merge or an import may change outside the undo snapshot.
+struct TDocOptions {
+    QString DataTitle, JumpAnchor;
+    int TitlePos, ScrDivMode, ScrDivX, ScrDivY, ScrDivLw, MaxID, CurGroup;
+    std::array<TColor, 7> Colors;
+    std::array<TFont, 5> Fonts;
+    std::array<bool, 5> FontIsDefault;
+    TColor DocFrameColor;
+    bool Modified;
+
+    explicit TDocOptions(const TFragSet& d)
+        : DataTitle(d.DataTitle), JumpAnchor(d.JumpAnchor), TitlePos(d.TitlePos), ScrDivMode(d.ScrDivMode),
+          ScrDivX(d.ScrDivX), ScrDivY(d.ScrDivY), ScrDivLw(d.ScrDivLw), MaxID(d.MaxID), CurGroup(d.GrpInfs->CurGroup),
+          Colors{d.ColBackground, d.ColDivLine, d.ColGrpFrame, d.ColGrpLine, d.ColFrgLine, d.ColLinLbl, d.ColTitle},
+          Fonts{d.FontFrg, d.FontNam, d.FontSym, d.FontLbl, d.FontTit}, FontIsDefault(d.FontIsDefault),
+          DocFrameColor(d.GrpInfs->DocFrameColor), Modified(d.Modified)
+    {
+    }
+
+    void RestoreTo(TFragSet& d) const
+    {
+        d.DataTitle = DataTitle;
+        d.JumpAnchor = JumpAnchor;
+        d.TitlePos = TitlePos;
+        d.ScrDivMode = ScrDivMode;
+        d.ScrDivX = ScrDivX;
+        d.ScrDivY = ScrDivY;
+        d.ScrDivLw = ScrDivLw;
+        d.MaxID = MaxID;
+        d.GrpInfs->CurGroup = CurGroup;
+        TColor* const colors[] = {&d.ColBackground, &d.ColDivLine, &d.ColGrpFrame, &d.ColGrpLine,
+                                  &d.ColFrgLine,    &d.ColLinLbl,  &d.ColTitle};
+        for (size_t i = 0; i < Colors.size(); ++i) *colors[i] = Colors[i];
+        // Assigned in place: fragments and the group table point to the document's fonts.
+        TFont* const fonts[] = {&d.FontFrg, &d.FontNam, &d.FontSym, &d.FontLbl, &d.FontTit};
+        for (size_t i = 0; i < Fonts.size(); ++i) *fonts[i] = Fonts[i];
+        d.FontIsDefault = FontIsDefault;
+        d.GrpInfs->DocFrameColor = DocFrameColor;
+        d.Modified = Modified;
+    }
+};
+
+} // namespace
+
+void TFragSet::ChangeAllOrNothing(const std::function<void()>& change)
+{
+    const TDocOptions before(*this);
+    PushUndo();
+    const int snapshot = UndoIndex;
+    try {
+        change();
+    } catch (...) {
+        // The snapshot's slot takes the half-done state and leaves the ring: the steps before
+        // it stay; the redo steps were gone with the snapshot already.
+        SwapUndo(snapshot);
+        UndoIndex = snapshot == 0 ? UndoRingSize - 1 : snapshot - 1;
+        --UndoCount;
+        RedoCount = 0;
+        before.RestoreTo(*this);
+        for (TFragment* f : std::as_const(*Frags)) f->Dirty = true;
+        if (Owner) Owner->SetColor(ColBackground == clNone ? EnvData->Background : ColBackground);
+        UpdateCaption();
+        EnvData->ViewsDirty = true;
+        throw;
+    }
+}

@@ -221,8 +221,8 @@ void TSheetWindow::paintEvent(QPaintEvent* event)
     // Only copies the buffer: the sheet is drawn outside paint events.
     mCanvas->Flush();
     QPainter painter(viewport());
-    const QRect r = event->rect();
-    painter.drawImage(r, mBuffer, r);
+    // Part by part: a thin diagonal update (a rubber line) copies its strips, not its bounding box.
+    for (const QRect& r : event->region()) painter.drawImage(r, mBuffer, r);
 }
 
 void TSheetWindow::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "fragbuf.h"
 
 #include "Envdata.h"
+#include "FragIds.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "SheetWindow.h"
@@ -29,7 +30,7 @@ TFragment* TFragBuf::NewFragment(bool withId)
 {
     auto* frag = new TFragment(nullptr);
     frag->ZOrder = ++ZCounter;
-    frag->ID = withId ? ++MaxID : -1;
+    frag->ID = withId ? FragmentIdSource(MaxID, *Frags, Lines).Next() : -1;
     frag->Shown = true;
     Frags->Add(frag);
     return frag;

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 TEnvData* EnvData = nullptr;
+
+std::int32_t VisibleMapAlpha(std::int32_t alpha) { return std::clamp(alpha, VisibleMapAlphaMin, std::int32_t(255)); }
 
 const std::array<QString, FontCount> FontSections = {
     QStringLiteral("Fragment"), QStringLiteral("NamePlate"), QStringLiteral("Symbol"),
@@ -83,9 +86,14 @@ void TEnvData::LoadFonts()
 
     TFont& dialog = Fonts[fnDialog];
     if (dialog.Size() > 10) dialog.SetSize(10);
-    QFont appFont(dialog.FaceName(), dialog.Size());
-    appFont.setBold(dialog.Style.Bold);
-    appFont.setItalic(dialog.Style.Italic);
+    SetApplicationFont(dialog);
+}
+
+void SetApplicationFont(const TFont& font)
+{
+    QFont appFont(font.FaceName(), font.Size());
+    appFont.setBold(font.Style.Bold);
+    appFont.setItalic(font.Style.Italic);
     QApplication::setFont(appFont);
 }
 

@@ -217,6 +217,11 @@ private:
     void LoadHistories();
 };
 
+/** The lowest MapAlpha that leaves the overview map visible. */
+inline constexpr std::int32_t VisibleMapAlphaMin = 32;
+/** MapAlpha kept within VisibleMapAlphaMin..255: outside it the map would be (nearly) invisible. */
+std::int32_t VisibleMapAlpha(std::int32_t alpha);
+
 /** The one settings object; created by the main window after IniStore, freed before it. */
 extern TEnvData* EnvData;
 // DpiFactor (screen pixels per inch / 96) is declared with the UI helpers.
@@ -231,5 +236,7 @@ void RegisterCursors();
 TBitmap MakeLinkMarkBitmap();
 /** True when the desktop association folder ($XDG_DATA_HOME/applications) exists writable or can be made. */
 bool CanWriteAssociationFolder();
+/** The application's default font (dialogs and message boxes) from a font of the settings. */
+void SetApplicationFont(const TFont& font);
 /** TFont of a Qt font (face, size in points, bold, italic). */
 TFont FontFromQFont(const QFont& font);

@@ -205,6 +205,7 @@ std::vector<TSettingKey> BuildKeys()
     at(u"General", u"FindMode").Rule = [](TEnvData& e) {
         e.SearchAll = e.SearchNegate = e.SearchRegex = e.SearchCase = e.SearchHitsTop = false;
     };
+    at(u"General", u"MapAlpha").Rule = [](TEnvData& e) { e.MapAlpha = VisibleMapAlpha(e.MapAlpha); };
     at(u"FragList", u"SortDirec").Rule = [](TEnvData& e) {
         if (e.SortDirec == 0) e.SortDirec = 1;
     };

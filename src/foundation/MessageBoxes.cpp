@@ -1,10 +1,35 @@
 #include "MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QWidget>
 
 namespace {
+
+/** The button texts of a Japanese desktop, with the keys that press Yes and No. */
+struct TButtonText {
+    QMessageBox::StandardButton Button;
+    const char16_t* Text;
+    Qt::Key Key;
+};
+constexpr TButtonText ButtonTexts[] = {
+    {QMessageBox::Yes, u"はい", Qt::Key_Y},
+    {QMessageBox::No, u"いいえ", Qt::Key_N},
+    {QMessageBox::Cancel, u"キャンセル", Qt::Key_unknown},
+    {QMessageBox::Ok, u"OK", Qt::Key_unknown},
+};
+
+void SetButtonTexts(QMessageBox& box)
+{
+    for (const TButtonText& b : ButtonTexts) {
+        QAbstractButton* button = box.button(b.Button);
+        if (!button) continue;
+        button->setText(QString::fromUtf16(b.Text));
+        if (b.Key != Qt::Key_unknown) button->setShortcut(QKeySequence(b.Key));
+    }
+}
 
 BoxResponder& Responder()
 {
@@ -37,6 +62,7 @@ int ShowBox(TBoxKind kind, const QString& text, const QString& caption)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    SetButtonTexts(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;

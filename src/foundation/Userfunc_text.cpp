@@ -1,6 +1,7 @@
 #include "Userfunc_text.h"
 
 #include "RegexMatch.h"
+#include "Userfunc_search.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -172,17 +173,7 @@ void SplitSearchWords(const QString& query, QStringList& list)
 
 bool MatchSearchWords(const QString& query, const QString& text, bool allTerms, bool negate, bool caseSensitive)
 {
-    if (query.isEmpty()) return true;
-    QStringList words;
-    SplitSearchWords(query, words);
-    const QString haystack = caseSensitive ? text : UpperSameLength(text);
-    for (const QString& word : words) {
-        const bool found = haystack.contains(caseSensitive ? word : UpperSameLength(word));
-        const bool passes = found != negate;
-        if (allTerms && !passes) return false;
-        if (!allTerms && passes) return true;
-    }
-    return allTerms;
+    return TTextSearch(query, false, allTerms, negate, caseSensitive).Matches(text);
 }
 
 QStringList SplitCsvFields(const QString& line, int maxFields)
@@ -223,6 +214,14 @@ QStringList SplitCsvFields(const QString& line, int maxFields)
     return fields;
 }
 
+QString CsvFieldText(const QString& field)
+{
+    if (!field.contains(u',') && !field.contains(u'"')) return field;
+    QString quoted = field;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 QStringList SplitArgs(const QString& text)
 {
     QStringList args;
@@ -256,7 +255,13 @@ void GetFileList(const QString& folder, const QString& mask, QStringList& list, 
 TDateTime ParseTimeStamp(QStringView text)
 {
     // The clock is read only when needed: it costs a time-zone lookup, and documents hold many stamps.
-    if (text.size() < 19) return Now();
+    TDateTime value = 0;
+    return TryParseTimeStamp(text, value) ? value : Now();
+}
+
+bool TryParseTimeStamp(QStringView text, TDateTime& value)
+{
+    if (text.size() < 19) return false;
     const auto field = [text](int pos, int len) {
         const QStringView digits = text.mid(pos - 1, len);
         // Plain digits, as stamps are written, are read on the spot; anything else as an integer text.
@@ -268,12 +273,13 @@ TDateTime ParseTimeStamp(QStringView text)
         return v;
     };
     const int year = field(1, 4), month = field(6, 2), day = field(9, 2);
-    if (year == 0 || month == 0 || day == 0) return Now();
+    if (year == 0 || month == 0 || day == 0) return false;
     TDateTime date = 0, time = 0;
     if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(field(12, 2), field(15, 2), field(18, 2), 0, time))
-        return Now();
+        return false;
     // Before the epoch the time of day still counts forwards from midnight.
-    return date >= 0 ? date + time : date - time;
+    value = date >= 0 ? date + time : date - time;
+    return true;
 }
 
 bool TryParseIniInteger(QStringView text, std::int32_t& value)

@@ -32,6 +32,8 @@ void SplitSearchWords(const QString& query, QStringList& list);
 bool MatchSearchWords(const QString& query, const QString& text, bool allTerms, bool negate, bool caseSensitive);
 /** One entry per comma-separated field ("" quoting, nothing trimmed); entries from maxFields on are empty. */
 QStringList SplitCsvFields(const QString& line, int maxFields);
+/** The field as SplitCsvFields reads it back whole: quoted, inner quotes doubled, when it holds a comma or a quote. */
+QString CsvFieldText(const QString& field);
 /** Arguments separated by blanks ("..." keeps blanks); tabs separate too, empty quoted ones are dropped. */
 QStringList SplitArgs(const QString& text);
 /**
@@ -42,6 +44,8 @@ QStringList SplitArgs(const QString& text);
 void GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withSubfolders);
 /** Reads "yyyy/mm/dd hh:nn:ss" by character positions; a short or invalid stamp gives Now(). */
 TDateTime ParseTimeStamp(QStringView text);
+/** ParseTimeStamp that reports a short or invalid stamp: false, value untouched. */
+bool TryParseTimeStamp(QStringView text, TDateTime& value);
 
 /**
  * The integer syntax of the settings file and of documents: leading blanks, an optional sign,

@@ -39,7 +39,12 @@ QStringList LeadingParts(QString text, const QString& separator, qsizetype maxCo
 const std::map<int, QString>& HelpPages()
 {
     static const std::map<int, QString> pages = {
-        {1, QStringLiteral("index.html")},
+        {1, QStringLiteral("index.html")},        {5, QStringLiteral("file.html")},
+        {6, QStringLiteral("edit.html")},         {7, QStringLiteral("jump.html")},
+        {8, QStringLiteral("tool.html")},         {9, QStringLiteral("view.html")},
+        {10, QStringLiteral("window.html")},      {11, QStringLiteral("index.html")},
+        {12, QStringLiteral("option.html")},      {20, QStringLiteral("toolbar.html")},
+        {32, QStringLiteral("property.html")},    {33, QStringLiteral("grouplist.html")},
     };
     return pages;
 }

@@ -14,6 +14,12 @@
 
 namespace WicPrivate {
 
+QString FileExtension(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > path.lastIndexOf(u'/') ? path.mid(dot) : QString();
+}
+
 bool FitsWicLimit(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
@@ -93,15 +99,63 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     if (format.isEmpty()) format = hint;
     QImageReader reader(&device, format);
     reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && !FitsWicLimit(size.width(), size.height())) return false;
+    // The size comes from the header, before any pixel is decoded: a picture that gives none, or
+    // one beyond the limit, is refused, and so is one that decodes to another size than it gave.
+    // Qt's GIF reader guesses a size where the logical screen is empty or looks implausible, and
+    // then decodes to a different one; the screen in the header is what the picture fills.
+    const QSize size = reader.format() == "gif" ? GifScreenSize(device.peek(10)) : reader.size();
+    if (!size.isValid() || !FitsWicLimit(size.width(), size.height())) return false;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) return false;
+    if (!reader.read(&image) || image.isNull() || image.size() != size) return false;
     result = ToBgr888(std::move(image));
     return !result.isNull();
 }
 
+/** Decodes an encoded picture held in memory (an embedded thumbnail or preview). */
+bool DecodeBytes(const QByteArray& bytes, QImage& image)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return buffer.open(QIODevice::ReadOnly) && DecodeDevice(buffer, QByteArrayLiteral("jpeg"), image);
+}
+
+/** The file's embedded EXIF thumbnail (JPEG, TIFF, camera RAW on TIFF); false when it has none. */
+bool LoadThumbnail(QFile& file, QImage& image)
+{
+    // EXIF data sits in the first segments of a JPEG file and at the start of a TIFF one.
+    constexpr qint64 ExifHeadBytes = 4 * ExifDataLimit;
+    const QByteArray thumbnail = ExifThumbnail(file.peek(ExifHeadBytes));
+    return !thumbnail.isEmpty() && DecodeBytes(thumbnail, image);
+}
+
+/** Converts what a RAW reader handed back: an encoded preview, or rows. */
+bool TakeChildPicture(const TChildResult& result, QImage& image)
+{
+    return result.Encoded ? DecodeBytes(QByteArray(reinterpret_cast<const char*>(result.Data.data()), qsizetype(result.Data.size())), image)
+                          : PixelsToImage(result, image);
+}
+
+/** The preview a camera RAW file stores; other files have none. */
+bool LoadPreview(const QString& path, const QString& ext, QImage& image)
+{
+    TChildResult result;
+    return IsRawExtension(ext) && ReadRawPicture(path, false, result) && TakeChildPicture(result, image);
+}
+
+/** The picture itself: a RAW file's developed sensor data, any other file's first frame. */
+bool LoadFrame(QFile& file, const QString& ext, QImage& image)
+{
+    if (!IsRawExtension(ext)) return DecodeDevice(file, QByteArray(), image);
+    TChildResult result;
+    return ReadRawPicture(file.fileName(), true, result) && TakeChildPicture(result, image);
+}
+
 } // namespace
+
+QStringList GetRawExtensions()
+{
+    return RawExtensionList();
+}
 
 QString GetWicExtensions()
 {
@@ -115,8 +169,9 @@ QString GetWicExtensions()
             if (!suffix.isEmpty() && !suffix.contains(u'.')) list.append(u'.' + suffix.toLower());
         }
     }
-    // HD Photo files decode through jxrlib, which Qt's list does not know.
-    list << QStringLiteral(".hdp") << QStringLiteral(".jxr") << QStringLiteral(".wdp");
+    // HD Photo files decode through jxrlib and camera RAW files through LibRaw, which Qt's list
+    // does not know.
+    list << QStringLiteral(".hdp") << QStringLiteral(".jxr") << QStringLiteral(".wdp") << RawExtensionList();
     std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
 
     QString result;
@@ -134,12 +189,18 @@ bool LoadWicFile(const QString& path, TBitmap& bitmap, int kind)
 {
     try {
         if (kind != wpkFrame && kind != wpkPreview && kind != wpkThumbnail) return false;
-        // Qt's readers give neither a preview nor an embedded thumbnail, so every kind ends where
-        // the fallback chain (thumbnail, preview, frame) ends: on the first frame.
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+        const QString ext = FileExtension(path).toLower();
+        // These formats are always read from their first frame when a preview is asked for; a
+        // name without extension gives "." alone, which the list holds too.
+        if (kind == wpkPreview && QStringLiteral(".bmp.png.gif.tif.wdp.hdp.jpg.jpeg.jpe.webp.heic.eps.psd.").contains(ext + u'.'))
+            kind = wpkFrame;
+        // The thumbnail falls back to the preview, the preview to the first frame.
         QImage image;
-        if (!DecodeDevice(file, QByteArray(), image)) return false;
+        const bool loaded = (kind == wpkThumbnail && LoadThumbnail(file, image))
+                            || (kind != wpkFrame && LoadPreview(path, ext, image)) || LoadFrame(file, ext, image);
+        if (!loaded) return false;
         bitmap.Image = std::move(image);
         return true;
     } catch (...) {

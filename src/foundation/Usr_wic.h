@@ -2,14 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
 class TBitmap;
 
 // The imaging codec: decoding, resampling and encoding of 24-bit BGR bitmaps through Qt's image
-// readers and writers, with giflib and jxrlib for the GIF and HD Photo encoders Qt lacks. No call
-// throws; failure is a false result that leaves the target bitmap as it was.
+// readers and writers, with jxrlib for HD Photo, LibRaw for camera RAW files, libexif for embedded
+// thumbnails, and giflib, libjpeg-turbo and libtiff for the encoder options Qt lacks. Every size
+// is checked from the header before decoding. No call throws; failure is a false result that
+// leaves the target bitmap as it was.
 
 // Container-format identifiers: the encoder choice and the decoder hint of LoadWicStream.
 inline constexpr QUuid GUID_ContainerFormatBmp{0x0af1d87e, 0xfcfe, 0x4188, 0xbd, 0xeb, 0xa7, 0x90, 0x64, 0x71, 0xcb, 0xe3};
@@ -25,8 +28,11 @@ enum TWicPictureKind { wpkFrame = 0, wpkPreview = 1, wpkThumbnail = 2 };
 /** Interpolation modes of ScaleWicBitmap; any other value means nearest neighbour. */
 enum TWicInterpolation { wipNearest = 0, wipLinear = 1, wipCubic = 2, wipFant = 3 };
 
-/** Largest decoded or scaled picture accepted, in megabytes; a larger one fails cleanly. */
-inline constexpr int WicAllocationLimitMB = 512;
+/**
+ * Largest decoded or scaled picture accepted, in megabytes at 4 bytes a pixel (8192 x 8192): far
+ * more than a picture on the sheet needs, and a damaged header cannot make a reader take more.
+ */
+inline constexpr int WicAllocationLimitMB = 256;
 
 /**
  * The extensions the image readers of this machine (Qt's and the HD Photo one) accept, lower
@@ -34,6 +40,9 @@ inline constexpr int WicAllocationLimitMB = 512;
  * separator (".bmp.gif...").
  */
 QString GetWicExtensions();
+
+/** The extensions of the camera RAW files whose pictures the codec reads, lower case with their dots. */
+QStringList GetRawExtensions();
 
 /**
  * Decodes a picture file into bitmap (24-bit BGR). kind is a TWicPictureKind: the preview (1)

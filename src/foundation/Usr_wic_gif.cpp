@@ -156,6 +156,14 @@ struct TMapDeleter {
 
 namespace WicPrivate {
 
+QSize GifScreenSize(const QByteArray& head)
+{
+    if (head.size() < 10 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a"))) return {};
+    const auto word = [&head](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
+    const QSize size(word(6), word(8));
+    return size.width() > 0 && size.height() > 0 ? size : QSize();
+}
+
 bool WriteGifImage(const QImage& image, QIODevice& device)
 {
     if (image.isNull() || image.format() != QImage::Format_BGR888) return false;

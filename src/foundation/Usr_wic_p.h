@@ -2,12 +2,20 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
 
 class QIODevice;
 
 // Helpers shared by the files of the imaging codec; not for use elsewhere.
 namespace WicPrivate {
 
+/** The extension of a file name with its dot ("" when the name has none). */
+QString FileExtension(const QString& path);
 /** True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB. */
 bool FitsWicLimit(qint64 width, qint64 height);
 /**
@@ -16,6 +24,23 @@ bool FitsWicLimit(qint64 width, qint64 height);
  */
 QImage ToBgr888(QImage image);
 
+/** What a decoder run in a child process hands back. */
+struct TChildResult {
+    /** Data is an encoded picture (a JPEG preview, say) for the parent to decode with its limits. */
+    bool Encoded = false;
+    /** Size of the 24-bit BGR rows in Data (3 × Width bytes each, no gaps) when not Encoded. */
+    qint32 Width = 0, Height = 0;
+    std::vector<uchar> Data;
+};
+/**
+ * Runs decode in a child process and takes its result: a crash, an assertion or a hang of the
+ * library it calls ends only the child, and the result is false. decode may use plain C and C++
+ * and the library, but no Qt. Sizes the child reports are checked against the limit first.
+ */
+bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildResult& result);
+/** The rows of a child's result as a 24-bit BGR picture; false when they are not whole. */
+bool PixelsToImage(const TChildResult& pixels, QImage& image);
+
 /** True when data starts like an HD Photo (JPEG XR) file. */
 bool IsJxrData(const QByteArray& head);
 /** Decodes HD Photo data through jxrlib into a 24-bit BGR picture. */
@@ -23,7 +48,40 @@ bool ReadJxrImage(const QByteArray& data, QImage& image);
 /** Encodes a 24-bit BGR picture as HD Photo; quality 1.0 is lossless. */
 bool WriteJxrImage(const QImage& image, float quality, QIODevice& device);
 
+/**
+ * The logical screen size of a GIF file from its first 10 bytes: the size its picture decodes to.
+ * Invalid when the header is not a GIF one or gives a width or height of 0.
+ */
+QSize GifScreenSize(const QByteArray& head);
 /** Encodes a 24-bit BGR picture as GIF with a palette of at most 256 colours. */
 bool WriteGifImage(const QImage& image, QIODevice& device);
+
+/** Encodes a 24-bit BGR picture as JPEG; quality 0..1, subsampling 1 4:2:0, 2 4:2:2, 3 4:4:4, else 4:2:0. */
+bool WriteJpegImage(const QImage& image, float quality, unsigned subsampling, QIODevice& device);
+/**
+ * Encodes a 24-bit BGR picture as TIFF with a "TiffCompressionMethod": 1 none, 2 CCITT group 3,
+ * 3 CCITT group 4 (both black and white), 4 LZW, 5 PackBits, 6 ZIP, 7 LZW with horizontal
+ * differencing, any other LZW. device must be readable and seekable too.
+ */
+bool WriteTiffImage(const QImage& image, unsigned compression, QIODevice& device);
+
+/** Most bytes of EXIF data libexif reads: what one JPEG segment holds. */
+inline constexpr qsizetype ExifDataLimit = 0x10000;
+/**
+ * The embedded EXIF thumbnail (encoded, a JPEG as a rule) from the head of a JPEG or TIFF file
+ * (camera RAW files built on TIFF included); empty when there is none.
+ */
+QByteArray ExifThumbnail(const QByteArray& head);
+
+/** True for an extension (with its dot, any case) of camera RAW files. */
+bool IsRawExtension(const QString& extension);
+/** The extensions of camera RAW files, lower case with their dots. */
+QStringList RawExtensionList();
+/**
+ * Reads a camera RAW file in a child process: its stored preview (often encoded, as a JPEG), or
+ * with developFrame its sensor data developed into 24-bit BGR rows. False when there is none or
+ * the file is damaged.
+ */
+bool ReadRawPicture(const QString& path, bool developFrame, TChildResult& result);
 
 } // namespace WicPrivate

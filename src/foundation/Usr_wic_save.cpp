@@ -12,34 +12,20 @@
 
 namespace {
 
-/** The extension of the file name with its dot ("" when the name has none). */
-QString FileExtension(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(u'.');
-    return dot > path.lastIndexOf(u'/') ? path.mid(dot) : QString();
-}
-
-/** Qt's TIFF writer knows no compression and LZW; the other lossless methods become LZW. */
-enum TQtTiffCompression { qtcNone = 0, qtcLzw = 1 };
-
-bool WriteWithQt(const QImage& image, const QByteArray& format, const TWicEncoderChoice& choice, QIODevice& device)
+bool WriteWithQt(const QImage& image, const QByteArray& format, QIODevice& device)
 {
     QImageWriter writer(&device, format);
-    if (choice.ImageQuality) writer.setQuality(qRound(*choice.ImageQuality * 100.0f));
-    // Qt's JPEG writer has no chroma-subsampling setting: it always writes 4:2:0, whatever
-    // Subsampling asks for.
-    if (choice.TiffCompression) writer.setCompression(*choice.TiffCompression == 1 ? qtcNone : qtcLzw);
-    else if (format == "tiff") writer.setCompression(qtcLzw);
     return writer.write(image);
 }
 
 bool Encode(const QImage& image, const TWicEncoderChoice& choice, QIODevice& device)
 {
     const QUuid& c = choice.Container;
-    if (c == GUID_ContainerFormatBmp) return WriteWithQt(image, "bmp", choice, device);
-    if (c == GUID_ContainerFormatJpeg) return WriteWithQt(image, "jpeg", choice, device);
-    if (c == GUID_ContainerFormatPng) return WriteWithQt(image, "png", choice, device);
-    if (c == GUID_ContainerFormatTiff) return WriteWithQt(image, "tiff", choice, device);
+    if (c == GUID_ContainerFormatBmp) return WriteWithQt(image, "bmp", device);
+    if (c == GUID_ContainerFormatPng) return WriteWithQt(image, "png", device);
+    if (c == GUID_ContainerFormatJpeg)
+        return WicPrivate::WriteJpegImage(image, choice.ImageQuality.value_or(1.0f), choice.Subsampling.value_or(0), device);
+    if (c == GUID_ContainerFormatTiff) return WicPrivate::WriteTiffImage(image, choice.TiffCompression.value_or(0), device);
     if (c == GUID_ContainerFormatGif) return WicPrivate::WriteGifImage(image, device);
     if (c == GUID_ContainerFormatWmp) return WicPrivate::WriteJxrImage(image, choice.ImageQuality.value_or(1.0f), device);
     return false;
@@ -52,7 +38,7 @@ bool ChooseWicEncoder(const QString& path, int quality, unsigned subsampling, un
 {
     // The extension with a dot after it, looked up in dot-framed lists; a name without extension
     // gives "." alone, which the BMP list holds.
-    const QString key = FileExtension(path).toUpper() + u'.';
+    const QString key = WicPrivate::FileExtension(path).toUpper() + u'.';
     choice = TWicEncoderChoice();
     if (QStringLiteral(".BMP.").contains(key)) {
         choice.Container = GUID_ContainerFormatBmp;
@@ -88,7 +74,7 @@ bool SaveWicFile(const QString& path, TBitmap& bitmap, int quality, unsigned sub
         if (image.isNull()) return false;
         // Encode in memory first: a failing encoder then never touches the old file.
         QBuffer encoded;
-        encoded.open(QIODevice::WriteOnly);
+        encoded.open(QIODevice::ReadWrite); // the TIFF writer reads back what it wrote
         if (!Encode(image, choice, encoded)) return false;
         return WriteFileAtomically(path, encoded.data());
     } catch (...) {

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <limits>
 
 using namespace metafile;
 
@@ -12,6 +13,12 @@ namespace {
 
 constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
 constexpr qint64 EmfHeaderMin = 88;
+
+/** True when v converts to int without leaving its range. */
+bool FitsInt(double v)
+{
+    return v >= double(std::numeric_limits<int>::min()) && v <= double(std::numeric_limits<int>::max());
+}
 constexpr quint32 StockFlag = 0x80000000;
 
 enum : quint32 {
@@ -293,17 +300,22 @@ bool TMetafile::LoadEmf()
     const double devW = b.I32(72), devH = b.I32(76), mmW = b.I32(80), mmH = b.I32(84);
     const bool metric = devW > 0 && devH > 0 && mmW > 0 && mmH > 0;
     DevPerMM = metric ? devW / mmW : 96 / 25.4;
+    double width = 0, height = 0; // pixels at 96 dpi
     if (metric && frame.width() > 0 && frame.height() > 0) {
         const double kx = devW / mmW / 100, ky = devH / mmH / 100;
         Frame = QRectF(QPointF(frame.left() * kx, frame.top() * ky), QPointF(frame.right() * kx, frame.bottom() * ky));
-        WD = static_cast<int>(std::lround(frame.width() * 96 / 2540));
-        HT = static_cast<int>(std::lround(frame.height() * 96 / 2540));
+        width = std::round(frame.width() * 96 / 2540);
+        height = std::round(frame.height() * 96 / 2540);
     } else {
         // The bounds are inclusive device pixels.
         Frame = bounds.adjusted(0, 0, 1, 1);
-        WD = static_cast<int>(Frame.width());
-        HT = static_cast<int>(Frame.height());
+        width = Frame.width();
+        height = Frame.height();
     }
+    // Two 32-bit edges can lie further apart than an int reaches: such a picture is refused.
+    if (!FitsInt(width) || !FitsInt(height)) return false;
+    WD = static_cast<int>(width);
+    HT = static_cast<int>(height);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -62,13 +63,27 @@ QDateTime ToQDateTime(TDateTime value)
     return QDateTime(date, time);
 }
 
-QString FormatTimeStamp(TDateTime value)
+namespace {
+
+/** The date and time of day of a value, apart, as ToQDateTime splits them. */
+std::pair<QDate, QTime> SplitStamp(TDateTime value)
 {
-    // Date and time apart, as ToQDateTime splits them: a local QDateTime would look the time
-    // zone up for every stamp, and documents hold many.
+    // A local QDateTime would look the time zone up for every stamp, and documents hold many.
     const double whole = std::trunc(value);
     const int msecs = static_cast<int>(std::llround(std::fabs(value - whole) * kMsPerDay));
-    const QDate date = kEpoch.addDays(static_cast<qint64>(whole));
-    const QTime time = QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999));
+    return {kEpoch.addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999))};
+}
+
+} // namespace
+
+QString FormatTimeStamp(TDateTime value)
+{
+    const auto [date, time] = SplitStamp(value);
     return date.toString(QStringLiteral("yyyy/MM/dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString FormatShortStamp(TDateTime value)
+{
+    const auto [date, time] = SplitStamp(value);
+    return date.toString(QStringLiteral("yy/MM/dd")) + u' ' + time.toString(QStringLiteral("HH:mm"));
 }

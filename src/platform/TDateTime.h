@@ -18,3 +18,5 @@ TDateTime FromQDateTime(const QDateTime& dt);
 QDateTime ToQDateTime(TDateTime value);
 /** "yyyy/mm/dd hh:nn:ss" with 24-hour time, as documents and exports write it. */
 QString FormatTimeStamp(TDateTime value);
+/** "yy/mm/dd hh:nn": two-digit year, minutes without seconds, as lists show it. */
+QString FormatShortStamp(TDateTime value);

@@ -46,6 +46,16 @@ void TActionList::UpdateAll()
 
 void TActionList::LoadShortCuts(const TIniStore& store, const QString& section)
 {
+    LoadShortCutsOf(QList<QAction*>(mActions.begin(), mActions.end()), store, section);
+}
+
+void TActionList::SaveShortCuts(TIniStore& store, const QString& section) const
+{
+    SaveShortCutsOf(QList<QAction*>(mActions.begin(), mActions.end()), store, section);
+}
+
+void LoadShortCutsOf(const QList<QAction*>& actions, const TIniStore& store, const QString& section)
+{
     // Read from the raw lines: an empty value (no shortcut) must differ from a missing key.
     QStringList lines;
     store.ReadSectionLines(section, &lines);
@@ -56,14 +66,15 @@ void TActionList::LoadShortCuts(const TIniStore& store, const QString& section)
         const QString key = line.left(equals).toUpper();
         if (!values.contains(key)) values.insert(key, line.mid(equals + 1));
     }
-    for (TAction* action : mActions) {
+    for (QAction* action : actions) {
+        if (!action) continue;
         const auto found = values.constFind((action->objectName() + QLatin1String("Item")).toUpper());
         if (found != values.constEnd()) action->setShortcut(TextToKeySequence(found.value()));
     }
 }
 
-void TActionList::SaveShortCuts(TIniStore& store, const QString& section) const
+void SaveShortCutsOf(const QList<QAction*>& actions, TIniStore& store, const QString& section)
 {
-    for (const TAction* action : mActions)
-        store.WriteString(section, action->objectName() + QLatin1String("Item"), action->ShortCutText());
+    for (const QAction* action : actions)
+        if (action) store.WriteString(section, action->objectName() + QLatin1String("Item"), KeySequenceToText(action->shortcut()));
 }

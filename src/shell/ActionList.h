@@ -77,3 +77,11 @@ private:
 
     QList<TAction*> mActions; // owned through the QObject parent
 };
+
+/**
+ * Shortcuts of any actions from a settings section: the key is the action's object name + "Item",
+ * the value a stored shortcut text ("" = none); an action whose key is missing keeps its shortcut.
+ */
+void LoadShortCutsOf(const QList<QAction*>& actions, const TIniStore& store, const QString& section);
+/** Writes every action's shortcut text under its key. */
+void SaveShortCutsOf(const QList<QAction*>& actions, TIniStore& store, const QString& section);

@@ -1,31 +1,56 @@
 #include "AppEntry.h"
 
+#include "FindDlg.h"
+#include "FindEx.h"
+#include "FrgGrid.h"
 #include "Guard.h"
 #include "Main.h"
+#include "MapView.h"
 #include "SingleInstance.h"
 #include "TFont.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
     QStringLiteral("TOptionDlg"),
-    QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
+    QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
 };
 
-std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms()
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const QString& name : SecondaryFormClasses) {
-        auto form = std::make_unique<QWidget>(nullptr, Qt::Window);
-        form->setObjectName(name);
-        form->setWindowTitle(name);
-        // Placeholders keep out of the way of the main window until their windows are built.
-        form->resize(240, 180);
-        if (name == QLatin1String("TMapViewer")) MapViewer = form.get();
-        if (name == QLatin1String("TFragGrid")) FragGrid = form.get();
-        if (name == QLatin1String("TFindExForm")) FindExForm = form.get();
+        if (name == QLatin1String("TFindSetDlg")) {
+            FindSetDlg = new TFindSetDlg;
+            forms.emplace_back(FindSetDlg);
+            continue;
+        }
+        if (name == QLatin1String("TFindExForm")) {
+            FindExForm = new TFindExForm;
+            forms.emplace_back(FindExForm.data());
+            continue;
+        }
+        std::unique_ptr<QWidget> form;
+        if (name == QLatin1String("TMapViewer")) {
+            auto map = std::make_unique<TMapViewer>(mainForm);
+            MapViewer = map.get();
+            form = std::move(map);
+        } else if (name == QLatin1String("TFragGrid")) {
+            auto grid = std::make_unique<TFragGrid>(mainForm);
+            FragGrid = grid.get();
+            form = std::move(grid);
+        } else {
+            form = std::make_unique<QWidget>(nullptr, Qt::Window);
+            form->setObjectName(name);
+            form->setWindowTitle(name);
+            // Placeholders keep out of the way of the main window until their windows are built.
+            form->resize(240, 180);
+        }
         forms.push_back(std::move(form));
     }
     return forms;
@@ -48,6 +73,49 @@ QString HandOverCommandLine(const QStringList& args, const QString& currentDir)
         parts.append(part);
     }
     return parts.join(QLatin1Char(' '));
+}
+
+namespace {
+
+/**
+ * Qt 6 moved the file type names of its file dialog ("Folder", "Drive") to a class whose texts
+ * Qt's Japanese catalogue does not have yet; they are taken from the file dialog's own entries.
+ */
+class TFileTypeTranslator : public QTranslator {
+public:
+    TFileTypeTranslator(const QTranslator& catalogue, QObject* parent) : QTranslator(parent), mCatalogue(catalogue) {}
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        return mCatalogue.translate("QFileDialog", source, disambiguation, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& mCatalogue;
+};
+
+} // namespace
+
+QTranslator* InstallQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    // Owned by the catalogue, so that removing and deleting the catalogue takes it along.
+    QCoreApplication::installTranslator(new TFileTypeTranslator(*translator, translator));
+    return translator;
+}
+
+void SetApplicationIdentity()
+{
+    // The application's name only: a display name would be added by the window system to every
+    // title ("確認 — Mindtessel2"), where each window already says what it is.
+    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
 }
 
 namespace {
@@ -75,8 +143,9 @@ int AppEntry(int argc, char** argv)
     TSingleInstance lock;
     if (!TakeLockOrHandOver(lock, args)) return -1;
 
-    QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mindtessel2"));
+    SetApplicationIdentity();
+    InstallQtTranslations();
+    QApplication::setWindowIcon(ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
 
@@ -84,7 +153,7 @@ int AppEntry(int argc, char** argv)
     std::vector<std::unique_ptr<QWidget>> forms;
     RunGuarded([&] {
         mainForm = std::make_unique<TMindtesMainForm>(args);
-        forms = CreateSecondaryForms();
+        forms = CreateSecondaryForms(mainForm.get());
         lock.SetReceiver([form = mainForm.get()](const QString& commandLine) {
             RunGuarded([&] { form->WMCopyData(commandLine); });
         });

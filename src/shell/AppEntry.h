@@ -4,18 +4,23 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QTranslator;
 #include <memory>
 #include <vector>
 
 /** Class names of the top-level windows made once after the main window, in creation order. */
 extern const QStringList SecondaryFormClasses;
 
+class TMindtesMainForm;
+
 /**
  * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
  * object name is the class name; the form variables MapViewer, FragGrid and FindExForm point to
- * theirs. The caller owns them and frees them after the main window.
+ * theirs. The overview map and the fragment list serve mainForm (null: they stay empty). The
+ * caller owns them.
  */
-std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms();
+std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm = nullptr);
 
 /**
  * The platform plugin to ask Qt for, or "" to leave its own choice: "xcb" when an X11 display is
@@ -29,6 +34,16 @@ QByteArray PreferredPlatform(const QByteArray& chosen, const QByteArray& display
  * own current folder), switches ("-..."), and arguments that are only blanks, stay as they are.
  */
 QString HandOverCommandLine(const QStringList& args, const QString& currentDir);
+
+/**
+ * Loads Qt's own Japanese texts (qtbase_ja.qm from Qt's translations folder) into the application,
+ * so that Qt's dialogs and standard buttons read as on a Japanese desktop. Returns the installed
+ * translator, owned by the application; null when the file is missing (Qt's English texts stay).
+ */
+QTranslator* InstallQtTranslations();
+
+/** Names the application "Mindtessel2", without a display name that would end every window title. */
+void SetApplicationIdentity();
 
 /**
  * The program: hands the command line to a running instance and returns -1, or runs as the

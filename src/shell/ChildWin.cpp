@@ -205,11 +205,25 @@ void TMDIChild::WatchSubWindow()
     disconnect(mSubWatch);
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub) return;
-    mSubWatch = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
-        const bool active = now.testFlag(Qt::WindowActive);
-        if (active == mActive) return;
-        RunGuarded([this, active] { active ? FormActivate() : FormDeactivate(); });
+    // The state changes arrive in the middle of the area's own activation and maximising; taking
+    // the focus there would activate the window the area is leaving, which maximises again and
+    // activates this one again, until the stack runs out. The handlers run once the area has
+    // settled, for the state the window has then.
+    mSubWatch = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates) {
+        if (mActivationQueued) return;
+        mActivationQueued = true;
+        QMetaObject::invokeMethod(this, [this] { FollowSubWindowState(); }, Qt::QueuedConnection);
     });
+}
+
+void TMDIChild::FollowSubWindowState()
+{
+    mActivationQueued = false;
+    const auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub) return;
+    const bool active = sub->isVisible() && sub->windowState().testFlag(Qt::WindowActive);
+    if (active == mActive) return;
+    RunGuarded([this, active] { active ? FormActivate() : FormDeactivate(); });
 }
 
 void TMDIChild::ScrollBy(int dx, int dy)
@@ -265,23 +279,6 @@ void TMDIChild::DrawBand(const TRect& r)
     c.Brush.Style = TBrushStyle::bsClear;
     c.Rectangle(r);
     c.Pen.Mode = TPenMode::pmCopy;
-    c.Brush.Style = TBrushStyle::bsSolid;
-    FlushCanvas();
-}
-
-void TMDIChild::EraseRubberLine()
-{
-    // The pen the line tool draws the rubber line with: the current line's width while an end
-    // moves, else the default group-line width; -1 means a dotted line.
-    const int width = FragSet->LineMode == 3 && FragSet->CurLine ? FragSet->CurLine->LW : EnvData->CurGLineWidth;
-    TCanvas& c = *Canvas;
-    c.Pen.Color = Color();
-    c.Pen.Width = std::max(1, std::abs(width));
-    c.Pen.Style = width == -1 ? TPenStyle::psDot : TPenStyle::psSolid;
-    c.Pen.Mode = TPenMode::pmCopy;
-    c.Brush.Style = TBrushStyle::bsClear;
-    c.MoveTo(DragStart.x, DragStart.y);
-    c.LineTo(LastPoint.x, LastPoint.y);
     c.Brush.Style = TBrushStyle::bsSolid;
     FlushCanvas();
 }

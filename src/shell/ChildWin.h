@@ -155,6 +155,14 @@ public:
 
     /** Draws a rectangle with the inverting pen (drawing it twice removes it): the rubber band. */
     void DrawBand(const TRect& r);
+    /** The window cursor: shown while no screen cursor is set. */
+    void SetWindowCursor(int id);
+    /**
+     * Edits the label of the current relation line in the input query "関係線ラベル"; on OK
+     * (after an undo snapshot) the label is stored and the lines redrawn. False when cancelled,
+     * without a current line or on a read-only document.
+     */
+    bool EditLineLabel();
     /** ScrollBy with the pointer at a client point (a drag or band continues there). */
     void ScrollByAt(int dx, int dy, TPoint pointer);
 
@@ -172,6 +180,7 @@ public:
     TFragment* LineToFrag = nullptr;   // borrowed: to-side of the line being re-connected
     int LineFromGroup = 0;       // group at the from-side, 0 = none
     int LineToGroup = 0;         // group at the to-side, 0 = none
+    bool LineFromSheet = false;  // the new line starts on empty canvas: a junction at DragStart
     bool CtrlAtPress = false;    // Ctrl was held when a fragment was pressed
     TFragment* HintFrag = nullptr; // borrowed: fragment whose hint is armed
     bool Banding = false;        // a rubber band is being dragged
@@ -197,17 +206,21 @@ private:
     void FormDestroy();
     /** Saves a document that is to be saved on close; false when it was not saved. */
     bool SaveOnClose();
-    /** Paints over the rubber relation line from DragStart to LastPoint in the window colour. */
+    /**
+     * Takes the rubber relation line from DragStart to LastPoint off the window: the sheet under
+     * it comes back from the copy kept when the line started, or, once the sheet has scrolled,
+     * the line is painted over in the window colour.
+     */
     void EraseRubberLine();
     /** Follows the QMdiSubWindow that holds the window, for activation. */
     void WatchSubWindow();
+    /** Runs FormActivate or FormDeactivate when the sub-window's active state differs from mActive. */
+    void FollowSubWindowState();
 
     // Canvas state machine (ChildWin_mouse.cpp, ChildWin_keys.cpp).
     static const THost& HostHooks();
     TCanvasTool Tool() const;
     void SetStatus(const QString& text) const;
-    /** The window cursor: shown while no screen cursor is set. */
-    void SetWindowCursor(int id);
     /** A screen cursor over the window (panning, drags); RestoreScreenCursor ends it. */
     void SetScreenCursor(int id);
     void RestoreScreenCursor();
@@ -219,17 +232,31 @@ private:
     void GroupBand(int shift);
     void UpdateHint(TFragment* frag, int x, int y);
     void ShowPosition(int x, int y) const;
-    void EditLineLabel();
     void NewFragmentAt(int x, int y);
     void ReleaseBody(Qt::MouseButton button, int shift, int x, int y);
     /** Ctrl pressed or released during a fragment drag: frames with or without the dragged fragments. */
     void SetRegroupMode(bool on);
     void DeleteKey();
-    // The relation-line tool's press, rubber line and release.
+    // The relation-line tool's press, rubber line and release (ChildWin_line.cpp).
     void LineToolPress(Qt::MouseButton button, int shift, int x, int y);
     void LineToolMove(int shift, int x, int y);
     void LineToolRelease(Qt::MouseButton button, int shift, int x, int y);
+    /** Draws the rubber relation line from DragStart to a client point with the line tool's pen. */
+    void DrawRubberLine(TPoint to, TColor color);
+    /** The width of the line tool's pen: the current line's while an end moves, else the group-line default. */
+    int RubberWidth() const;
+    /** Keeps a copy of the sheet for EraseRubberLine; the line is about to be drawn. */
+    void KeepRubberBackground();
+    /** A new line by the connection rules (release at client x, y over frag and group). */
+    void ConnectNewLine(TFragment* frag, int group, int x, int y);
+    /** The current line's moved end by the connection rules. */
+    void ReconnectLine(TFragment* frag, int group, int x, int y);
+    /** The document point of a client point. */
+    TPoint DocPoint(TPoint client) const;
 
+    QImage mRubberBack;                // the sheet as it was when the rubber line started
+    TPoint mRubberScroll;              // the scroll position of that copy
     bool mActive = false;              // between FormActivate and FormDeactivate
+    bool mActivationQueued = false;    // FollowSubWindowState is posted and has not run yet
     QMetaObject::Connection mSubWatch; // activation of the QMdiSubWindow that holds the window
 };

@@ -2,6 +2,7 @@
 // scrolling keys and Delete.
 #include "ChildWin.h"
 
+#include "CanvasEdits.h"
 #include "DocHooks.h"
 #include "Envdata.h"
 #include "Fraglist.h"
@@ -18,18 +19,6 @@ constexpr int HndGrbL = 5;
 constexpr int HndGrbR = 6;
 constexpr int HndPicL = 7;
 constexpr int HndPicR = 8;
-
-// Deletes the current relation line after an undo snapshot.
-void DeleteCurLine(TFragSet& doc)
-{
-    TArrowLine* doomed = doc.CurLine;
-    doc.PushUndo();
-    doc.CurLine = nullptr;
-    doc.Lines->RemoveLines([doomed](const TArrowLine* line) { return line == doomed; });
-    doc.Modified = true;
-    if (doc.Owner) doc.Owner->Invalidate();
-    EnvData->ViewsDirty = true;
-}
 
 } // namespace
 
@@ -87,7 +76,7 @@ void TMDIChild::DeleteKey()
         if (HostHooks().DeleteCurrentLine)
             HostHooks().DeleteCurrentLine();
         else
-            DeleteCurLine(*FragSet);
+            DeleteCurrentLine(*FragSet);
     } else {
         FragSet->DeleteSelected();
         HintFrag = nullptr; // it may have been freed

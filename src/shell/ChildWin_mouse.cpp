@@ -3,6 +3,7 @@
 // hints, the position read-out and double-clicks.
 #include "ChildWin.h"
 
+#include "CanvasEdits.h"
 #include "DocHooks.h"
 #include "Envdata.h"
 #include "Fraglist.h"
@@ -191,11 +192,7 @@ void TMDIChild::BrushPress(Qt::MouseButton button, TFragment* frag, int group)
     } else if (line) {
         CanvasPopup = TCanvasPopup::None;
         if (paint) {
-            FragSet->PushUndo();
-            line->LC = EnvData->BrushTool;
-            FragSet->CurLine = nullptr;
-            RedrawAllLines();
-            FragSet->Modified = true;
+            RecolorLine(*FragSet, *line, EnvData->BrushTool);
         } else if (button == Qt::RightButton) {
             PickColor(line->LC != clNone ? line->LC : line->DrawnColor);
         }
@@ -203,16 +200,7 @@ void TMDIChild::BrushPress(Qt::MouseButton button, TFragment* frag, int group)
         CanvasPopup = TCanvasPopup::None;
         TGrpInf& slot = groups.Slots[static_cast<size_t>(group)];
         if (paint) {
-            const TColor brush = EnvData->BrushTool;
-            if (slot.Frame->Pen.Color == brush) return;
-            FragSet->PushUndo();
-            groups.HighlightGroup = 0;
-            slot.Frame->Pen.Color = brush;
-            slot.FC = brush == FragSet->ColGrpFrame || brush == EnvData->GroupFrame ? clNone : brush;
-            slot.RepaintMark = true;
-            groups.RepaintChanged(false);
-            DocHooks().RefreshGroupList();
-            FragSet->Modified = true;
+            if (slot.Frame->Pen.Color != EnvData->BrushTool) RecolorFrame(*FragSet, group, EnvData->BrushTool);
         } else if (button == Qt::RightButton) {
             const TColor own = slot.FC != clNone ? slot.FC : FragSet->ColGrpFrame;
             PickColor(own != clNone ? own : EnvData->GroupFrame);
@@ -432,9 +420,10 @@ void TMDIChild::FormDblClick()
     CtrlAtPress = false;
 }
 
-void TMDIChild::EditLineLabel()
+bool TMDIChild::EditLineLabel()
 {
-    TArrowLine* line = FragSet->CurLine;
+    TArrowLine* line = FragSet ? FragSet->CurLine : nullptr;
+    if (!line || FragSet->ReadOnly) return false;
     QString text = line->TX;
     const QString caption = QStringLiteral("関係線ラベル");
     bool ok = false;
@@ -443,7 +432,7 @@ void TMDIChild::EditLineLabel()
     } else {
         text = QInputDialog::getText(this, caption, QString(), QLineEdit::Normal, text, &ok);
     }
-    if (!ok) return;
+    if (!ok) return false;
     FragSet->PushUndo();
     line->Erase(this);
     line->TX = text;
@@ -451,6 +440,7 @@ void TMDIChild::EditLineLabel()
     FragSet->DrawGrpLines();
     FragSet->DrawFrgGrpLines();
     FragSet->Modified = true;
+    return true;
 }
 
 void TMDIChild::NewFragmentAt(int x, int y)
@@ -467,20 +457,4 @@ void TMDIChild::NewFragmentAt(int x, int y)
     DocHooks().OpenPropertyDialog(request);
     FragSet->Dragging = false;
     DocHooks().CloseInputMethod();
-}
-
-// ---- Relation-line tool ----
-// The line tool draws and reconnects relation lines; until it is in place its events change
-// nothing.
-
-void TMDIChild::LineToolPress(Qt::MouseButton, int, int, int)
-{
-}
-
-void TMDIChild::LineToolMove(int, int, int)
-{
-}
-
-void TMDIChild::LineToolRelease(Qt::MouseButton, int, int, int)
-{
 }

@@ -4,12 +4,16 @@
 #include "ChildWin.h"
 #include "CutBuffer.h"
 #include "Envdata.h"
+#include "FrgGrid.h"
 #include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
 #include "LazyIconStyle.h"
 #include "MainHooks.h"
+#include "MapView.h"
 #include "MessageBoxes.h"
+#include "PropDlg.h"
+#include "about.h"
 #include "Userfunc_text.h"
 #include "Usr_shell.h"
 #include "Usr_wic.h"
@@ -39,9 +43,8 @@ const QString& ImageExtList()
     static const QString list = QStringLiteral(".bmp.jpg.jpeg.jpe.png.gif.tif.wdp.hdp") + GetWicExtensions();
     return list;
 }
-QPointer<QWidget> MapViewer;
-QPointer<QWidget> FragGrid;
-QPointer<QWidget> FindExForm;
+QPointer<TMapViewer> MapViewer;
+QPointer<TFragGrid> FragGrid;
 
 namespace {
 
@@ -76,7 +79,13 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     Action(QStringLiteral("FileExit1"))->OnExecute = [this] { close(); };
     ConnectFileCommands();
     ConnectEditCommands();
+    ConnectMenuCommands();
+    ConnectEnabling();
+    // After the enabling table: their own rules replace those of their commands.
     ConnectLayoutTools();
+    CreateToolCommands();
+    ConnectSideViews();
+    ConnectFindCommands();
     FormCreate(args);
 }
 
@@ -114,6 +123,9 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     mHooks = std::make_unique<TMainDocHooks>(this);
     InstallCanvasHost();
     PopupPoint = QPoint(-1, -1);
+    // The dialogs of the main window live as long as it does.
+    if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
+    if (!AboutBox) AboutBox = new TAboutBox(this);
 }
 
 void TMindtesMainForm::FormShow()
@@ -124,9 +136,7 @@ void TMindtesMainForm::FormShow()
     EnvData->LoadFormPos(QStringLiteral("General"), this, (screen.width() - width()) / 2,
                          (screen.height() - height()) / 2, 800, 600);
 
-    const QFontMetrics metrics(statusBar()->font());
-    const char16_t* samples[] = {u"00/00 ", u"断片数=1000  /選択中=1000 ", u"x:99999,y:99999 (100%,100%) "};
-    for (int p = 0; p < 3; ++p) mStatusPanels[p]->setFixedWidth(metrics.horizontalAdvance(QString::fromUtf16(samples[p])) + 8);
+    SizeStatusBar();
     statusBar()->setVisible(IniStore->ReadBool(QStringLiteral("StatusBar"), QStringLiteral("Visible"), true));
 
     EnvData->LoadToolBar(QStringLiteral("Tool1"), ToolBar1);
@@ -138,6 +148,7 @@ void TMindtesMainForm::FormShow()
     for (int g = 1; g <= 100; ++g) GroupListBox->addItem(QStringLiteral("___: グループ%1").arg(g, 2));
     GroupListBox->addItem(QStringLiteral("___: 無所属"));
     GroupListBox->setCurrentRow(0);
+    RestoreGroupList();
 
     // The recent-file items; File1Click gives them captions when the File menu opens.
     if (QMenu* history = Menu(QStringLiteral("FileHistoryItem")); history && history->isEmpty()) {
@@ -148,10 +159,11 @@ void TMindtesMainForm::FormShow()
             connect(item, &QAction::triggered, this, [this, tag] { RunGuarded([this, tag] { FileHstItemClick(tag); }); });
         }
     }
+    CreateDynamicMenuItems();
 
     Action(QStringLiteral("ToolNrm"))->setChecked(true);
-    BrushPanel->setStyleSheet(QStringLiteral("background-color: %1").arg(ToQColor(EnvData->BrushTool).name()));
-    ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
+    ShowBrushColor();
+    LoadShortCutSections();
 
     OpenStartupDocuments();
 
@@ -226,36 +238,23 @@ void TMindtesMainForm::showEvent(QShowEvent* event)
 
 void TMindtesMainForm::closeEvent(QCloseEvent* event)
 {
-    // The active document is the one to open next time, when the settings ask for that.
-    const TFragSet* active = ActiveDoc();
-    const QString lastFile = active ? active->FileName : QString();
-    // Every document window is asked first; one that stays open (Cancel) keeps the program running.
-    MdiArea->closeAllSubWindows();
-    if (!DocWindows().isEmpty()) {
-        event->ignore();
-        return;
-    }
-    Timer1->stop();
-    if (EnvData) {
-        EnvData->BusyCount = 1;
-        CloseLayoutTools();
-        RunGuarded([this, &lastFile] { SaveSettingsAtExit(lastFile); });
+    if (!mClosed && EnvData) {
+        // Every document window is asked first; a Cancel keeps every window and the program
+        // running, and nothing is written.
+        if (!QueryCloseDocuments()) {
+            event->ignore();
+            return;
+        }
+        // The active document is the one to open next time, when the settings ask for that;
+        // Save all and quit noted it before its windows closed.
+        const TFragSet* active = ActiveDoc();
+        const QString lastFile = mExitLastFileSet ? mExitLastFile : active ? active->FileName : QString();
+        mClosed = true;
+        RunGuarded([this, &lastFile] { FormClose(lastFile); });
     }
     QMainWindow::closeEvent(event);
     // The program ends with its main window, whatever tool windows are still open.
     if (event->isAccepted()) QCoreApplication::quit();
-}
-
-void TMindtesMainForm::SaveSettingsAtExit(const QString& lastFile)
-{
-    if (!lastFile.isEmpty()) EnvData->LastFile = lastFile;
-    ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
-    EnvData->SaveToolBar(QStringLiteral("Tool1"), ToolBar1);
-    EnvData->SaveToolBar(QStringLiteral("Tool2"), ToolBar2);
-    EnvData->SaveToolBar(QStringLiteral("Tool3"), ToolBar3);
-    EnvData->SaveFormPos(QStringLiteral("General"), this);
-    // The settings file is written once, here; a failure is reported and the program still ends.
-    if (!EnvData->Save()) ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
 }
 
 void TMindtesMainForm::QueryEndSession(QSessionManager& manager)
@@ -263,7 +262,12 @@ void TMindtesMainForm::QueryEndSession(QSessionManager& manager)
     if (TMDIChild::CommitSessionData(manager, DocWindows())) close();
 }
 
-void TMindtesMainForm::ShowHint(const QString& hint) { SetStatusText(3, hint); }
+void TMindtesMainForm::ShowHint(const QString& hint)
+{
+    // Hints wait while the relation-line tool shows its state there; without a document none show.
+    const TFragSet* doc = ActiveDoc();
+    if (doc && doc->LineMode <= 0) SetStatusText(3, hint);
+}
 
 QStringList TMindtesMainForm::HandOverNames(const QString& commandLine)
 {

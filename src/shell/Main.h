@@ -1,22 +1,29 @@
 #pragma once
 
 #include "ActionList.h"
+#include "TColor.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QDockWidget;
+class QPrinter;
 class QSessionManager;
 class QTimer;
 class QWheelEvent;
+class TFragGrid;
 class TFragSet;
+class TGroupListCtl;
+class TMapViewer;
 class TMDIChild;
 class TMainDocHooks;
 class QLabel;
@@ -37,11 +44,10 @@ inline const QString UntitledName = QStringLiteral("無題");
 const QString& ImageExtList();
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
- * The overview map, the fragment list and the search window are placeholder windows for now.
+ * The search window's variable FindExForm is in FindEx.h.
  */
-extern QPointer<QWidget> MapViewer;
-extern QPointer<QWidget> FragGrid;
-extern QPointer<QWidget> FindExForm;
+extern QPointer<TMapViewer> MapViewer;
+extern QPointer<TFragGrid> FragGrid;
 
 /**
  * The key by which an open document is found: the canonical absolute path of an existing file
@@ -49,10 +55,15 @@ extern QPointer<QWidget> FindExForm;
  */
 QString DocFileKey(const QString& path);
 
+/** The prefix of the n-th shown item (from 0) of a listing menu: "&1: " ... "&9: ", "&0: ", then three blanks. */
+QString MenuItemPrefix(int n);
+
 /** Number of tool-button images; index i is ":/icons/btnNN.svg". */
 inline constexpr int BtnImgCount = 33;
 /** The tool-button image of an index; a null icon outside 0 .. BtnImgCount - 1. */
 QIcon BtnImgIcon(int index);
+/** The program's icon (windows, the about box). */
+QIcon ProgramIcon();
 
 /**
  * The main window: the frame around the document windows with the menus, the command actions,
@@ -164,6 +175,197 @@ public:
     void GoBackExecute();
     void GoForwardExecute();
 
+    // ---- The commands of the File, Edit, Jump, View, Window, Option and Help menus ----
+    // (Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp, Main_view.cpp, Main_enable.cpp,
+    // Main_status.cpp, Main_close.cpp.)
+    //
+    // A command whose window another unit builds (EditFind, ToolFindEx, ShowGrpLst, ShowFrgGrid,
+    // ShowMapViewer) is connected by setting its action's OnExecute. Until then the idle-time
+    // enabling keeps it disabled; once set, its designed enabling rule applies (an OnUpdate set
+    // later replaces that rule). OptionSetup runs the dialog that SetOptionDialogRunner installs.
+
+    /** A file dialog as a command sets it up; Filter is in the "text|pattern|text|pattern" form. */
+    struct TFileDialogRequest {
+        bool Save = false;
+        QString Title;
+        QString Filter;
+        QString DefaultExt;  // without the dot
+        QString FileName;    // proposed name
+        int FilterIndex = 1; // 1-based; the chosen one on return
+    };
+    /** Shows the dialog: returns the chosen path ("" for Cancel) and sets the chosen FilterIndex. */
+    using FileDialogChooser = std::function<QString(QWidget* parent, TFileDialogRequest& request)>;
+    /** Replaces the file dialogs of Merge, Import, the exports and image output (tests); empty: Qt's. */
+    static void SetFileDialogChooser(FileDialogChooser chooser);
+    /** Shows the print dialog for printer; true for OK. Replaceable for tests; empty: QPrintDialog. */
+    using PrintDialogRunner = std::function<bool(QWidget* parent, QPrinter& printer)>;
+    static void SetPrintDialogRunner(PrintDialogRunner runner);
+    /**
+     * Runs the options dialog (TOptionDlg) modally and returns true for OK. The options
+     * dialog's unit installs it; while none is installed the command OptionSetup is disabled.
+     */
+    using OptionDialogRunner = std::function<bool(QWidget* parent)>;
+    static void SetOptionDialogRunner(OptionDialogRunner runner);
+    static bool OptionDialogInstalled();
+
+    // File commands (Main_file.cpp).
+    void FileMergeExecute();
+    void FileAllSaveEndExecute();
+    void TextImportExecute();
+    void TextExportExecute();
+    void CsvExportExecute();
+    void TsvExportExecute();
+    void FliePrintExecute();
+    void FileImgOutExecute();
+
+    // Edit commands (Main_editcmds.cpp).
+    void EditPasteExExecute();
+    void EditNewClipExecute();
+    void EditGatherExecute();
+    void EditSpreadExecute();
+    void EditAwayExecute();
+    void EditMovePosExecute();
+    void EditTrimExecute();
+    void EditPrevSelExecute();
+    void EditNextSelExecute();
+    void CopyAnchorActionExecute();
+    /**
+     * Opening of the canvas popup over a document window at a client point: the Edit menu's
+     * update, a views refresh, the position marker and the remembered popup point.
+     */
+    void EditPopupMenuPopup(TMDIChild* window, QPoint client);
+    /** The canvas popup has closed: the remembered point is forgotten. */
+    void EditPopupMenuClosed();
+
+    // Jump history, recent files and dynamic menus (Main_jump.cpp).
+    void GoJumpExecute();
+    void GoHomeExecute();
+    void Go1Click();
+    void JumpListItemClick(int tag);
+    void Window1Click();
+    void SelWinItemClick(int tag);
+    void Edit1Click();
+    /** Fills the group-selection submenus of the Edit menu and the canvas popup. */
+    void EditSelGroupItemClick();
+    void EditSelGrpItemClick(int group);
+    void EditMoveToGroupItemClick();
+    void MoveToGroupItemClick(int group);
+    void EditMoveToWinItemClick();
+    void MovToWinItemClick(int tag);
+    /** Makes the dynamic items of the menus (once; the first showing calls it). */
+    void CreateDynamicMenuItems();
+
+    // View, window, option and help commands (Main_view.cpp).
+    void Show1Click();
+    void ShowToolItemClick(int tag);
+    void ShowStatusBarExecute();
+    void ShowNamePlateExecute();
+    void ShowGFrameExecute();
+    void ShowGLineExecute();
+    void ShowFLineExecute();
+    void ShowLinkMarkExecute();
+    void ShowDivLineExecute();
+    void ShowPosGridExecute();
+    void WindowTileHExecute();
+    void WindowTileVExecute();
+    void WindowCascadeExecute();
+    void WindowArrangeExecute();
+    void WindowActMaxExecute();
+    /** Closes the search window, runs the options dialog and on OK applies the settings (OptionSetupApply). */
+    void OptionSetupExecute();
+    /**
+     * Applies the settings to every open document (window colour, the fonts that follow the
+     * settings, re-rendering with pictures reloaded) and to the side views (group list,
+     * fragment list, status bar, overview map): what the options dialog's OK asks for.
+     */
+    void OptionSetupApply();
+    /** The application's default font becomes the Dialog font of the settings. */
+    void ApplyDialogFont();
+    void HelpContentsExecute();
+    void HelpHomePageExecute();
+    void HelpAboutExecute();
+    /** F1: the help page of the highlighted menu command, else of the focused window; false when an action owns F1. */
+    bool ApplicationHelp();
+
+    // Enabling and the status bar (Main_enable.cpp, Main_status.cpp).
+    /** The updater of the status bar counts (panels 0 and 1). */
+    void DispStatusUpdate();
+    /** The status bar's font, height and panel widths from the StatusBar font of the settings. */
+    void SizeStatusBar();
+    /** Where the home page of the program lives; opened by HelpHomePage. */
+    static const QString HomePageUrl;
+
+    // Canvas tools, the relation-line, group-frame and brush popups, scrolling (Main_tools.cpp).
+    // The popup commands act on the active document's current line or highlighted frame, and
+    // nothing on a read-only document.
+    void ToolNormalExecute();
+    void ToolGroupExecute();
+    void ToolGLineExecute();
+    void ToolBrushExecute();
+    /** Shows the line items and check marks of the current line, or of the defaults without one. */
+    void GLinePopupMenuPopup();
+    /** Type (tag 0 .. 5), width (-10, 10 .. 13), arrow shape (20, 21) or size (30 .. 32). */
+    void GLineTypeItemClick(int tag);
+    void GLineLblItemClick();
+    void GLineOpsItemClick();
+    void GLineColItemClick();
+    void GLineJncItemClick();
+    void GLineRevItemClick();
+    void GLineDelItemClick();
+    void GFrmPopupMenuPopup();
+    void GFrmSelItemClick();
+    void GFrmRelItemClick();
+    void GFrmNameItemClick();
+    /** Frame line width tag 0 (the setting) .. 10. */
+    void GFrmSetLwItemClick(int tag);
+    void GFrmLcolorItemClick();
+    void BrushPanelClick();
+    void BrushChsBgColItemClick();
+    /** Scrolls the active document window: tag 0 top, 1 bottom, 2 left, 3 right, 4 centre. */
+    void ExMoveExecute(int tag);
+    /**
+     * The background-colour menu: lists the document's background colours and pops up at the
+     * pointer; tag 0 selects the fragments of the colour picked, 1 makes it the brush colour.
+     */
+    void EditSelBgColExecute(int tag);
+    void SelBgColItemClick(TColor color);
+
+    /** The colour dialog and input query of the canvas commands; empty members: Qt's dialogs. */
+    struct TCanvasDialogs {
+        std::function<std::optional<TColor>(QWidget* parent, TColor initial)> ChooseColor;
+        std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
+    };
+    /** Replaces the dialogs (tests); an empty struct brings Qt's back. */
+    static void SetCanvasDialogs(TCanvasDialogs dialogs);
+    static std::optional<TColor> CanvasChooseColor(QWidget* parent, TColor initial);
+    static bool CanvasInputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+    // ---- The group list and its placement, the side-view commands (Main_grouplist*.cpp) ----
+    /** Rewrites the group list's rows that changed, from the active document; nothing while busy or hidden. */
+    void UpdateGroupList();
+    /** Docks the group list at an edge of the main window by Align: 1 top, 2 bottom, 3 left, 4 right. */
+    void DockGroupList(int align);
+    /** Docks the group list at the left side of the fragment list window. */
+    void DockGroupListToFragList();
+    /** Floats the group list in a window of its own at its remembered place. */
+    void FloatGroupList();
+    /** Stores the group list's placement into section "GroupList" (only while the list is shown). */
+    void SaveGroupListDock();
+    /** The View command: hides the shown group list, or shows it at its last place. */
+    void ShowGrpLstExecute();
+    /** The group list is shown (where it is docked may itself be hidden). */
+    bool GroupListShown() const;
+    /** The group list is docked, not floating, in that window. */
+    bool GroupListDockedIn(const QWidget* window) const;
+    /**
+     * A drag of the floating group list ended at a screen point: over the fragment list window it
+     * docks there, over the main window (from the fragment list window) at its edge by Align.
+     */
+    void GroupListDragEnded(const QPoint& globalPos);
+    /** Takes the group list back from the fragment list window that is being destroyed. */
+    void ReclaimGroupList();
+    /** The group list's rows, mouse, keys, row drags and popup; owned through the QObject parent. */
+    TGroupListCtl* GroupList = nullptr;
+
 protected:
     bool event(QEvent* event) override;
     /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */
@@ -193,8 +395,12 @@ private:
     void ConnectLayoutTools();
     /** Closes the rubber layout window at shut-down (it writes its place and bars). */
     void CloseLayoutTools();
-    /** Writes shortcuts, tool bars, placement and the last file, then the settings file (once, at exit). */
-    void SaveSettingsAtExit(const QString& lastFile);
+    /** Connects the find command and the search window's tool command, and answers the search window (Main_find.cpp). */
+    void ConnectFindCommands();
+    void EditFindExecute();
+    void ToolFindExExecute();
+    /** Closes the search window when it is shown (at shut-down). */
+    void CloseFindWindow();
     /** Gives the document windows the main window's popups, status bar, tools and focus. */
     void InstallCanvasHost();
     /** Opens the documents of the command line, or the last file, or the home document. */
@@ -207,8 +413,40 @@ private:
     void DropItemsInto(TFragSet* doc, TMDIChild* child);
     /** Scrolls the active document window for a wheel turn over it or the overview map; true when handled. */
     bool RedirectWheel(QObject* watched, QWheelEvent* wheel);
+    /** The tool, line, frame, brush and scroll commands with their popups and enabling (Main_tools.cpp). */
+    void CreateToolCommands();
+    /** The brush panel shows the brush colour (setting BrushTool). */
+    void ShowBrushColor();
     /** Runs an enabled action as a menu would. */
     void RunAction(const char* name);
+    /** Connects the commands of Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp and Main_view.cpp. */
+    void ConnectMenuCommands();
+    /** The enabling rules of every action and the status bar updater. */
+    void ConnectEnabling();
+    /** Asks every document window about unsaved changes; false at the first Cancel. */
+    bool QueryCloseDocuments();
+    /** Shut-down after every window agreed: busy, timer stopped, settings written once. */
+    void FormClose(const QString& lastFile);
+    /** Reads and writes the shortcut sections ShortCut and ShortCut2. */
+    void LoadShortCutSections();
+    /** Shows the chosen file dialog; "" for Cancel. */
+    QString ChooseFile(TFileDialogRequest& request);
+    /** The point for Paste at the mouse and Move to the mouse: the popup point (then forgotten), else the pointer. */
+    QPoint TakeMouseCommandPoint();
+    /** Stores the document's place (file name, "#" and its last jump anchor) at the jump-history cursor. */
+    void StoreJumpPlace(const TFragSet& doc);
+    /** Tiles the document windows above each other (horizontal) or side by side. */
+    void TileDocWindows(bool horizontal);
+    /** Makes the group list's controller and connects the group list, fragment list and map commands. */
+    void ConnectSideViews();
+    /** The group list's rows, look and placement from the settings (first showing). */
+    void RestoreGroupList();
+    /** Writes the side views' visibility and the group list's placement, and closes the tool windows (exit). */
+    void SaveSideViewsAtExit();
+    /** Moves the group list's dock into the main window or the fragment list window. */
+    void MoveGroupListDock(QMainWindow* host);
+    /** Gives the docked group list its width (Horizontal) or height in host, now and once host is laid out. */
+    void SizeGroupListDock(QMainWindow* host, int size, Qt::Orientation orientation);
 
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;
@@ -218,4 +456,8 @@ private:
     std::array<QLabel*, 4> mStatusPanels{};
     QString mStartupFiles;
     bool mShown = false;
+    bool mClosed = false;       // shut-down has run: a second close only closes
+    QString mExitLastFile;      // Save all and quit: the last file noted before the windows closed
+    bool mExitLastFileSet = false;
+    QSize mUnDockSize{200, 200}; // the group list's size when it floats (keys UnDockWidth, UnDockHeight)
 };

@@ -1,7 +1,13 @@
 #include "MainHooks.h"
 
 #include "ChildWin.h"
+#include "FindEx.h"
+#include "FrgGrid.h"
+#include "Fragset.h"
+#include "GroupList.h"
+#include "Grpinfs.h"
 #include "Main.h"
+#include "MapView.h"
 #include "PropDlg.h"
 
 #include <QDockWidget>
@@ -32,14 +38,25 @@ TMainDocHooks::~TMainDocHooks()
 
 void TMainDocHooks::RefreshMap()
 {
-    if (MapViewer && MapViewer->isVisible()) MapViewer->update();
+    if (MapViewer) MapViewer->MapUpdate();
 }
 
-// TODO: rebuild the fragment list, the group list and their selections once those views are in.
-void TMainDocHooks::RefreshFragList(bool) {}
-void TMainDocHooks::RefreshGroupList() {}
-void TMainDocHooks::SelectInFragList(TFragment*) {}
-void TMainDocHooks::SelectGroupInFragList(int) {}
+void TMainDocHooks::RefreshFragList(bool force)
+{
+    if (FragGrid) FragGrid->UpdateList(force);
+}
+
+void TMainDocHooks::RefreshGroupList() { mForm->UpdateGroupList(); }
+
+void TMainDocHooks::SelectInFragList(TFragment* frag)
+{
+    if (FragGrid) FragGrid->SelectFragment(frag);
+}
+
+void TMainDocHooks::SelectGroupInFragList(int group)
+{
+    if (FragGrid) FragGrid->SelectFirstOfGroup(group);
+}
 
 bool TMainDocHooks::OpenDocument(const QString& fileName) { return mForm->OpenDocWindow(fileName) != nullptr; }
 
@@ -51,7 +68,13 @@ void TMainDocHooks::CloseInputMethod()
     if (QInputMethod* im = QGuiApplication::inputMethod(); im && im->isVisible()) im->hide();
 }
 
-int TMainDocHooks::CurrentGroupListRow() { return mForm->GroupListBox->currentRow(); }
+int TMainDocHooks::CurrentGroupListRow()
+{
+    // The row follows the document's current group at every change; reading the group itself
+    // keeps a row not yet rewritten (a document just activated) from choosing the group.
+    if (const TFragSet* doc = mForm->ActiveDoc()) return RowOfGroup(doc->GrpInfs->CurGroup);
+    return mForm->GroupListBox->currentRow();
+}
 
 bool TMainDocHooks::GroupListVisible() { return mForm->GroupListDock->isVisible(); }
 

@@ -6,8 +6,8 @@ class TMindtesMainForm;
 
 /**
  * The shell's answers to the document core: installed by the main window for its lifetime
- * (the hooks installed before come back when it goes). The side views are placeholder windows
- * for now, so their refreshes do nothing yet.
+ * (the hooks installed before come back when it goes). The side views' refreshes go to the group
+ * list, the fragment list window and the overview map.
  */
 class TMainDocHooks : public TDocHooks {
 public:

@@ -8,6 +8,7 @@
 #include "DocHooks.h"
 #include "Envdata.h"
 #include "Fraglist.h"
+#include "Fragment.h"
 #include "Fragset.h"
 #include "fragbuf.h"
 #include "IdleUpdater.h"
@@ -31,6 +32,7 @@ void ShowPropertyDialog(TFragSet* doc, bool newFrag)
     // Without a target the dialog edits the single selected fragment, else the whole selection.
     if (!newFrag) request.TargetFrag = doc->SingleSelected();
     ExecutePropDlg(request);
+    DocHooks().CloseInputMethod();
 }
 
 /** Runs a document operation when a document is open and can be changed. */
@@ -39,6 +41,27 @@ void OnWritableDoc(TFragSet* doc, Op op)
 {
     if (!doc || doc->ReadOnly) return;
     op(*doc);
+    if (doc->Owner) doc->Owner->Invalidate();
+    EnvData->ViewsDirty = true;
+}
+
+/** Undo or Redo: the fragments are erased first, the views follow at the next tick. */
+void StepUndo(TFragSet* doc, void (TFragSet::*step)())
+{
+    if (!doc) return;
+    for (TFragment* f : std::as_const(*doc->Frags)) f->Erase();
+    (doc->*step)();
+    DocHooks().RefreshGroupList();
+    if (doc->Owner) doc->Owner->Invalidate();
+    EnvData->ViewsDirty = true;
+}
+
+/** Cut and Copy: the selection's text to the clipboard when there is any, then into the paste buffer. */
+void CopySelection(TFragSet* doc, bool cut)
+{
+    if (!doc || (cut && doc->ReadOnly)) return;
+    if (const QString text = doc->GetSelectedText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    doc->CopyToBuffer(cut);
     if (doc->Owner) doc->Owner->Invalidate();
     EnvData->ViewsDirty = true;
 }
@@ -52,50 +75,20 @@ void TMindtesMainForm::ConnectEditCommands()
     };
     on("EditNew", [this] { ShowPropertyDialog(ActiveDoc(), true); });
     on("EditProperty", [this] { ShowPropertyDialog(ActiveDoc(), false); });
-    on("EditUndo", [this] { OnWritableDoc(ActiveDoc(), [](TFragSet& d) { d.Undo(); }); });
-    on("EditRedo", [this] { OnWritableDoc(ActiveDoc(), [](TFragSet& d) { d.Redo(); }); });
+    on("EditUndo", [this] { StepUndo(ActiveDoc(), &TFragSet::Undo); });
+    on("EditRedo", [this] { StepUndo(ActiveDoc(), &TFragSet::Redo); });
     on("EditDelete", [this] { OnWritableDoc(ActiveDoc(), [](TFragSet& d) { d.DeleteSelected(); }); });
     on("EditSelAll", [this] {
         if (TFragSet* doc = ActiveDoc()) {
             doc->SelectAll(true);
             if (doc->Owner) doc->Owner->Invalidate();
+            DocHooks().RefreshFragList(true);
         }
     });
-    on("EditCopy", [this] {
-        TFragSet* doc = ActiveDoc();
-        if (!doc) return;
-        if (const QString text = doc->GetSelectedText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
-        doc->CopyToBuffer(false);
-        if (doc->Owner) doc->Owner->Invalidate();
-    });
-    on("EditCut", [this] {
-        TFragSet* doc = ActiveDoc();
-        if (!doc || doc->ReadOnly) return;
-        if (const QString text = doc->GetSelectedText(); !text.isEmpty()) QGuiApplication::clipboard()->setText(text);
-        OnWritableDoc(doc, [](TFragSet& d) { d.CopyToBuffer(true); });
-    });
-    on("EditPaste", [this] {
-        // From the context menu the copies go where the menu was opened, else in place.
-        const QPoint at = PopupPoint;
-        OnWritableDoc(ActiveDoc(), [at](TFragSet& d) { d.PasteFromBuffer(at.x(), at.y()); });
-        PopupPoint = QPoint(-1, -1);
-    });
-
-    auto hasDoc = [this] { return ActiveDoc() != nullptr; };
-    auto writable = [this] { return ActiveDoc() && !ActiveDoc()->ReadOnly; };
-    auto when = [this](const char* name, std::function<bool()> condition) {
-        TAction* action = Action(QString::fromLatin1(name));
-        action->OnUpdate = [action, condition] { action->setEnabled(condition()); };
-    };
-    when("EditNew", writable);
-    when("EditProperty", [this] { return ActiveDoc() && !ActiveDoc()->SelFrags->isEmpty(); });
-    when("EditUndo", [this] { return ActiveDoc() && !ActiveDoc()->ReadOnly && ActiveDoc()->UndoCount > 0; });
-    when("EditRedo", [this] { return ActiveDoc() && !ActiveDoc()->ReadOnly && ActiveDoc()->RedoCount > 0; });
-    when("EditDelete", [this] { return ActiveDoc() && !ActiveDoc()->ReadOnly && !ActiveDoc()->SelFrags->isEmpty(); });
-    when("EditSelAll", hasDoc);
-    when("EditCopy", [this] { return ActiveDoc() && !ActiveDoc()->SelFrags->isEmpty(); });
-    when("EditCut", [this] { return ActiveDoc() && !ActiveDoc()->ReadOnly && !ActiveDoc()->SelFrags->isEmpty(); });
-    when("EditPaste", [this] { return ActiveDoc() && !ActiveDoc()->ReadOnly && CutBuffer && !CutBuffer->Frags->isEmpty(); });
+    on("EditCopy", [this] { CopySelection(ActiveDoc(), false); });
+    on("EditCut", [this] { CopySelection(ActiveDoc(), true); });
+    // In place, 4 pixels right and down; Paste at the mouse (EditPasteEx) is the one that follows the pointer.
+    on("EditPaste", [this] { OnWritableDoc(ActiveDoc(), [](TFragSet& d) { d.PasteFromBuffer(-1, -1); }); });
 }
 
 void TMindtesMainForm::InstallCanvasHost()
@@ -109,12 +102,16 @@ void TMindtesMainForm::InstallCanvasHost()
     };
     host.SetStatusText = [this](int panel, const QString& text) { SetStatusText(panel, text); };
     host.TakeFocus = [this] {
-        if (TMDIChild* child = ActiveChild()) child->setFocus();
+        // Only away from the group list: the window being activated takes the focus itself, and
+        // focusing the area's current window here would activate that one again in its place.
+        if (GroupListBox->hasFocus()) GroupListBox->clearFocus();
     };
     host.FocusGroupList = [this] { GroupListBox->setFocus(); };
-    host.BrushChanged = [this] {
-        if (BrushPanel) BrushPanel->update();
+    host.InputQuery = [this](const QString& caption, const QString& prompt, QString& value) {
+        return CanvasInputQuery(this, caption, prompt, value);
     };
+    host.DeleteCurrentLine = [this] { GLineDelItemClick(); };
+    host.BrushChanged = [this] { ShowBrushColor(); };
     host.Popup = [this](TMDIChild* window, TCanvasPopup which, TPoint client) {
         QMenu* menu = nullptr;
         switch (which) {
@@ -125,9 +122,12 @@ void TMindtesMainForm::InstallCanvasHost()
         case TCanvasPopup::None: break;
         }
         if (!menu || menu->isEmpty()) return;
-        PopupPoint = QPoint(client.x, client.y);
+        const QPoint at(client.x, client.y);
+        if (menu == EditPopupMenu) EditPopupMenuPopup(window, at);
         IdleUpdater->RunNow();
-        menu->exec(window->viewport()->mapToGlobal(QPoint(client.x, client.y)));
+        // The command chosen runs inside exec, while the point is still remembered.
+        menu->exec(window->viewport()->mapToGlobal(at));
+        if (menu == EditPopupMenu) EditPopupMenuClosed();
     };
     TMDIChild::SetHost(std::move(host));
 }

@@ -41,10 +41,25 @@ const QSize ButtonSize(27, 26);
 
 } // namespace
 
-QIcon BtnImgIcon(int index)
+namespace {
+
+void RegisterIcons()
 {
     static const bool registered = (InitIconResources(), true);
     Q_UNUSED(registered);
+}
+
+} // namespace
+
+QIcon ProgramIcon()
+{
+    RegisterIcons();
+    return QIcon(QStringLiteral(":/icons/mindtessel2.svg"));
+}
+
+QIcon BtnImgIcon(int index)
+{
+    RegisterIcons();
     if (index < 0 || index >= BtnImgCount) return QIcon();
     return QIcon(QStringLiteral(":/icons/btn%1.svg").arg(index, 2, 10, QLatin1Char('0')));
 }

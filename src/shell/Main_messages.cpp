@@ -8,9 +8,11 @@
 #include "Fragset.h"
 #include "Grpinfs.h"
 #include "Guard.h"
+#include "MapView.h"
 #include "MessageBoxes.h"
 #include "Userfunc_link.h"
 #include "Userfunc_text.h"
+#include "Userfunc_ui.h"
 #include "Usr_shell.h"
 #include "spiunit.h"
 
@@ -158,7 +160,7 @@ void TMindtesMainForm::RefreshViews(bool sheetOnlyWhenChanged)
     }
     DocHooks().RefreshGroupList();
     DocHooks().RefreshFragList(true);
-    // TODO: fit the overview map to its width (FitMapView) once the map viewer is in.
+    if (EnvData->FitMapView && MapViewer && MapViewer->isVisible()) MapViewer->FitToWidth();
 }
 
 bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -168,8 +170,14 @@ bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Wheel: return RedirectWheel(watched, static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_F1 && keyEvent->modifiers() == Qt::NoModifier && watched->isWidgetType()) {
+            bool handled = false;
+            RunGuarded([&] { handled = ApplicationHelp(); });
+            return handled;
+        }
         // Keyboards' application keys: back, forward and close.
-        const int key = static_cast<QKeyEvent*>(event)->key();
         const char* action = key == Qt::Key_Back ? "GoBack" : key == Qt::Key_Forward ? "GoForward" : key == Qt::Key_Close ? "FileClose" : nullptr;
         if (!action || !watched->isWidgetType()) return false;
         RunAction(action);
@@ -181,6 +189,13 @@ bool TMindtesMainForm::eventFilter(QObject* watched, QEvent* event)
         if ((button != Qt::BackButton && button != Qt::ForwardButton) || !watched->isWidgetType()) return false;
         RunAction(button == Qt::BackButton ? "GoBack" : "GoForward");
         return true;
+    }
+    case QEvent::Show:
+    case QEvent::Hide: {
+        // A modal dialog opening or closing closes the help window.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && widget->isModal()) CloseHelpWindow(false);
+        return false;
     }
     default: return false;
     }

@@ -2,6 +2,7 @@
 
 #include "BusyScope.h"
 #include "ChildWin.h"
+#include "DocFormat.h"
 #include "Envdata.h"
 #include "Errors.h"
 #include "Fragset.h"
@@ -32,18 +33,17 @@ QString Extension(const QString& name)
     return dot > name.lastIndexOf(QLatin1Char('/')) ? name.mid(dot) : QString();
 }
 
-/** The recent-file and jump-history prefix of the n-th shown item: "&1: " ... "&0: ", then blanks. */
-QString ItemPrefix(int n)
-{
-    return n <= 9 ? QStringLiteral("&%1: ").arg((n + 1) % 10) : QStringLiteral("   ");
-}
-
 QMdiSubWindow* SubWindowOf(const TMDIChild* child)
 {
     return child ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr;
 }
 
 } // namespace
+
+QString MenuItemPrefix(int n)
+{
+    return n <= 9 ? QStringLiteral("&%1: ").arg((n + 1) % 10) : QStringLiteral("   ");
+}
 
 QString DocFileKey(const QString& path)
 {
@@ -147,7 +147,7 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
 
     if (windows.size() >= MaxDocWindows) return nullptr;
     if (ext.compare(QLatin1String(".MTD"), Qt::CaseInsensitive) != 0) {
-        WarningBox(QStringLiteral("[%1]は断片ファイルではありません\n").arg(name), QStringLiteral("警告"));
+        WarningBox(DocFormat::NotDocumentMessage(name), QStringLiteral("警告"));
         return nullptr;
     }
     if (!QFileInfo::exists(name) &&
@@ -157,6 +157,19 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
     // The document keeps an absolute name, so saving and relative links do not depend on the
     // current folder.
     const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    // The file is checked before a window is made for it: a file that cannot be read or holds no
+    // document leaves the windows as they are (a window made and taken away again would leave
+    // the others restored from maximised).
+    try {
+        TFragSet::CheckDocumentFile(path);
+    } catch (const EMindtesError& error) {
+        // A file without any document section is refused like a file of another type.
+        if (error.Message() == DocFormat::NotDocumentMessage(path))
+            WarningBox(error.Message(), QStringLiteral("警告"));
+        else
+            ErrorBox(error.Message(), QStringLiteral("エラー"));
+        return nullptr;
+    }
     TMDIChild* child = NewDocWindow(path);
     TFragSet* doc = child->FragSet;
     try {
@@ -196,10 +209,6 @@ void TMindtesMainForm::ConnectFileCommands()
     Action(QStringLiteral("FileClose"))->OnExecute = [this] { FileCloseExecute(); };
     Action(QStringLiteral("GoBack"))->OnExecute = [this] { GoBackExecute(); };
     Action(QStringLiteral("GoForward"))->OnExecute = [this] { GoForwardExecute(); };
-    Action(QStringLiteral("GoBack"))->OnUpdate = [this] { Action(QStringLiteral("GoBack"))->setEnabled(EnvData && EnvData->JumpIndex >= 1); };
-    Action(QStringLiteral("GoForward"))->OnUpdate = [this] {
-        Action(QStringLiteral("GoForward"))->setEnabled(EnvData && EnvData->JumpIndex + 1 < EnvData->JumpList.size());
-    };
     connect(Menu(QStringLiteral("File1")), &QMenu::aboutToShow, this, [this] { RunGuarded([this] { File1Click(); }); });
 }
 
@@ -253,7 +262,7 @@ void TMindtesMainForm::File1Click()
         QAction* item = items[i];
         item->setVisible(false);
         if (i < files.size() && !files[i].isEmpty()) {
-            item->setText(ItemPrefix(i) + files[i]);
+            item->setText(MenuItemPrefix(i) + files[i]);
             item->setVisible(true);
         }
     }
@@ -272,15 +281,8 @@ void TMindtesMainForm::GoBackExecute()
     QStringList& list = EnvData->JumpList;
     int& cursor = EnvData->JumpIndex;
     if (cursor < 1) return;
-    if (const TFragSet* doc = ActiveDoc()) {
-        // The place left behind, so that Forward comes back to it.
-        QString place = doc->FileName;
-        if (!doc->JumpAnchor.isEmpty()) place += QLatin1Char('#') + doc->JumpAnchor;
-        if (cursor >= list.size())
-            list.append(place);
-        else
-            list[cursor] = place;
-    }
+    // The place left behind, so that Forward comes back to it.
+    if (const TFragSet* doc = ActiveDoc()) StoreJumpPlace(*doc);
     --cursor;
     OpenDocWindow(list.value(cursor));
 }
@@ -291,4 +293,16 @@ void TMindtesMainForm::GoForwardExecute()
     if (cursor + 1 >= EnvData->JumpList.size()) return;
     ++cursor;
     OpenDocWindow(EnvData->JumpList[cursor]);
+}
+
+void TMindtesMainForm::StoreJumpPlace(const TFragSet& doc)
+{
+    QStringList& list = EnvData->JumpList;
+    const int cursor = EnvData->JumpIndex;
+    QString place = doc.FileName;
+    if (!doc.JumpAnchor.isEmpty()) place += QLatin1Char('#') + doc.JumpAnchor;
+    if (cursor >= list.size())
+        list.append(place);
+    else
+        list[cursor] = place;
 }

@@ -248,19 +248,19 @@ TEST(FileChooserFilters, ImageFilterHasOneEntryPerPluginWithAPattern)
     unnamed.Pattern = QStringLiteral("*.abc");
     patternless.Description = QStringLiteral("no pattern");
     const QList<TFileFilter> filters = ImageChooserFilters(TSpiList{&named, &patternless, &unnamed});
-    ASSERT_EQ(filters.size(), 9);
+    ASSERT_EQ(filters.size(), 9 + 4);
     EXPECT_EQ(filters[7], (TFileFilter{QStringLiteral("Test picture"), QStringLiteral("*.tpx;*.tpy")}));
     EXPECT_EQ(filters[8], (TFileFilter{QString(), QStringLiteral("*.abc")}));
-    EXPECT_EQ(FilterString(filters),
-              QStringLiteral(u"ビットマップ (*.bmp)|*.bmp|JPEGファイル(*.JPG)|*.JPG;*.JPE;*.JPEG|PNGファイル(*.PNG)|*.PNG|"
-                             u"GIFファイル(*.GIF)|*.GIF|メタファイル(*.WMF;*.EMF)|*.WMF;*.EMF|アイコン (*.ico)|*.ico|"
-                             u"MP3ファイル(*.MP3)|*.MP3|Test picture|*.tpx;*.tpy||*.abc"));
+    EXPECT_TRUE(FilterString(filters).startsWith(
+        QStringLiteral(u"ビットマップ (*.bmp)|*.bmp|JPEGファイル(*.JPG)|*.JPG;*.JPE;*.JPEG|PNGファイル(*.PNG)|*.PNG|"
+                       u"GIFファイル(*.GIF)|*.GIF|メタファイル(*.WMF;*.EMF)|*.WMF;*.EMF|アイコン (*.ico)|*.ico|"
+                       u"MP3ファイル(*.MP3)|*.MP3|Test picture|*.tpx;*.tpy||*.abc|")));
 }
 
 TEST(FileChooserFilters, ImageFilterReadsTheLoadedPlugins)
 {
     ASSERT_EQ(SpiManager, nullptr);
-    EXPECT_EQ(ImageChooserFilters().size(), 7);
+    EXPECT_EQ(ImageChooserFilters().size(), 7 + 4);
     TSpiManager manager{QString()};
     TSpiPlugin plugin;
     plugin.Pattern = QStringLiteral("*.q");
@@ -269,8 +269,24 @@ TEST(FileChooserFilters, ImageFilterReadsTheLoadedPlugins)
     const QList<TFileFilter> filters = ImageChooserFilters();
     manager.Plugins.clear(); // the record is the test's, not the manager's
     SpiManager = nullptr;
-    ASSERT_EQ(filters.size(), 8);
-    EXPECT_EQ(filters.last().Pattern, QStringLiteral("*.q"));
+    ASSERT_EQ(filters.size(), 8 + 4);
+    EXPECT_EQ(filters[7].Pattern, QStringLiteral("*.q"));
+}
+
+TEST(FileChooserFilters, ImageFilterOffersTheCodecsFurtherFormatsLast)
+{
+    const QList<TFileFilter> filters = ImageChooserFilters(TSpiList());
+    ASSERT_EQ(filters.size(), 11);
+    EXPECT_EQ(filters[7], (TFileFilter{QStringLiteral(u"TIFFファイル(*.TIF)"), QStringLiteral("*.TIF;*.TIFF")}));
+    EXPECT_EQ(filters[8].Description, QStringLiteral(u"HD Photoファイル(*.WDP;*.HDP)"));
+    EXPECT_EQ(filters[9].Description, QStringLiteral(u"RAWファイル"));
+    for (const char* raw : {"*.NEF", "*.CR2", "*.DNG", "*.ARW", "*.ORF", "*.RAF", "*.RW2"})
+        EXPECT_TRUE(filters[9].Pattern.split(u';').contains(QString::fromLatin1(raw))) << raw;
+    QStringList all = filters[10].Pattern.split(u';');
+    EXPECT_EQ(filters[10].Description, QStringLiteral(u"すべての画像ファイル"));
+    for (const char* ext : {"*.bmp", "*.jpg", "*.png", "*.gif", "*.tif", "*.hdp", "*.wmf", "*.emf", "*.nef", "*.dng"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(ext))) << ext;
+    EXPECT_EQ(all.removeDuplicates(), 0);
 }
 
 TEST(FileChooserFilters, LinkFilterAndQtForms)

@@ -10,18 +10,33 @@
 
 namespace {
 
-// Stand-in widths: "W" 30 pixels, other ASCII (CR and LF too) 10, anything else 20; columns of 20.
+// Stand-in widths: "W" 30 pixels, other ASCII (CR and LF too) 10, a surrogate pair 30 and half
+// of one alone 5, anything else 20; columns of 20.
 int CharWidth(QChar c)
 {
     if (c == u'W') return 30;
+    if (c.isSurrogate()) return 5;
     return c.unicode() < 128 ? 10 : 20;
 }
 
 int StubWidth(const QString& text)
 {
     int w = 0;
-    for (QChar c : text) w += CharWidth(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            w += 30;
+            ++i;
+        } else {
+            w += CharWidth(text[i]);
+        }
+    }
     return w;
+}
+
+// Units of the character at i: 2 for a surrogate pair.
+qsizetype CharUnits(const QString& text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate() ? 2 : 1;
 }
 
 constexpr int Column = 20;
@@ -38,25 +53,29 @@ int CountLinesSlowly(const QString& text, int columns, bool acceptCR)
     int lines = 1;
     qsizetype s = 0;
     qsizetype cr = len > 0 ? next(0, -1) : -1;
-    qsizetype n = 1;
+    qsizetype n = len > 0 ? CharUnits(text, 0) : 1; // units taken, whole characters
+    qsizetype before = 0;                            // units taken before the last character
     for (;;) {
         if (acceptCR && cr >= 0 && s + n - 1 == cr) {
             s = cr + 2;
             ++lines;
             cr = s < len ? next(s, 80) : -1;
-            n = 1;
+            n = s < len ? CharUnits(text, s) : 1;
+            before = 0;
             continue;
         }
         if (StubWidth(text.mid(s, n)) > limit) {
-            s += n == 1 ? 1 : n - 1;
+            s += before == 0 ? n : before;
             if (s >= len) return lines;
             ++lines;
             cr = next(s, 80);
-            n = 1;
+            n = CharUnits(text, s);
+            before = 0;
             continue;
         }
         if (s + n < len) {
-            ++n;
+            before = n;
+            n += CharUnits(text, s + n);
             continue;
         }
         return lines;
@@ -102,18 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BreakAndWrap", QStringLiteral("abcdef\r\nab"), 2, true, 3},
         LineCase{"BreakWithinLookAhead", QStringLiteral("x\r\n") + Repeat(u'a', 70) + QStringLiteral("\r\nb"), 100, true, 3},
         LineCase{"BreakBeyondLookAhead", QStringLiteral("x\r\n") + Repeat(u'a', 90) + QStringLiteral("\r\nb"), 100, true, 2},
-        LineCase{"NoColumnsGivesDefault", QStringLiteral("abc"), 0, false, 7}),
+        LineCase{"NoColumnsGivesDefault", QStringLiteral("abc"), 0, false, 7},
+        LineCase{"SurrogatePairIsNeverSplit", QStringLiteral("aaa𠮷aaaaaaa𠮷aaa𠮷𠮷"), 2, false, 8}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(CountLinesFast, AgreesWithThePlainRuleOnRandomTexts)
 {
     QRandomGenerator random(12345);
     const QString pieces[] = {QStringLiteral("a"), QStringLiteral("W"), QStringLiteral("漢"), QStringLiteral("\r\n"),
-                              QStringLiteral(" ")};
+                              QStringLiteral(" "), QStringLiteral("𠮷")};
     for (int round = 0; round < 400; ++round) {
         QString text;
         const int n = static_cast<int>(random.bounded(0, 300));
-        for (int i = 0; i < n; ++i) text += pieces[random.bounded(0, 5)];
+        for (int i = 0; i < n; ++i) text += pieces[random.bounded(0, 6)];
         const int columns = static_cast<int>(random.bounded(1, 12));
         const bool acceptCR = random.bounded(0, 2) == 1;
         ASSERT_EQ(CountTextLinesWith(StubWidth, text, Column, columns, acceptCR, 7),
@@ -147,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"WidestLineCounts", QStringLiteral("abcdef\r\nab"), 10, true, 3},
                       FitCase{"BreakIsTextWithoutAcceptCR", QStringLiteral("abcdef\r\nab"), 10, false, 5},
                       FitCase{"SingleWideCharacterFits", QStringLiteral("W"), 1, false, 1},
+                      FitCase{"SinglePairIsOneCharacter", QStringLiteral("𠮷\r\na"), 1, true, 1},
                       FitCase{"NoWidthNoFit", QStringLiteral("ab"), 0, false, 0},
                       FitCase{"BreakBeyondLookAheadJoinsLines",
                               QStringLiteral("x\r\n") + Repeat(u'a', 90) + QStringLiteral("\r\nbb"), 100, true, 47}),

@@ -5,6 +5,7 @@
 #include "TCanvas.h"
 
 #include <QImage>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -278,3 +279,87 @@ TEST_F(DivLinesPaint, PrinterCanvasInBlackWithTheFixedWidth)
 }
 
 } // namespace
+
+namespace {
+
+// The pattern drawn on a fresh image of the view's size, piece by piece or with tiles.
+QImage DrawnPattern(const TDivGeometry& g, int penWidth, bool tiles, const TRect& clip = TRect())
+{
+    QImage image(g.View.Right, g.View.Bottom, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image, TCanvasTarget::Image);
+    canvas.Pen.Color = clNavy;
+    canvas.Pen.Width = penWidth;
+    if (!clip.IsEmpty()) canvas.SetClipRect(clip);
+    DrawDivPattern(canvas, g, tiles);
+    canvas.Flush();
+    return image;
+}
+
+} // namespace
+
+// Tiles give the very pixels of drawing every piece: sheets whose edges show or not, every side
+// and pen width, scrolled anywhere, with and without a clip rectangle.
+TEST(DivPattern, TilesPaintTheSamePixelsAsEveryPiece)
+{
+    QRandomGenerator random(2024);
+    int tiled = 0;
+    for (int round = 0; round < 160; ++round) {
+        const int mode = dmTRH + round % 4;
+        const int sides[] = {2, 3, 4, 5, 7, 8, 13, 31, 50};
+        TDivGeometry g = Sheet(mode, sides[random.bounded(9)], 0, round % 2 == 0);
+        g.Width = 200 + static_cast<int>(random.bounded(1800));
+        g.Height = 200 + static_cast<int>(random.bounded(1300));
+        g.View = TRect(0, 0, 160 + static_cast<int>(random.bounded(200)), 120 + static_cast<int>(random.bounded(150)));
+        g.Scroll = TPoint(static_cast<int>(random.bounded(g.Width)) - 60, static_cast<int>(random.bounded(g.Height)) - 60);
+        const int pens[] = {1, 1, 2, 3, 9};
+        const int pen = pens[random.bounded(5)];
+        const TRect clip = round % 3 == 0 ? TRect(10, 7, 120, 100) : TRect();
+        TDivTiling tiling;
+        if (DivPatternTiling(g, 2 * (pen + 1), tiling) && TRect::Intersects(tiling.Inner, g.View)) ++tiled;
+        const QImage pieces = DrawnPattern(g, pen, false, clip);
+        const QImage tiles = DrawnPattern(g, pen, true, clip);
+        ASSERT_EQ(pieces, tiles) << "mode " << mode << " side " << g.DivX << " pen " << pen << " sheet " << g.Width
+                                 << "x" << g.Height << " scroll " << g.Scroll.x << "," << g.Scroll.y;
+    }
+    EXPECT_GT(tiled, 60); // most rounds really used tiles
+}
+
+// Lines, zooms other than 1 and lattices too small for a period inside have no periodic part.
+TEST(DivPattern, TilingOnlyWhereThePatternRepeats)
+{
+    TDivTiling tiling;
+    EXPECT_FALSE(DivPatternTiling(Sheet(dmDVN, 7, 9), 2, tiling));
+    EXPECT_FALSE(DivPatternTiling(Sheet(dmPXN, 7, 9), 2, tiling));
+    TDivGeometry zoomed = Sheet(dmTRH, 8);
+    zoomed.Zoom = 0.5;
+    EXPECT_FALSE(DivPatternTiling(zoomed, 2, tiling));
+    TDivGeometry small = Sheet(dmHXV, 50);
+    small.Width = 300;
+    EXPECT_FALSE(DivPatternTiling(small, 2, tiling));
+    ASSERT_TRUE(DivPatternTiling(Sheet(dmTRH, 8), 2, tiling));
+    EXPECT_EQ(tiling.PeriodX, 8);
+    EXPECT_EQ(tiling.PeriodY, 2 * 6);
+    ASSERT_TRUE(DivPatternTiling(Sheet(dmTRV, 8), 2, tiling));
+    EXPECT_EQ(tiling.PeriodX, 2 * 6);
+    EXPECT_EQ(tiling.PeriodY, 8);
+}
+
+// A full-HD window of 3-pixel cells (about a million pieces) draws only the pieces at the
+// sheet's corners one by one, wherever it is scrolled.
+TEST(DivPattern, SmallCellsDrawOnlyTheCornersPieceByPiece)
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (int mode = dmTRH; mode <= dmHXV; ++mode) {
+        for (const TPoint scroll : {TPoint(0, 0), TPoint(5000, 3000), TPoint(10080, 6920)}) {
+            TDivGeometry g = Sheet(mode, 3);
+            g.Width = 12000;
+            g.Height = 8000;
+            g.Scroll = scroll;
+            g.View = TRect(0, 0, 1920, 1080);
+            TCanvas canvas(&image, TCanvasTarget::Image);
+            canvas.Pen.Width = 2;
+            EXPECT_LT(DrawDivPattern(canvas, g, true), 500u) << mode;
+        }
+    }
+}

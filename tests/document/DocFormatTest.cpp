@@ -1,6 +1,7 @@
 #include "DocFormat.h"
 
 #include "TFont.h"
+#include "Userfunc_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,25 @@ TEST(DocFormat, FontSpecHasFourFields)
     font.SetSize(12);
     font.Style.Italic = true;
     EXPECT_EQ(FontSpec(font), QStringLiteral("@ＭＳ 明朝,12,0,1"));
+}
+
+TEST(DocFormat, FontNamesWithCommasAndQuotesReadBackWhole)
+{
+    for (const QString& name : {QStringLiteral("Quoted, Name"), QStringLiteral("\"Lead"), QStringLiteral("Mid\"dle"),
+                               QStringLiteral("\"a\",\"b\""), QStringLiteral(","), QStringLiteral("Plain Name")}) {
+        TFont font;
+        font.Name = name;
+        font.SetSize(14);
+        font.Style.Bold = true;
+        TFont back;
+        ApplyFontSpec(&back, FontSpec(font));
+        EXPECT_EQ(back.Name, name) << FontSpec(font).toStdString();
+        EXPECT_EQ(back.Size(), 14);
+        EXPECT_TRUE(back.Style.Bold);
+        EXPECT_FALSE(back.Style.Italic);
+    }
+    TFont plain;
+    plain.Name = QStringLiteral("Plain");
+    plain.SetSize(9);
+    EXPECT_EQ(FontSpec(plain), QStringLiteral("Plain,9,0,0")); // unchanged where nothing needs quoting
 }

@@ -1,5 +1,7 @@
 #include "DocFileTestUtil.h"
 
+#include "TestRawFile.h"
+
 #include "Metafile.h"
 #include "spiunit.h"
 
@@ -136,6 +138,25 @@ TEST_F(FragmentImageTest, FailuresFallBackToThePlaceholder)
     ExpectPlaceholder(Image(QStringLiteral("n.png"), {}, -2, -1));
     ExpectPlaceholder(Image(QStringLiteral("silent.mp3"), Mp3({}), 1, 1));
     ExpectPlaceholder(Image(QStringLiteral("broken.emf"), QByteArray("nonsense"), 1, 1));
+}
+
+TEST_F(FragmentImageTest, RawPhotoShowsItsPreviewAndADamagedOneThePlaceholder)
+{
+    // The camera's JPEG preview of a RAW file is the fragment's picture, zoomed like any other.
+    QImage preview(40, 30, QImage::Format_RGB32);
+    preview.fill(qRgb(200, 30, 40));
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(preview.save(&buf, "JPEG", 95));
+    TFragment* shot = Image(QStringLiteral("shot.NEF"), TestRaw::Dng(jpeg, 40, 30), 1, 2);
+    EXPECT_EQ(shot->PicWidth, 20);
+    EXPECT_EQ(shot->PicHeight, 15);
+    ASSERT_EQ(shot->Bitmap.Width(), 20);
+    EXPECT_NEAR(QColor(shot->Bitmap.Image.pixel(10, 7)).red(), 200, 12);
+
+    const QByteArray raw = TestRaw::Dng(jpeg, 40, 30);
+    ExpectPlaceholder(Image(QStringLiteral("cut.nef"), raw.left(64), 1, 1));
 }
 
 TEST_F(FragmentImageTest, MetafilesAreKeptAsMetafilesWithoutBackground)

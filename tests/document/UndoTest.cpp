@@ -1,5 +1,7 @@
 #include "SelectionEnv.h"
 
+#include "DocFileIO.h"
+#include "Errors.h"
 #include "fragbuf.h"
 #include "grpframe.h"
 
@@ -193,4 +195,43 @@ TEST_F(SelectionTest, UndoForgetsEveryPointerIntoTheOldFragments)
     Doc->SelectAll(false);
     Doc->FragMouseUp(nullptr, 0);
     Settle();
+}
+
+TEST_F(SelectionTest, AChangeThatFailsPartWayLeavesTheDocumentAsItWas)
+{
+    MakeDoc(false);
+    Card(10, 10);
+    Card(100, 10);
+    Doc->UpdateGroups();
+    Doc->PushUndo(); // an earlier step, which stays
+    Doc->DataTitle = QStringLiteral("元");
+    Doc->ColBackground = 0x112233;
+    const TFont font = Doc->FontFrg;
+    const int maxId = Doc->MaxID;
+
+    // A merge whose options are read before the read fails among its fragments.
+    const QString text = QStringLiteral("[Option]\r\nDataTitle=\"他\"\r\nScrWidth=4321\r\nColBackground=255\r\n"
+                                        "FontFrg=\"Serif,20,1,0,128\"\r\n[Fragment]\r\n>TXT\r\nTX=\"a\"\r\n<\r\n"
+                                        ">TXT\r\nTX=\"b\"\r\n<\r\n");
+    SetReadFaultHook([](qsizetype line) {
+        if (line == 10) throw EMindtesError(QStringLiteral("読めません"));
+    });
+    EXPECT_THROW(Doc->ChangeAllOrNothing([&] { Doc->LoadFromText(text, QString(), true); }), EMindtesError);
+    SetReadFaultHook({});
+    EXPECT_EQ(Ids(*Doc), (QList<int>{0, 1}));
+    EXPECT_EQ(Doc->DataTitle, QStringLiteral("元"));
+    EXPECT_NE(Doc->ScrWidth, 4321);
+    EXPECT_EQ(Doc->ColBackground, 0x112233);
+    EXPECT_EQ(Doc->FontFrg.Name, font.Name);
+    EXPECT_TRUE(Doc->FontIsDefault[0]);
+    EXPECT_EQ(Doc->MaxID, maxId);
+    EXPECT_FALSE(Doc->Modified);
+    EXPECT_EQ(Doc->UndoCount, 1);
+
+    // The same change whole: one step, and undone in one.
+    Doc->ChangeAllOrNothing([&] { Doc->LoadFromText(text, QString(), true); });
+    EXPECT_EQ(Doc->Frags->Count(), 4);
+    EXPECT_EQ(Doc->UndoCount, 2);
+    Doc->Undo();
+    EXPECT_EQ(Ids(*Doc), (QList<int>{0, 1}));
 }

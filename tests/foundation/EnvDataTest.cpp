@@ -99,6 +99,8 @@ QString OtherValue(const TSettingKey& k)
 {
     if (std::holds_alternative<TSettingKey::StringRef>(k.Field)) return QStringLiteral("値 ") + k.Key;
     if (std::holds_alternative<TSettingKey::BoolRef>(k.Field)) return k.Default ? QStringLiteral("0") : QStringLiteral("1");
+    // The map's opacity is kept at 255 at most, so it differs from its default downwards.
+    if (k.Key == QLatin1String("MapAlpha")) return QString::number(k.Default - 7);
     return QString::number(k.Default + 7);
 }
 

@@ -1,6 +1,14 @@
 #include "MessageBoxes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -44,4 +52,67 @@ TEST_F(MessageBoxes, QuestionsReturnTheButton)
     EXPECT_EQ(AskYesNoCancel(QStringLiteral("x"), QStringLiteral("確認")), mrCancel);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].caption, QStringLiteral("確認"));
+}
+
+namespace {
+
+/** What the box on screen shows: its title and its buttons' texts, sorted (the order is the desktop's). */
+struct TShownBox {
+    QString Title;
+    QStringList Buttons;
+};
+
+/** Shows a real box through show, reads it and presses the button with the text press. */
+TShownBox ShowAndPress(const std::function<void()>& show, const QString& press)
+{
+    TShownBox seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen.Title = box->windowTitle();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        for (QAbstractButton* b : buttons) seen.Buttons << b->text();
+        seen.Buttons.sort();
+        for (QAbstractButton* b : buttons)
+            if (b->text() == press) b->click();
+    });
+    show();
+    return seen;
+}
+
+} // namespace
+
+TEST(MessageBoxesShown, ButtonsReadAsOnAJapaneseDesktop)
+{
+    SetBoxResponder({});
+    int answer = 0;
+    TShownBox seen = ShowAndPress([&] { answer = AskYesNoCancel(QStringLiteral("保存しますか"), QStringLiteral("確認")); },
+                                  QStringLiteral("いいえ"));
+    EXPECT_EQ(seen.Title, QStringLiteral("確認"));
+    QStringList expected{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")};
+    expected.sort();
+    EXPECT_EQ(seen.Buttons, expected);
+    EXPECT_EQ(answer, mrNo);
+
+    bool yes = false;
+    seen = ShowAndPress([&] { yes = AskYesNo(QStringLiteral("作成しますか"), QStringLiteral("確認")); }, QStringLiteral("はい"));
+    expected = QStringList{QStringLiteral("はい"), QStringLiteral("いいえ")};
+    expected.sort();
+    EXPECT_EQ(seen.Buttons, expected);
+    EXPECT_TRUE(yes);
+
+    seen = ShowAndPress([] { ErrorBox(QStringLiteral("保存に失敗しました"), QStringLiteral("エラー")); }, QStringLiteral("OK"));
+    EXPECT_EQ(seen.Title, QStringLiteral("エラー"));
+    EXPECT_EQ(seen.Buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(MessageBoxesShown, YAndNKeysAnswerTheQuestion)
+{
+    SetBoxResponder({});
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Y, mrYes}, std::pair{Qt::Key_N, mrNo}}) {
+        QTimer::singleShot(0, [key = key] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, key);
+        });
+        EXPECT_EQ(AskYesNoCancel(QStringLiteral("保存しますか"), QStringLiteral("確認")), expected);
+    }
 }

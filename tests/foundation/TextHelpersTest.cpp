@@ -294,6 +294,19 @@ TEST(TimeStamps, ParsesFixedPositionsAndFallsBackToNow)
     }
 }
 
+TEST(TimeStamps, TheTryingFormReportsABadStampAndKeepsTheValue)
+{
+    TDateTime value = 42;
+    for (const QString& bad : {u"2023/02/30 10:00:00"_s, u"2023/01/02"_s, QString(), u"31.12.2023 10:00:00"_s}) {
+        EXPECT_FALSE(TryParseTimeStamp(bad, value)) << bad.toStdString();
+        EXPECT_EQ(value, 42);
+    }
+    TDateTime expected = 0;
+    ASSERT_TRUE(TryEncodeDate(1999, 12, 31, expected));
+    ASSERT_TRUE(TryParseTimeStamp(u"1999/12/31 00:00:00"_s, value));
+    EXPECT_DOUBLE_EQ(value, expected);
+}
+
 class FileListTest : public ::testing::Test
 {
 protected:

@@ -17,9 +17,11 @@ TEST(CodePage, ByteOrderMarkChoosesTheEncoding)
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes), text) << c.name;
     // Only the first mark is taken: a second one is a character of the text.
-    for (const auto& c : cases)
-        if (HasByteOrderMark(c.bytes))
-            EXPECT_EQ(DecodeText(c.bytes.left(c.bytes.startsWith('\xEF') ? 3 : 2) + c.bytes), QString(QChar(0xFEFF)) + text) << c.name;
+    for (const auto& c : cases) {
+        if (!HasByteOrderMark(c.bytes)) continue;
+        const QByteArray twice = c.bytes.left(c.bytes.startsWith('\xEF') ? 3 : 2) + c.bytes;
+        EXPECT_EQ(DecodeText(twice), QString(QChar(0xFEFF)) + text) << c.name;
+    }
 }
 
 TEST(CodePage, Cp932IsWindows31J)

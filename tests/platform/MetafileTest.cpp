@@ -301,6 +301,26 @@ TEST(Metafile, EmfDrawsEllipsePolylineAndText)
     EXPECT_EQ(big.pixel(360, 100), BlackPx);
 }
 
+TEST(Metafile, EmfFrameBeyondTheIntRangeIsRefused)
+{
+    // Without device sizes the bounds give the size: edges at both ends of the 32-bit range lie
+    // 2^32 pixels apart, which no int holds.
+    const auto header = [](qint64 left, qint64 top, qint64 right, qint64 bottom) {
+        QByteArray b = EmfWriter::Ints({1, 88, left, top, right, bottom, 0, 0, 0, 0, 0x464D4520, 0x10000});
+        b.append(EmfWriter::Ints({108, 0, 1}));
+        b.append(EmfWriter::Ints({0, 0, 0, 0, 0, 0, 0}));
+        b.append(EmfWriter::Ints({14, 20, 0, 16, 20}));
+        return b;
+    };
+    TMetafile wide, tall, fits;
+    EXPECT_FALSE(wide.LoadFromData(header(-0x80000000LL, 0, 0x7FFFFFFF, 10)));
+    EXPECT_FALSE(tall.LoadFromData(header(0, -0x80000000LL, 10, 0x7FFFFFFF)));
+    EXPECT_TRUE(wide.Empty());
+    ASSERT_TRUE(fits.LoadFromData(header(-1000, -500, 0x7FFFF000, 499)));
+    EXPECT_EQ(fits.Width(), 0x7FFFF000 + 1001);
+    EXPECT_EQ(fits.Height(), 1000);
+}
+
 TEST(Metafile, LoadFromFileReadsBothKinds)
 {
     QTemporaryDir dir;

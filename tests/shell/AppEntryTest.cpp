@@ -55,7 +55,7 @@ TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
     const auto forms = CreateSecondaryForms();
     const QStringList expected{QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
                                QStringLiteral("TOptionDlg"),
-                               QStringLiteral("TAboutBox"),   QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm")};
+                               QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm")};
     QStringList names;
     for (const auto& form : forms) {
         names.append(form->objectName());

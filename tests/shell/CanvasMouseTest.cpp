@@ -287,6 +287,7 @@ TEST_F(CanvasMouseTest, DraggingMovesClampsAndSnaps)
         {{100, 100}, {{-13, -9}}, true, {80, 96}},    // 87 snaps down to 80, 91 up to 96
         {{10, 10}, {{-50, 0}}, false, {10, 10}},      // would leave the sheet: refused
         {{10, 10}, {{-5, 0}, {-10, 0}, {-15, 5}}, false, {0, 10}}, // up to the edge, then refused
+        {{0, 10}, {{-5, 0}, {-10, 0}, {-15, 0}}, false, {0, 10}},   // every step refused: still one undo point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start.x);

@@ -2,9 +2,11 @@
 
 #include "ChildWin.h"
 #include "Envdata.h"
+#include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
 #include "Errors.h"
+#include "ShellOpen.h"
 #include "Usr_shell.h"
 #include "inistore.h"
 
@@ -16,6 +18,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -220,11 +223,22 @@ TEST_F(MainForm, EveryCommandRunsSafely)
 {
     QStringList errors;
     SetErrorReporter([&](const QString& message) { errors.append(message); });
-    // The file dialogs are answered with Cancel.
+    // The file dialogs are answered with Cancel, modal boxes are closed, the browser stays shut.
     TMindtesMainForm::SetOpenNameChooser([](QWidget*) { return QString(); });
     TMDIChild::SetSaveNameChooser([](QWidget*, const QString&) { return QString(); });
+    TMindtesMainForm::SetFileDialogChooser([](QWidget*, TMindtesMainForm::TFileDialogRequest&) { return QString(); });
+    QStringList opened;
+    SetShellOpener([&](const QString& target, const QString&) { opened.append(target); });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(10);
     for (TAction* a : form->ActionList1->Actions())
-        if (a->objectName() != QLatin1String("FileExit1")) a->trigger();
+        if (a->objectName() != QLatin1String("FileExit1") && a->objectName() != QLatin1String("FileAllSaveEnd")) a->trigger();
+    closer.stop();
+    SetShellOpener({});
+    TMindtesMainForm::SetFileDialogChooser({});
     TMindtesMainForm::SetOpenNameChooser({});
     TMDIChild::SetSaveNameChooser({});
     EXPECT_TRUE(errors.isEmpty());
@@ -238,6 +252,8 @@ TEST_F(MainForm, EveryCommandRunsSafely)
     A("EditPaste")->OnExecute = [] { throw EMindtesError(QStringLiteral("失敗")); };
     bool copyRan = false;
     A("EditCopy")->OnExecute = [&] { copyRan = true; };
+    A("EditPaste")->setEnabled(true);
+    A("EditCopy")->setEnabled(true);
     A("EditPaste")->trigger();
     A("EditCopy")->trigger();
     EXPECT_EQ(seen, L({"EditPaste", "EditCopy"}));
@@ -277,10 +293,25 @@ TEST_F(MainForm, IdleUpdaterRunsOnceAfterABurstOfInput)
 
 TEST_F(MainForm, HintsGoToTheLastStatusPanel)
 {
-    QStatusTipEvent tip(QStringLiteral("新たに断片を作ります"));
-    QCoreApplication::sendEvent(form, &tip);
+    auto hint = [](const QString& text) {
+        QStatusTipEvent tip(text);
+        QCoreApplication::sendEvent(form, &tip);
+    };
+    // Without a document window hints are not shown at all.
+    form->SetStatusText(3, QString());
+    hint(QStringLiteral("新たに断片を作ります"));
+    EXPECT_EQ(form->StatusText(3), QString());
+
+    TMDIChild* w = form->OpenDocWindow(UntitledName);
+    ASSERT_NE(w, nullptr);
+    hint(QStringLiteral("新たに断片を作ります"));
     EXPECT_EQ(form->StatusText(3), QStringLiteral("新たに断片を作ります"));
-    EXPECT_EQ(form->StatusText(0), QString());
+    // While the relation-line tool draws, panel 3 keeps its state text.
+    w->FragSet->LineMode = 2;
+    hint(QStringLiteral("別のヒント"));
+    EXPECT_EQ(form->StatusText(3), QStringLiteral("新たに断片を作ります"));
+    w->FragSet->LineMode = 0;
+    delete w->parentWidget();
 }
 
 TEST_F(MainForm, CommandLineNamesStartupFilesAndSettings)

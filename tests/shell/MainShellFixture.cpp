@@ -2,6 +2,7 @@
 
 #include "DocFileIO.h"
 #include "Fragset.h"
+#include "IdleUpdater.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +66,12 @@ QByteArray MainShell::ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void MainShell::Trigger(const char* action)
+{
+    Form->IdleUpdater->RunNow();
+    Form->Action(QLatin1String(action))->trigger();
 }
 
 void MainShell::Settle()

@@ -38,6 +38,8 @@ protected:
     /** A document file of count text cards (IDs 0.., texts "frag 0"..), titled when title is not empty. */
     QString WriteDoc(const QString& name, const QString& title, int count);
     static QByteArray ReadBytes(const QString& path);
+    /** Runs a command as a menu would: its enabling is brought up to date, then it runs when enabled. */
+    void Trigger(const char* action);
     /** Lets posted events and deferred deletions run. */
     static void Settle();
 

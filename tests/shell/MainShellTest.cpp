@@ -94,7 +94,7 @@ TEST_F(MainShell, UntitledWindowsStopAtForty)
     // Beyond the limit nothing opens, silently; File/New says the same.
     EXPECT_EQ(Form->OpenDocWindow(UntitledName), nullptr);
     EXPECT_EQ(Form->OpenDocWindow(doc), nullptr);
-    Form->Action(u"FileNew"_s)->trigger();
+    Trigger("FileNew");
     EXPECT_EQ(Form->DocWindows().size(), MaxDocWindows);
     EXPECT_TRUE(Boxes.empty());
 
@@ -246,7 +246,7 @@ TEST_F(MainShell, ClosingAModifiedWindowFollowsTheSavePrompt)
         w->FragSet->Modified = true;
         Answers = {c.Answer};
         Boxes.clear();
-        Form->Action(u"FileClose"_s)->trigger();
+        Trigger("FileClose");
         Settle();
         EXPECT_EQ(Questions(), QStringList{u"["_s + doc + u"]変更内容を保存しますか"_s});
         EXPECT_EQ(Form->DocWindows().isEmpty(), c.Closed) << c.Answer;
@@ -270,27 +270,28 @@ TEST_F(MainShell, FileCommandsOpenAndSave)
     const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 1);
     Start({});
     OpenName = doc;
-    Form->Action(u"FileOpen"_s)->trigger();
+    Trigger("FileOpen");
     ASSERT_EQ(FileNames(), QStringList{doc});
 
     // Save writes the named document; Save on an untitled one asks for a name.
     Form->ActiveDoc()->DataTitle = u"保存済み"_s;
     Form->ActiveDoc()->Modified = true;
-    Form->Action(u"FileSave"_s)->trigger();
+    Trigger("FileSave");
     EXPECT_TRUE(ReadBytes(doc).contains(u"保存済み"_s.toUtf8()));
     EXPECT_FALSE(Form->ActiveDoc()->Modified);
     EXPECT_EQ(Form->StatusText(3), doc + u" を保存しました"_s);
 
-    Form->Action(u"FileNew"_s)->trigger();
+    Trigger("FileNew");
     ChosenName = Dir.filePath(u"named"_s);
-    Form->Action(u"FileSave"_s)->trigger();
+    Form->ActiveDoc()->Modified = true; // Save is offered for a changed document only
+    Trigger("FileSave");
     EXPECT_EQ(Proposed, QStringList{QString()});
     EXPECT_EQ(Form->ActiveDoc()->FileName, ChosenName + u".MTD"_s);
     EXPECT_EQ(Form->ActiveChild()->Caption(), ChosenName + u".MTD"_s);
     EXPECT_TRUE(QFile::exists(ChosenName + u".MTD"_s));
 
     // A closed named document enters the recent files, which open it again.
-    Form->Action(u"FileClose"_s)->trigger();
+    Trigger("FileClose");
     Settle();
     ASSERT_EQ(EnvData->FileHistory.value(0), ChosenName + u".MTD"_s);
     Form->File1Click();
@@ -341,7 +342,7 @@ TEST_F(MainShell, NewAndPropertyCommandsRunThePropertyDialogOnTheActiveDocument)
     };
     answerWith(u"新しい断片"_s);
     Form->IdleUpdater->RunNow();
-    Form->Action(u"EditNew"_s)->trigger();
+    Trigger("EditNew");
     ASSERT_EQ(w->FragSet->Frags->size(), 1);
     TFragment* frag = w->FragSet->Frags->first();
     EXPECT_EQ(frag->TX, u"新しい断片"_s);
@@ -351,12 +352,12 @@ TEST_F(MainShell, NewAndPropertyCommandsRunThePropertyDialogOnTheActiveDocument)
     w->FragSet->SelectAll(true);
     answerWith(u"変えた"_s);
     Form->IdleUpdater->RunNow();
-    Form->Action(u"EditProperty"_s)->trigger();
+    Trigger("EditProperty");
     EXPECT_EQ(w->FragSet->Frags->first()->TX, u"変えた"_s);
 
     // Undo through the command brings back the first text.
     Form->IdleUpdater->RunNow();
-    Form->Action(u"EditUndo"_s)->trigger();
+    Trigger("EditUndo");
     EXPECT_EQ(w->FragSet->Frags->first()->TX, u"新しい断片"_s);
 }
 

@@ -1,0 +1,119 @@
+// Finding: a regular expression over a document of 10,000 fragments (match, selection and the
+// repaint of the sheet), and a search window run over a folder of 200 documents of 500
+// fragments each (read, match, sort and fill the grid).
+#include "Envdata.h"
+#include "FindEx.h"
+#include "FindExGrid.h"
+#include "Fraglist.h"
+#include "Fragment.h"
+#include "Fragset.h"
+#include "SheetWindow.h"
+#include "Userfunc_search.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+QString CardText(int i)
+{
+    return QStringLiteral("断片 %1 アイデアのメモ idea note number %1 with some words").arg(i);
+}
+
+// 10,000 cards on a full-HD document window; the pattern changes each round, so every round
+// selects and deselects thousands of cards and repaints them.
+void BM_FindRegexIn10000Fragments(benchmark::State& state)
+{
+    auto host = std::make_unique<QWidget>();
+    auto* window = new TSheetWindow(host.get());
+    window->setFrameShape(QFrame::NoFrame);
+    host->resize(1920, 1080);
+    window->setGeometry(0, 0, 1920, 1080);
+    host->show();
+    auto doc = std::make_unique<TFragSet>(window);
+    doc->ScrWidth = 12000;
+    doc->ScrHeight = 8000;
+    window->HorzScrollBar.SetRange(doc->ScrWidth + 20);
+    window->VertScrollBar.SetRange(doc->ScrHeight + 20);
+    for (int i = 0; i < 10000; ++i) {
+        TFragment* frag = doc->NewFragment(true);
+        const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
+        frag->Rect = TRect(x, y, x + 60, y + 30);
+        frag->TX = CardText(i);
+    }
+    doc->UpdateGroups();
+    QCoreApplication::processEvents();
+    doc->Refresh(false);
+    EnvData->SearchRegex = true;
+    const QString patterns[] = {QStringLiteral("number \\d*[37] with"), QStringLiteral("^断片 \\d*[0-5] ")};
+    int round = 0;
+    for (auto _ : state) {
+        const QString& pattern = patterns[round++ % 2];
+        EnvData->SearchText = pattern;
+        benchmark::DoNotOptimize(doc->FindFragments(pattern, false));
+    }
+    doc.reset();
+}
+BENCHMARK(BM_FindRegexIn10000Fragments)->Unit(benchmark::kMillisecond);
+
+// The match alone, for comparison: the same patterns over the same 10,000 texts.
+void BM_MatchRegex10000Texts(benchmark::State& state)
+{
+    QStringList texts;
+    for (int i = 0; i < 10000; ++i) texts.append(CardText(i));
+    const TTextSearch search(QStringLiteral("number \\d*[37] with"), true, false, false, false);
+    for (auto _ : state) {
+        int n = 0;
+        for (const QString& t : texts) n += search.Matches(t);
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_MatchRegex10000Texts)->Unit(benchmark::kMillisecond);
+
+// 200 document files of 500 text cards each in a folder, written as the program writes them.
+void WriteFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    for (int d = 0; d < 200; ++d) {
+        QString text = QStringLiteral("[General]\r\nMaxID=499\r\n\r\n[Fragment]\r\n");
+        for (int i = 0; i < 500; ++i)
+            text += QStringLiteral(">TXT\r\nID=%1\r\nTX=\"%2\"\r\nGP=%3\r\nXP=%4\r\nYP=%5\r\nWD=10\r\nHI=2\r\n"
+                                   "FG=0x00000000\r\nBG=0x00ffffff\r\nCT=2024/01/%6 10:00:00\r\nMT=2024/02/%6 11:30:00\r\n<\r\n")
+                        .arg(i).arg(CardText(d * 500 + i)).arg(1 + i % 20).arg(i % 50 * 80).arg(i / 50 * 40)
+                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        text += QStringLiteral("\r\n[Option]\r\nDataTitle=\"\"\r\n");
+        QFile file(QStringLiteral("%1/doc%2.MTD").arg(folder).arg(d, 3, 10, QLatin1Char('0')));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    }
+}
+
+// A new run over the folder; range(0) = 1: a term every card holds (100,000 results sorted and
+// shown), 0: a term that a tenth of them hold.
+void BM_ScanFolder200x500(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("docs"));
+    WriteFolder(folder);
+    TFindExForm form;
+    form.EndPauseMs = 0; // the designed pause at the end is feedback, not work
+    form.FormShow();
+    form.ObjModeComboBox->setCurrentIndex(1);
+    form.ExeModeComboBox->setCurrentIndex(0);
+    form.FindModeComboBox->setCurrentIndex(0);
+    form.ObjDirComboBox->setEditText(folder);
+    form.FindComboBox->setEditText(state.range(0) ? QStringLiteral("idea") : QStringLiteral("number\\s9"));
+    for (auto _ : state) {
+        form.StartActionExecute();
+        benchmark::DoNotOptimize(form.Results.Count());
+    }
+    state.counters["results"] = form.Results.Count();
+}
+BENCHMARK(BM_ScanFolder200x500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "Userfunc_search.h"
+
+#include "Envdata.h"
+#include "Userfunc_text.h"
+
+#include <algorithm>
+
+TTextSearch::TTextSearch(const QString& term, bool regex, bool allTerms, bool negate, bool caseSensitive)
+    : mTerm(term), mRegex(regex), mAllTerms(allTerms), mNegate(negate), mCaseSensitive(caseSensitive)
+{
+    if (mRegex) {
+        mMatcher.Compile(term, !caseSensitive);
+        return;
+    }
+    SplitSearchWords(term, mWords);
+    mWords.removeAll(QString());
+    if (!caseSensitive)
+        for (QString& w : mWords) w = UpperSameLength(w);
+}
+
+TTextSearch TTextSearch::FromSettings(const QString& term)
+{
+    return TTextSearch(term, EnvData->SearchRegex, EnvData->SearchAll, EnvData->SearchNegate, EnvData->SearchCase);
+}
+
+bool TTextSearch::IsValid() const { return !mRegex || mMatcher.IsValid(); }
+
+QString TTextSearch::ErrorText() const { return mRegex ? mMatcher.ErrorText() : QString(); }
+
+bool TTextSearch::Matches(const QString& text) const
+{
+    if (mTerm.isEmpty()) return true;
+    if (mRegex) return mMatcher.Matches(text);
+    const QString haystack = mCaseSensitive ? text : UpperSameLength(text);
+    for (const QString& word : mWords) {
+        const bool passes = haystack.contains(word) != mNegate;
+        if (mAllTerms && !passes) return false;
+        if (!mAllTerms && passes) return true;
+    }
+    // No term decided: every term passed (all terms), or none did (any term).
+    return mAllTerms;
+}
+
+QList<TRegexMatch> TTextSearch::HitRanges(const QString& text) const
+{
+    QList<TRegexMatch> ranges;
+    if (mTerm.isEmpty() || text.isEmpty()) return ranges;
+    if (mRegex) {
+        for (const TRegexMatch& m : mMatcher.FindAll(text))
+            if (m.Length > 0) ranges.append(m);
+        return ranges;
+    }
+    if (mNegate) return ranges;
+    const QString haystack = mCaseSensitive ? text : UpperSameLength(text);
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype farthest = -1;
+        for (const QString& word : mWords) {
+            const qsizetype at = haystack.indexOf(word, from);
+            if (at < 0) continue;
+            ranges.append({at, word.size()});
+            farthest = std::max(farthest, at + word.size());
+        }
+        // Words are never empty, so every pass that finds something moves on.
+        if (farthest <= from) return ranges;
+        from = farthest;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "RegexMatch.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+/**
+ * One search of the find commands, prepared once for many texts: the word search of modes 0-3
+ * (the terms of SplitSearchWords, any or all of them, each found or, negated, missing) or a
+ * regular expression (mode 4) compiled once. Case is ignored (UpperSameLength) unless
+ * caseSensitive. An empty term passes every text in either kind.
+ */
+class TTextSearch {
+public:
+    TTextSearch(const QString& term, bool regex, bool allTerms, bool negate, bool caseSensitive);
+    /** The search that the settings object's flags describe (SearchRegex, SearchAll, SearchNegate, SearchCase). */
+    static TTextSearch FromSettings(const QString& term);
+
+    const QString& Term() const { return mTerm; }
+    bool IsRegex() const { return mRegex; }
+    /** False only for a regular expression that does not compile. */
+    bool IsValid() const;
+    /** The compiler's message for a pattern that does not compile; empty otherwise. */
+    QString ErrorText() const;
+    /** Whether the text passes. A pattern stopped by its match limits counts as no match. */
+    bool Matches(const QString& text) const;
+    /**
+     * The parts of the text to highlight, in the order they were found (0-based UTF-16 index and
+     * length, never empty): every match of a pattern; for words, the highlight passes, each pass
+     * taking every term's next occurrence from its start and the next pass starting at the
+     * farthest end marked. None for an empty term, a negated word search or an invalid pattern.
+     */
+    QList<TRegexMatch> HitRanges(const QString& text) const;
+
+private:
+    QString mTerm;
+    bool mRegex;
+    bool mAllTerms;
+    bool mNegate;
+    bool mCaseSensitive;
+    QStringList mWords;     // the terms, upper-cased unless case-sensitive; empty ones dropped
+    TRegexMatcher mMatcher; // regex mode: the compiled term
+};

@@ -1,0 +1,275 @@
+// The Jump menu (jump, home, the history list), the Window menu's window list, and the menus
+// filled when they open: the group and window submenus of the Edit menu and the canvas popup.
+#include "Main.h"
+
+#include "BusyScope.h"
+#include "ChildWin.h"
+#include "DocHooks.h"
+#include "Envdata.h"
+#include "Fraglist.h"
+#include "Fragment.h"
+#include "Fragset.h"
+#include "Grpinfs.h"
+#include "Guard.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+constexpr int HistoryItems = 20;
+constexpr int ListItems = 40;   // group, move-to-group, move-to-window and window items
+constexpr int WindowFixedItems = 6; // the Window menu's own items before the window list
+
+/** The items of a submenu (or of the Window menu after its fixed items). */
+QList<QAction*> ItemsOf(QMenu* menu, int skip = 0)
+{
+    return menu ? menu->actions().mid(skip) : QList<QAction*>();
+}
+
+void ActivateWindow(TMDIChild* child)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+    if (!sub) return;
+    if (sub->isMinimized()) sub->showNormal();
+    sub->show();
+    if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+}
+
+/** The display name of a group: its name plate's text, else "グループ %2u". */
+QString GroupDisplayName(const TFragSet& doc, int g)
+{
+    QString name;
+    doc.GrpInfs->GetGroupName(g, &name);
+    return name.isEmpty() ? QStringLiteral("グループ %1").arg(g, 2) : name;
+}
+
+} // namespace
+
+void TMindtesMainForm::CreateDynamicMenuItems()
+{
+    // Made once; the menus fill them when they open.
+    auto make = [this](QMenu* menu, int count, int firstTag, void (TMindtesMainForm::*click)(int)) {
+        if (!menu) return;
+        for (int i = 0; i < count; ++i) {
+            const int tag = firstTag + i;
+            QAction* item = menu->addAction(QString());
+            item->setData(tag);
+            item->setVisible(false);
+            connect(item, &QAction::triggered, this, [this, item, click] {
+                RunGuarded([this, item, click] { (this->*click)(item->data().toInt()); });
+            });
+        }
+    };
+    QMenu* history = Menu(QStringLiteral("GoListItem"));
+    if (!history || !history->isEmpty()) return;
+    make(history, HistoryItems, 0, &TMindtesMainForm::JumpListItemClick);
+    for (const char* name : {"EditSelGroupItem", "PopSelGroupItem"})
+        make(Menu(QLatin1String(name)), ListItems, 1, &TMindtesMainForm::EditSelGrpItemClick);
+    for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"})
+        make(Menu(QLatin1String(name)), ListItems, 1, &TMindtesMainForm::MoveToGroupItemClick);
+    for (const char* name : {"EditMoveToWinItem", "PopMoveToWinItem"})
+        make(Menu(QLatin1String(name)), ListItems, 0, &TMindtesMainForm::MovToWinItemClick);
+    make(Menu(QStringLiteral("Window1")), ListItems, 0, &TMindtesMainForm::SelWinItemClick);
+    for (QAction* item : ItemsOf(Menu(QStringLiteral("Window1")), WindowFixedItems)) item->setCheckable(true);
+    for (QAction* item : ItemsOf(history)) item->setCheckable(true);
+
+    auto onOpen = [this](const char* name, void (TMindtesMainForm::*fill)()) {
+        if (QMenu* menu = Menu(QLatin1String(name)))
+            connect(menu, &QMenu::aboutToShow, this, [this, fill] { RunGuarded([this, fill] { (this->*fill)(); }); });
+    };
+    onOpen("Go1", &TMindtesMainForm::Go1Click);
+    onOpen("Window1", &TMindtesMainForm::Window1Click);
+    onOpen("Edit1", &TMindtesMainForm::Edit1Click);
+    onOpen("EditSelGroupItem", &TMindtesMainForm::EditSelGroupItemClick);
+    onOpen("PopSelGroupItem", &TMindtesMainForm::EditSelGroupItemClick);
+    onOpen("EditMoveToGroupItem", &TMindtesMainForm::EditMoveToGroupItemClick);
+    onOpen("PopMoveToGroupItem", &TMindtesMainForm::EditMoveToGroupItemClick);
+    onOpen("EditMoveToWinItem", &TMindtesMainForm::EditMoveToWinItemClick);
+    onOpen("PopMoveToWinItem", &TMindtesMainForm::EditMoveToWinItemClick);
+}
+
+// ---- Jump ----
+
+void TMindtesMainForm::GoJumpExecute()
+{
+    if (TFragSet* doc = ActiveDoc()) doc->OpenSelectedLinks();
+}
+
+void TMindtesMainForm::GoHomeExecute()
+{
+    const QString home = EnvData->HomeWindow;
+    if (home.isEmpty()) return;
+    // Leaving a document for home: its place comes first in the history, so Back returns to it.
+    if (const TFragSet* doc = ActiveDoc(); doc && DocFileKey(doc->FileName) != DocFileKey(home)) {
+        StoreJumpPlace(*doc);
+        ++EnvData->JumpIndex;
+    }
+    TMDIChild* child = OpenDocWindow(home);
+    if (child && EnvData->HomWinMaximize) child->parentWidget()->showMaximized();
+}
+
+void TMindtesMainForm::Go1Click()
+{
+    const QStringList& list = EnvData->JumpList;
+    const int n = static_cast<int>(list.size());
+    const int first = n > HistoryItems ? n - HistoryItems : 0;
+    const QList<QAction*> items = ItemsOf(Menu(QStringLiteral("GoListItem")));
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* item = items[i];
+        const int tag = first + i;
+        item->setVisible(tag < n);
+        if (tag >= n) continue;
+        // The label after the TAB is for display only.
+        item->setText(MenuItemPrefix(i) + QString(list[tag]).replace(QLatin1Char('\t'), QStringLiteral("  ")));
+        item->setData(tag);
+        item->setChecked(tag == EnvData->JumpIndex);
+    }
+    if (QAction* sub = MenuItem(QStringLiteral("GoListItem"))) sub->setEnabled(n > 0);
+}
+
+void TMindtesMainForm::JumpListItemClick(int tag)
+{
+    if (tag < 0 || tag >= EnvData->JumpList.size()) return;
+    EnvData->JumpIndex = tag;
+    OpenDocWindow(EnvData->JumpList[tag]);
+}
+
+// ---- Windows ----
+
+void TMindtesMainForm::Window1Click()
+{
+    const QList<TMDIChild*> windows = DocWindows();
+    if (QAction* separator = MenuItem(QStringLiteral("W_s1"))) separator->setVisible(!windows.isEmpty());
+    const TMDIChild* active = ActiveChild();
+    const QList<QAction*> items = ItemsOf(Menu(QStringLiteral("Window1")), WindowFixedItems);
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* item = items[i];
+        item->setVisible(i < windows.size());
+        if (i >= windows.size()) continue;
+        item->setText(MenuItemPrefix(i) + windows[i]->Caption());
+        item->setChecked(windows[i] == active);
+    }
+}
+
+void TMindtesMainForm::SelWinItemClick(int tag)
+{
+    {
+        TBusyScope busy;
+        const QList<TMDIChild*> windows = DocWindows();
+        if (tag < 0 || tag >= windows.size()) return;
+        ActivateWindow(windows[tag]);
+        mLastChild = windows[tag]->parentWidget();
+    }
+    RefreshViews();
+}
+
+// ---- Edit menu and canvas popup ----
+
+void TMindtesMainForm::Edit1Click()
+{
+    const TFragSet* doc = ActiveDoc();
+    const bool canMove = doc && !doc->ReadOnly && !doc->SelFrags->isEmpty() && DocWindows().size() > 1;
+    for (const char* name : {"EditMoveToWinItem", "PopMoveToWinItem"})
+        if (QAction* item = MenuItem(QLatin1String(name))) item->setEnabled(canMove);
+    PopupPoint = QPoint(-1, -1);
+}
+
+void TMindtesMainForm::EditSelGroupItemClick()
+{
+    const TFragSet* doc = ActiveDoc();
+    const QList<QAction*> menus[] = {ItemsOf(Menu(QStringLiteral("EditSelGroupItem"))),
+                                     ItemsOf(Menu(QStringLiteral("PopSelGroupItem")))};
+    int n = 0;
+    for (int g = 1; doc && g <= MaxGroupNo && n < ListItems; ++g) {
+        const TGrpInf& slot = doc->GrpInfs->Slots[static_cast<size_t>(g)];
+        if (slot.Empty || !slot.VS) continue;
+        const QString name = GroupDisplayName(*doc, g);
+        for (const QList<QAction*>& items : menus) {
+            if (n >= items.size()) continue;
+            QAction* item = items[n];
+            item->setData(g);
+            item->setText(MenuItemPrefix(n) + name);
+            item->setStatusTip(name + QStringLiteral("の断片を選択します"));
+            item->setVisible(true);
+        }
+        ++n;
+    }
+    for (const QList<QAction*>& items : menus)
+        for (int i = n; i < items.size(); ++i) items[i]->setVisible(false);
+}
+
+void TMindtesMainForm::EditSelGrpItemClick(int group)
+{
+    TFragSet* doc = ActiveDoc();
+    if (!doc) return;
+    doc->SelectGroup(group, true);
+    DocHooks().SelectGroupInFragList(group);
+}
+
+void TMindtesMainForm::EditMoveToGroupItemClick()
+{
+    TFragSet* doc = ActiveDoc();
+    if (doc) doc->UpdateSelection(false);
+    for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"}) {
+        const QList<QAction*> items = ItemsOf(Menu(QLatin1String(name)));
+        for (int n = 0; n < items.size(); ++n) {
+            QAction* item = items[n];
+            const int g = n + 1;
+            const QString group = doc ? GroupDisplayName(*doc, g) : QStringLiteral("グループ %1").arg(g, 2);
+            item->setText(MenuItemPrefix(n) + group);
+            item->setVisible(true);
+            const bool canMove = doc && !doc->SelFrags->isEmpty() && !doc->GrpInfs->Slots[static_cast<size_t>(g)].SomeSelected;
+            item->setEnabled(canMove);
+            item->setStatusTip(canMove ? group + QStringLiteral("へ選択中の断片を移動します")
+                                       : QStringLiteral("選択中のグループへは移動できません"));
+        }
+    }
+}
+
+void TMindtesMainForm::MoveToGroupItemClick(int group)
+{
+    TFragSet* doc = ActiveDoc();
+    if (!doc || doc->ReadOnly || doc->SelFrags->isEmpty()) return;
+    doc->MoveSelToGroup(group, false);
+    if (doc->Owner) doc->Owner->Invalidate();
+}
+
+void TMindtesMainForm::EditMoveToWinItemClick()
+{
+    const QList<TMDIChild*> windows = DocWindows();
+    const TMDIChild* active = ActiveChild();
+    for (const char* name : {"EditMoveToWinItem", "PopMoveToWinItem"}) {
+        const QList<QAction*> items = ItemsOf(Menu(QLatin1String(name)));
+        int n = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* item = items[i];
+            const bool listed = i < windows.size() && windows[i] != active;
+            item->setVisible(listed);
+            if (!listed) continue;
+            item->setText(MenuItemPrefix(n++) + windows[i]->Caption());
+            item->setEnabled(windows[i]->FragSet && !windows[i]->FragSet->ReadOnly);
+        }
+    }
+}
+
+void TMindtesMainForm::MovToWinItemClick(int tag)
+{
+    const QList<TMDIChild*> windows = DocWindows();
+    TMDIChild* source = ActiveChild();
+    if (tag < 0 || tag >= windows.size() || !source || !source->FragSet) return;
+    TMDIChild* target = windows[tag];
+    TFragSet* from = source->FragSet;
+    TFragSet* to = target->FragSet;
+    if (target == source || !to || to->ReadOnly || from->ReadOnly || from->SelFrags->isEmpty()) return;
+    from->CopyToBuffer(true);
+    to->PasteFromBuffer(-1, -1);
+    source->Invalidate();
+    target->Invalidate();
+    EnvData->ViewsDirty = true;
+    if (!EnvData->ActivateDistWin) return;
+    SelWinItemClick(static_cast<int>(windows.indexOf(target)));
+    if (TFragment* centre = to->NearestToSelCenter()) to->FocusFragment(centre, true, -1, -1);
+}
