@@ -431,12 +431,16 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& li
     PrepareRead(doc, merge);
     qsizetype lineCount = 0;
     try {
-        TDocReader reader(doc, path, merge);
+        std::optional<TDocReader> reader;
         QStringView line;
         while (lines.Next(line)) {
-            // A file with any line at all replaces the relation lines.
-            if (lineCount == 0 && !merge) doc.Lines->FreeAll();
-            reader.Line(lineCount++, line);
+            if (!reader) {
+                // A file with any line at all replaces the relation lines, before the reader
+                // notes the lines there are.
+                if (!merge) doc.Lines->FreeAll();
+                reader.emplace(doc, path, merge);
+            }
+            reader->Line(lineCount++, line);
         }
     } catch (...) {
         // Lines after the failure count as well (only whether there are two matters).
