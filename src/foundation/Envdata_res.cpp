@@ -1,5 +1,7 @@
 #include "Envdata.h"
 
+#include "FileAssoc.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -125,8 +127,7 @@ TBitmap MakeLinkMarkBitmap()
 
 bool CanWriteAssociationFolder()
 {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data)) data = QDir::home().filePath(QStringLiteral(".local/share"));
+    const QString data = UserDataHome();
     // The folder may not exist yet; then the nearest existing parent decides whether it can be made.
     QFileInfo info(QDir(data).filePath(QStringLiteral("applications")));
     while (!info.exists()) {

@@ -46,15 +46,15 @@ void TActionList::UpdateAll()
 
 void TActionList::LoadShortCuts(const TIniStore& store, const QString& section)
 {
-    LoadShortCutsOf(QList<QAction*>(mActions.begin(), mActions.end()), store, section);
+    LoadActionShortCuts(store, section, QList<QAction*>(mActions.begin(), mActions.end()));
 }
 
 void TActionList::SaveShortCuts(TIniStore& store, const QString& section) const
 {
-    SaveShortCutsOf(QList<QAction*>(mActions.begin(), mActions.end()), store, section);
+    SaveActionShortCuts(store, section, QList<QAction*>(mActions.begin(), mActions.end()));
 }
 
-void LoadShortCutsOf(const QList<QAction*>& actions, const TIniStore& store, const QString& section)
+void LoadActionShortCuts(const TIniStore& store, const QString& section, const QList<QAction*>& actions)
 {
     // Read from the raw lines: an empty value (no shortcut) must differ from a missing key.
     QStringList lines;
@@ -73,7 +73,7 @@ void LoadShortCutsOf(const QList<QAction*>& actions, const TIniStore& store, con
     }
 }
 
-void SaveShortCutsOf(const QList<QAction*>& actions, TIniStore& store, const QString& section)
+void SaveActionShortCuts(TIniStore& store, const QString& section, const QList<QAction*>& actions)
 {
     for (const QAction* action : actions)
         if (action) store.WriteString(section, action->objectName() + QLatin1String("Item"), KeySequenceToText(action->shortcut()));

@@ -79,9 +79,9 @@ private:
 };
 
 /**
- * Shortcuts of any actions from a settings section: the key is the action's object name + "Item",
- * the value a stored shortcut text ("" = none); an action whose key is missing keeps its shortcut.
+ * Shortcuts of any actions from a settings section, as TActionList::LoadShortCuts: one key per
+ * action, its object name + "Item"; a missing key keeps the action's shortcut.
  */
-void LoadShortCutsOf(const QList<QAction*>& actions, const TIniStore& store, const QString& section);
+void LoadActionShortCuts(const TIniStore& store, const QString& section, const QList<QAction*>& actions);
 /** Writes every action's shortcut text under its key. */
-void SaveShortCutsOf(const QList<QAction*>& actions, TIniStore& store, const QString& section);
+void SaveActionShortCuts(TIniStore& store, const QString& section, const QList<QAction*>& actions);

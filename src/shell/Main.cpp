@@ -80,6 +80,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectFileCommands();
     ConnectEditCommands();
     ConnectMenuCommands();
+    ConnectOptionCommands();
     ConnectEnabling();
     // After the enabling table: their own rules replace those of their commands.
     ConnectLayoutTools();

@@ -34,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class TIdleUpdater;
 struct TMenuRow;
+struct TKeyAction;
 
 /** At most this many document windows are open at once. */
 inline constexpr int MaxDocWindows = 40;
@@ -174,6 +175,8 @@ public:
     // Jump history.
     void GoBackExecute();
     void GoForwardExecute();
+    /** The actions of ActionList1 as the shortcut editor lists them (Main_options.cpp). */
+    QList<TKeyAction> ShortCutKeyActions() const;
 
     // ---- The commands of the File, Edit, Jump, View, Window, Option and Help menus ----
     // (Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp, Main_view.cpp, Main_enable.cpp,
@@ -413,6 +416,8 @@ private:
     void DropItemsInto(TFragSet* doc, TMDIChild* child);
     /** Scrolls the active document window for a wheel turn over it or the overview map; true when handled. */
     bool RedirectWheel(QObject* watched, QWheelEvent* wheel);
+    /** Installs the options dialog as the one OptionSetup runs (Main_options.cpp). */
+    void ConnectOptionCommands();
     /** The tool, line, frame, brush and scroll commands with their popups and enabling (Main_tools.cpp). */
     void CreateToolCommands();
     /** The brush panel shows the brush colour (setting BrushTool). */

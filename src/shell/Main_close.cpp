@@ -48,7 +48,7 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     statusBar()->repaint();
 
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
-    SaveShortCutsOf(PropDlgActions(), *IniStore, QStringLiteral("ShortCut2"));
+    SaveActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
     IniStore->WriteBool(QStringLiteral("StatusBar"), QStringLiteral("Visible"), statusBar()->isVisible());
     // The group list's placement; the overview map and the fragment list record whether they
     // were shown, then close (each writing its own placement).
@@ -61,11 +61,15 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     EnvData->SaveToolBar(QStringLiteral("Tool3"), ToolBar3);
     EnvData->SaveFormPos(QStringLiteral("General"), this);
     // The settings file is written once, here; a failure is reported and the program still ends.
-    if (!EnvData->Save()) ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
+    // A file that could not be read is never written: the start already said it stays as it was.
+    if (!EnvData->Save() && !IniStore->ReadFailed())
+        ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
 }
 
 void TMindtesMainForm::LoadShortCutSections()
 {
     ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
-    LoadShortCutsOf(PropDlgActions(), *IniStore, QStringLiteral("ShortCut2"));
+    // The property dialog lives from the start, so its shortcuts are read with the main window's.
+    if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
+    LoadActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
 }

@@ -176,7 +176,7 @@ protected:
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
                         "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
-                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ToolFindEx"});
+                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ToolFindEx", "OptionSetup"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
                        "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm",
@@ -186,9 +186,8 @@ const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "E
                           "ToolGruop", "ToolGLine", "ToolBrush"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
-// Commands whose windows are not built (options) or not made here (the fragment list and the
-// overview map): never offered.
-const Names Unbuilt = N({"OptionSetup", "ShowFrgGrid", "ShowMapViewer"});
+// Commands whose windows are not made here (the fragment list and the overview map): never offered.
+const Names Unbuilt = N({"ShowFrgGrid", "ShowMapViewer"});
 
 TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
 {
@@ -251,9 +250,9 @@ TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
     EXPECT_FALSE(Form->Action(u"ExCopyAnchor"_s)->isVisible());
     EXPECT_FALSE(Form->MenuItem(u"IDI2"_s)->isVisible());
 
-    // The options command is offered once the options dialog is installed.
-    TMindtesMainForm::SetOptionDialogRunner([](QWidget*) { return false; });
-    EXPECT_TRUE(Available().count(u"OptionSetup"_s));
+    // The options command is offered only while an options dialog is installed.
+    TMindtesMainForm::SetOptionDialogRunner({});
+    EXPECT_FALSE(Available().count(u"OptionSetup"_s));
 
     // Forty windows: nothing more opens.
     while (Form->DocWindows().size() < MaxDocWindows) Form->OpenDocWindow(UntitledName);

@@ -11,14 +11,15 @@
 #include "inistore.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -242,6 +243,9 @@ TEST_F(MainForm, EveryCommandRunsSafely)
     TMindtesMainForm::SetOpenNameChooser({});
     TMDIChild::SetSaveNameChooser({});
     EXPECT_TRUE(errors.isEmpty());
+    // A modal loop ran the idle-time enabling, which disables the commands below without a document.
+    A("EditPaste")->setEnabled(true);
+    A("EditCopy")->setEnabled(true);
 
     // A failing command is stopped by the guard; the pre-handler sees every run first.
     QStringList seen;

@@ -372,3 +372,26 @@ TEST_F(MainShell, ClosingWritesTheSettingsOnceWithTheActiveDocumentAsLastFile)
     EXPECT_TRUE(text.contains(u"LastFile="_s + DocFileKey(doc))) << qPrintable(text);
     EXPECT_TRUE(text.contains(u"[ShortCut]"_s));
 }
+
+namespace {
+
+TEST_F(MainShell, ADamagedSettingsFileIsReportedOnceAndLeftAsItWas)
+{
+    // UTF-16 with an unpaired surrogate: unreadable, so the program starts with the defaults.
+    QByteArray damaged("\xFF\xFE", 2);
+    for (char16_t c : u"[General]\r\nKey=") damaged.append(reinterpret_cast<const char*>(&c), 2);
+    damaged.append("\x00\xD8", 2);
+    const QString ini = WriteFile(u"Damaged.INI"_s, damaged);
+    Form = new TMindtesMainForm(QStringList{u"-I"_s + ini});
+    Form->show();
+    Settle();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, TBoxKind::Error);
+    Form->close();
+    Settle();
+    // The start already said that the file stays unchanged: closing says nothing more.
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(ReadBytes(ini), damaged);
+}
+
+} // namespace
