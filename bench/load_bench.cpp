@@ -3,25 +3,20 @@
 // Goals: 10,000 fragments under 20 ms; the peak while loading at most 1.2 times the loaded
 // document (peak_ratio), so that a document is never held twice in memory.
 #include "BenchDocument.h"
-#include "Envdata.h"
+#include "BenchMain.h"
 #include "Fraglist.h"
 #include "Fragset.h"
 #include "HeapCounter.h"
-#include "inistore.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
-QTemporaryDir* Dir = nullptr;
-
 QString DocumentOf(int fragments)
 {
-    const QString path = Dir->filePath(QStringLiteral("load%1.MTD").arg(fragments));
+    const QString path = BenchTempPath(QStringLiteral("load%1.MTD").arg(fragments));
     if (!QFileInfo::exists(path)) WriteBenchDocument(path, fragments);
     return path;
 }
@@ -66,24 +61,3 @@ void BM_LoadPeakHeap(benchmark::State& state)
 BENCHMARK(BM_LoadPeakHeap)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    Dir = &dir;
-    IniStore = new TIniStore(dir.filePath(QStringLiteral("Mindtes.INI")));
-    EnvData = new TEnvData(nullptr);
-    EnvData->BusyCount = 0;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete EnvData;
-    EnvData = nullptr;
-    delete IniStore;
-    IniStore = nullptr;
-    return 0;
-}
