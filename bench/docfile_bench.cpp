@@ -1,27 +1,22 @@
 // Saving and loading a large document file: 10,000 fragments, 5,000 relation lines, 100 groups.
 // Goals: load (without pictures) under 80 ms, save under 40 ms, loaded document under 20 MB.
-#include "Envdata.h"
+#include "BenchMain.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
 #include "TDateTime.h"
 #include "arwline.h"
-#include "inistore.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
 
 namespace {
 
-QTemporaryDir* Dir = nullptr;
-
 QString BenchPath(const char* name)
 {
-    return Dir->filePath(QString::fromLatin1(name));
+    return BenchTempPath(QString::fromLatin1(name));
 }
 
 // A document of n fragments of every kind with Japanese texts, links and varied dates, spread
@@ -141,21 +136,3 @@ void BM_LoadedDocumentMemory(benchmark::State& state)
 BENCHMARK(BM_LoadedDocumentMemory)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    Dir = &dir;
-    IniStore = new TIniStore(dir.filePath(QStringLiteral("Mindtes.INI")));
-    EnvData = new TEnvData(nullptr);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    delete EnvData;
-    delete IniStore;
-    return 0;
-}

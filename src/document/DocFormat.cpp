@@ -5,6 +5,10 @@
 #include "Userfunc_text.h"
 #include "arwline.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace DocFormat {
 
 namespace {
@@ -24,7 +28,7 @@ QStringView FragmentTag(int kind)
 int FragmentKindOfTag(QStringView tag)
 {
     for (int kind = fkPlate; kind <= fkJunction; ++kind)
-        if (tag == FragmentTags[static_cast<size_t>(kind)]) return kind;
+        if (SameName(tag, FragmentTags[static_cast<size_t>(kind)])) return kind;
     return fkText;
 }
 
@@ -36,7 +40,7 @@ QStringView LineTag(int kind)
 int LineKindOfTag(QStringView tag)
 {
     for (int kind = lkGroupGroup; kind <= lkGroupFrag; ++kind)
-        if (tag == LineTags[static_cast<size_t>(kind)]) return kind;
+        if (SameName(tag, LineTags[static_cast<size_t>(kind)])) return kind;
     return 0;
 }
 
@@ -89,8 +93,15 @@ QString QuoteFragmentText(const QString& text, const QString& breakText)
 
 QString UnquoteFragmentText(QStringView value)
 {
-    QString text = value.toString();
-    if (text.contains(u'"')) text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (std::find(value.begin(), value.end(), u'"') == value.end()) return value.toString();
+    // One pass, left to right, as a replacement of every "" by " would do.
+    QString text(value.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        *out++ = value[i];
+        if (value[i] == u'"' && i + 1 < value.size() && value[i + 1] == u'"') ++i;
+    }
+    text.truncate(out - text.constData());
     return text;
 }
 
@@ -119,10 +130,25 @@ TGroupList ParseGroupList(QStringView value)
 {
     TGroupList groups{0, -1, -1, -1, -1, -1};
     if (value.isEmpty()) return groups;
-    const QStringList fields = SplitCsvFields(value.toString(), static_cast<int>(groups.size()));
+    // The first fields as SplitCsvFields gives them; without quotes they are the plain pieces
+    // between commas, read in place.
+    std::array<QStringView, 6> fields;
+    qsizetype count = 0;
+    QStringList quoted;
+    if (std::find(value.begin(), value.end(), u'"') != value.end()) {
+        quoted = SplitCsvFields(value.toString(), static_cast<int>(groups.size()));
+        for (; count < quoted.size() && count < static_cast<qsizetype>(fields.size()); ++count) fields[static_cast<size_t>(count)] = quoted[count];
+    } else {
+        for (auto start = value.begin(); count < static_cast<qsizetype>(fields.size());) {
+            const auto comma = std::find(start, value.end(), u',');
+            fields[static_cast<size_t>(count++)] = QStringView(start, comma);
+            if (comma == value.end()) break;
+            start = comma + 1;
+        }
+    }
     size_t n = 0;
-    for (qsizetype i = 0; i < fields.size() && i < static_cast<qsizetype>(groups.size()); ++i) {
-        const int g = IniStrToIntDef(fields[i], 0);
+    for (qsizetype i = 0; i < count && i < static_cast<qsizetype>(groups.size()); ++i) {
+        const int g = IniStrToIntDef(fields[static_cast<size_t>(i)], 0);
         if (!IsGroupNo(g) || std::find(groups.begin(), groups.begin() + static_cast<long>(n), g) != groups.begin() + static_cast<long>(n))
             continue;
         groups[n++] = g;
@@ -140,18 +166,37 @@ QString FontSpec(const TFont& font)
 QList<QStringView> SplitLines(const QString& text)
 {
     QList<QStringView> lines;
-    const QChar* data = text.constData();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = data[i];
-        if (!IsBreak(c)) continue;
-        lines.append(QStringView(data + start, i - start));
-        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < n) lines.append(QStringView(data + start, n - start));
+    qsizetype pos = 0;
+    QStringView line;
+    while (NextLine(text, pos, line)) lines.append(line);
     return lines;
+}
+
+bool NextLine(QStringView text, qsizetype& pos, QStringView& line)
+{
+    const qsizetype n = text.size();
+    if (pos >= n) return false;
+    const QChar* data = text.data();
+    qsizetype i = pos;
+    // Four characters at a time while none of them is a control character up to CR (only those
+    // can be breaks): a lane below 14 borrows when 14 is taken from it.
+    constexpr std::uint64_t lanes14 = 0x000E000E000E000Eull, highBits = 0x8000800080008000ull;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (((word - lanes14) & ~word & highBits) != 0) break;
+    }
+    for (; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c <= u'\r' && IsBreak(c)) break;
+    }
+    line = QStringView(data + pos, i - pos);
+    if (i < n) {
+        if (data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+        ++i;
+    }
+    pos = i;
+    return true;
 }
 
 TSection SectionOfName(QStringView name)
@@ -166,15 +211,21 @@ TSection SectionOfName(QStringView name)
 
 bool IsDocumentText(const QList<QStringView>& lines)
 {
-    bool empty = true;
+    TDocumentTextCheck check;
     for (QStringView line : lines) {
-        if (line.isEmpty()) continue;
-        empty = false;
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
-            SectionOfName(line.mid(1, line.size() - 2)) != secNone)
-            return true;
+        check.Add(line);
+        if (check.Knows()) break;
     }
-    return empty;
+    return check.Holds();
+}
+
+void TDocumentTextCheck::Add(QStringView line)
+{
+    if (line.isEmpty()) return;
+    mEmpty = false;
+    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']' &&
+        SectionOfName(line.mid(1, line.size() - 2)) != secNone)
+        mFound = true;
 }
 
 QString NotDocumentMessage(const QString& name)
@@ -184,10 +235,13 @@ QString NotDocumentMessage(const QString& name)
 
 bool SplitKeyLine(QStringView line, QStringView& key, QStringView& value)
 {
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) return false;
+    // Keys are short: a plain loop finds the "=" sooner than a general search.
+    const qsizetype n = line.size();
+    qsizetype eq = 0;
+    while (eq < n && line[eq] != u'=') ++eq;
+    if (eq == n) return false;
     key = line.left(eq);
-    value = line.mid(eq + 1);
+    value = line.sliced(eq + 1);
     return true;
 }
 

@@ -113,6 +113,18 @@ inline constexpr QStringView KeyCurGroup = u"CurGroup";
 /** Division pattern names by ScrDivMode (0..6). */
 inline constexpr std::array<QStringView, 7> DivModeNames{u"NON", u"DVN", u"PXN", u"TRH", u"TRV", u"HXH", u"HXV"};
 
+/**
+ * Exact comparison of a key or tag with a name of the format. Inline, unlike QStringView's ==,
+ * which matters where a large document compares a million keys.
+ */
+inline bool SameName(QStringView text, QStringView name)
+{
+    if (text.size() != name.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != name[i]) return false;
+    return true;
+}
+
 /** The record tag of a fragment kind (text card for any unknown kind). */
 QStringView FragmentTag(int kind);
 /** The kind a fragment tag names: text card (1) for every unknown tag. */
@@ -155,6 +167,11 @@ QString FontSpec(const TFont& font);
  * empty last line. The views point into text.
  */
 QList<QStringView> SplitLines(const QString& text);
+/**
+ * The line of text that starts at pos, by the rule of SplitLines, and pos moved past its line
+ * break; false when pos is at the end. The view points into text.
+ */
+bool NextLine(QStringView text, qsizetype& pos, QStringView& line);
 
 /** The section a header names (the text between "[" and "]"), ignoring ASCII case; secNone for others. */
 TSection SectionOfName(QStringView name);
@@ -163,6 +180,19 @@ TSection SectionOfName(QStringView name);
  * section, or none holds anything (an empty file is an empty document).
  */
 bool IsDocumentText(const QList<QStringView>& lines);
+/** IsDocumentText over lines handed over one at a time, to be stopped once it Knows. */
+class TDocumentTextCheck {
+public:
+    void Add(QStringView line);
+    /** True once a document section has been seen: no further line can change the answer. */
+    bool Knows() const { return mFound; }
+    /** The answer for the lines added so far, taken as the whole text. */
+    bool Holds() const { return mFound || mEmpty; }
+
+private:
+    bool mEmpty = true;
+    bool mFound = false;
+};
 /** The refusal of a file that is no document: "[name]は断片ファイルではありません" and a line break. */
 QString NotDocumentMessage(const QString& name);
 

@@ -144,12 +144,12 @@ public:
     /** LoadFromFile on the decoded text of a document file; path stands for its location. */
     int LoadFromText(const QString& text, const QString& path, bool merge);
     /**
-     * The decoded text of the document file at path (empty for a path that names none), for
-     * LoadFromText. Raises EMindtesError when the file cannot be read, and with the message
-     * "[path]は断片ファイルではありません" when it holds text without any document section
-     * (an empty file is an empty document).
+     * Checks that LoadFromFile can take the file at path (a path that names no document file is
+     * an empty document), reading only up to its first section. Raises EMindtesError when the
+     * file cannot be read, and with the message "[path]は断片ファイルではありません" when it
+     * holds text without any document section (an empty file is an empty document).
      */
-    static QString ReadDocumentText(const QString& path);
+    static void CheckDocumentFile(const QString& path);
 
     // ---- Sheet painting (Fragset_paint.cpp, Fragset_divlines.cpp) ----
 

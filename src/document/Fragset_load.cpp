@@ -1,6 +1,5 @@
 #include "Fragset.h"
 
-#include "CodePage.h"
 #include "DocFileIO.h"
 #include "DocFormat.h"
 #include "Envdata.h"
@@ -15,13 +14,19 @@
 #include "Userfunc_text.h"
 #include "arwline.h"
 
+#include <QSet>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
 using namespace DocFormat;
 
 namespace {
 
 int Number(QStringView value, int def)
 {
-    return IniStrToIntDef(value.toString(), def);
+    return IniStrToIntDef(value, def);
 }
 
 // The number, default def, held to lo..hi.
@@ -83,7 +88,8 @@ public:
             if (line) LineEnds.insert(TLineEnds(line->Kind, line->FR, line->TO));
     }
 
-    void Read(const QList<QStringView>& lines);
+    /** Handles line number index of the file (from 0), in order. */
+    void Line(qsizetype index, QStringView line);
 
 private:
     TFragSet& Doc;
@@ -103,58 +109,55 @@ private:
     void OptionKey(QStringView key, QStringView value);
 };
 
-void TDocReader::Read(const QList<QStringView>& lines)
+void TDocReader::Line(qsizetype index, QStringView line)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        CheckReadFault(i);
-        const QStringView line = lines[i];
-        if (line.isEmpty()) continue;
-        if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
-            Header(line.mid(1, line.size() - 2));
-            continue;
+    CheckReadFault(index);
+    if (line.isEmpty()) return;
+    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
+        Header(line.mid(1, line.size() - 2));
+        return;
+    }
+    switch (Section) {
+    case secFragment:
+        if (line.front() == RecordStart) {
+            Frag = Doc.NewFragment(false);
+            Frag->Kind = FragmentKindOfTag(line.mid(1));
+            return;
         }
-        switch (Section) {
-        case secFragment:
-            if (line.front() == RecordStart) {
-                Frag = Doc.NewFragment(false);
-                Frag->Kind = FragmentKindOfTag(line.mid(1));
-                continue;
-            }
-            if (line.front() == RecordEnd) continue;
-            break;
-        case secConnection:
-            if (line.front() == RecordStart) {
-                const int kind = LineKindOfTag(line.mid(1));
-                Pending.Reset(kind ? kind : Pending.Kind);
-                continue;
-            }
-            if (line.front() == RecordEnd) {
-                EndLine();
-                continue;
-            }
-            break;
-        case secGroup:
-            if ((line.front() == RecordStart && line.mid(1) == TagGroup) || line.front() == RecordEnd) Slot = -1;
-            break;
-        case secGeneral:
-        case secOption: break;
-        default: continue;
+        if (line.front() == RecordEnd) return;
+        break;
+    case secConnection:
+        if (line.front() == RecordStart) {
+            const int kind = LineKindOfTag(line.mid(1));
+            Pending.Reset(kind ? kind : Pending.Kind);
+            return;
         }
+        if (line.front() == RecordEnd) {
+            EndLine();
+            return;
+        }
+        break;
+    case secGroup:
+        if ((line.front() == RecordStart && SameName(line.mid(1), TagGroup)) || line.front() == RecordEnd) Slot = -1;
+        break;
+    case secGeneral:
+    case secOption: break;
+    default: return;
+    }
 
-        QStringView key, value;
-        if (!SplitKeyLine(line, key, value)) continue;
-        value = StripQuotePair(value);
-        switch (Section) {
-        case secGeneral:
-            // No new ID may come out negative.
-            if (key == KeyMaxID && !Merge) Doc.MaxID = std::max(Number(value, 0), -1);
-            break;
-        case secFragment: FragmentKey(key, value); break;
-        case secConnection: LineKey(key, value); break;
-        case secGroup: GroupKey(key, value); break;
-        case secOption: OptionKey(key, value); break;
-        default: break;
-        }
+    QStringView key, value;
+    if (!SplitKeyLine(line, key, value)) return;
+    value = StripQuotePair(value);
+    switch (Section) {
+    case secGeneral:
+        // No new ID may come out negative.
+        if (SameName(key, KeyMaxID) && !Merge) Doc.MaxID = std::max(Number(value, 0), -1);
+        break;
+    case secFragment: FragmentKey(key, value); break;
+    case secConnection: LineKey(key, value); break;
+    case secGroup: GroupKey(key, value); break;
+    case secOption: OptionKey(key, value); break;
+    default: break;
     }
 }
 
@@ -171,38 +174,38 @@ void TDocReader::FragmentKey(QStringView key, QStringView value)
     TFragment* f = Frag;
     if (!f) return; // a key before the first record has no fragment
     const bool plate = f->Kind == fkPlate;
-    if (key == KeyID) {
+    if (SameName(key, KeyID)) {
         if (Merge) return;
         // IDs below -1 name nothing: such a fragment gets a new ID at the end.
         f->ID = std::max(Number(value, -1), -1);
         Doc.MaxID = std::max(Doc.MaxID, f->ID);
-    } else if (key == KeyText) {
+    } else if (SameName(key, KeyText)) {
         f->TX = UnquoteFragmentText(value);
-    } else if (key == KeyGroups) {
+    } else if (SameName(key, KeyGroups)) {
         f->Groups = ParseGroupList(value);
-    } else if (key == KeyLeft) {
+    } else if (SameName(key, KeyLeft)) {
         f->Rect.Offset(Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Left, 0);
-    } else if (key == KeyTop) {
+    } else if (SameName(key, KeyTop)) {
         f->Rect.Offset(0, Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top);
-    } else if (key == KeyWidth) {
+    } else if (SameName(key, KeyWidth)) {
         const int wd = Number(value, EnvData->FrgWidth);
         f->WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
-    } else if (key == KeyHeight) {
+    } else if (SameName(key, KeyHeight)) {
         const int hi = Number(value, EnvData->FrgHeight);
         f->HI = hi >= 1 && hi <= 50 ? hi : EnvData->FrgHeight;
-    } else if (key == KeyForeground) {
+    } else if (SameName(key, KeyForeground)) {
         const TColor c = Number(value, -1);
         f->FG = c != -1 ? c : plate ? EnvData->NamFrgFG : EnvData->DefFrgFG;
-    } else if (key == KeyBackground) {
+    } else if (SameName(key, KeyBackground)) {
         const TColor c = Number(value, -1);
         f->BG = c != -1 ? c : plate ? EnvData->NamFrgBG : EnvData->DefFrgBG;
-    } else if (key == KeyLink) {
+    } else if (SameName(key, KeyLink)) {
         f->LK = ExpandLinkPath(value.toString(), Path);
         f->LoadImage();
-    } else if (key == KeyCreated) {
-        f->CT = ParseTimeStamp(value.toString());
-    } else if (key == KeyModified) {
-        f->MT = ParseTimeStamp(value.toString());
+    } else if (SameName(key, KeyCreated)) {
+        f->CT = ParseTimeStamp(value);
+    } else if (SameName(key, KeyModified)) {
+        f->MT = ParseTimeStamp(value);
     }
 }
 
@@ -210,15 +213,15 @@ void TDocReader::LineKey(QStringView key, QStringView value)
 {
     TPendingLine& p = Pending;
     if (p.Kind == 0) return;
-    if (key == KeyFrom) p.FR = Number(value, -1);
-    else if (key == KeyTo) p.TO = Number(value, -1);
-    else if (key == KeyLineType) p.LT = Number(value, 1);
-    else if (key == KeyLineWidth) p.LW = Number(value, 1);
-    else if (key == KeyLineColor) p.LC = Number(value, clNone);
-    else if (key == KeyArrowType) p.AT = Number(value, 0);
-    else if (key == KeyArrowSize) p.AS = Ranged(value, 12, 0, MaxArrowSize);
-    else if (key == KeyLabel) p.TX = value.toString();
-    else if (key == KeyOpposite) p.OP = Number(value, 0) == 1;
+    if (SameName(key, KeyFrom)) p.FR = Number(value, -1);
+    else if (SameName(key, KeyTo)) p.TO = Number(value, -1);
+    else if (SameName(key, KeyLineType)) p.LT = Number(value, 1);
+    else if (SameName(key, KeyLineWidth)) p.LW = Number(value, 1);
+    else if (SameName(key, KeyLineColor)) p.LC = Number(value, clNone);
+    else if (SameName(key, KeyArrowType)) p.AT = Number(value, 0);
+    else if (SameName(key, KeyArrowSize)) p.AS = Ranged(value, 12, 0, MaxArrowSize);
+    else if (SameName(key, KeyLabel)) p.TX = value.toString();
+    else if (SameName(key, KeyOpposite)) p.OP = Number(value, 0) == 1;
 }
 
 void TDocReader::EndLine()
@@ -255,7 +258,7 @@ void TDocReader::EndLine()
 void TDocReader::GroupKey(QStringView key, QStringView value)
 {
     if (Slot == -1) {
-        if (key != KeyGroupID) return;
+        if (!SameName(key, KeyGroupID)) return;
         const int w = Number(value, -1);
         // -1 (or no ID) skips the record, above 100 writes into slot 0; below -1 names no slot.
         if (w < -1) return;
@@ -263,11 +266,11 @@ void TDocReader::GroupKey(QStringView key, QStringView value)
         return;
     }
     TGrpInf& slot = Doc.GrpInfs->Slots[static_cast<size_t>(Slot)];
-    if (key == KeyShown) slot.VS = Number(value, 1) == 1;
-    else if (key == KeyFrameColor) {
+    if (SameName(key, KeyShown)) slot.VS = Number(value, 1) == 1;
+    else if (SameName(key, KeyFrameColor)) {
         const TColor c = Number(value, -1);
         slot.FC = c == -1 ? clNone : c;
-    } else if (key == KeyFrameWidth)
+    } else if (SameName(key, KeyFrameWidth))
         slot.LW = Ranged(value, 0, 0, MaxFrameWidth);
 }
 
@@ -319,7 +322,9 @@ void FinishLoad(TFragSet& doc)
     if (doc.Owner) doc.Owner->SetColor(doc.ColBackground == clNone ? EnvData->Background : doc.ColBackground);
     doc.GrpInfs->DocFrameColor = doc.ColGrpFrame;
     doc.UpdateGroups();
-    for (int g = 1; g <= MaxGroupNo; ++g) doc.GrpInfs->UpdateBounds(g, false);
+    std::array<bool, GroupSlotCount> all;
+    all.fill(true);
+    doc.GrpInfs->UpdateBoundsOf(all, false);
     if (doc.Owner) {
         doc.Owner->VertScrollBar.SetRange(doc.ScrHeight + 20);
         doc.Owner->HorzScrollBar.SetRange(doc.ScrWidth + 20);
@@ -349,30 +354,102 @@ void CloseRead(TFragSet& doc, const QString& path, bool merge, qsizetype lineCou
     if (!merge && doc.FileName.isEmpty()) doc.FileName = path;
 }
 
-// The text of a document file; empty for a path that names no document file.
-QString ReadFileText(const QString& path)
+// The lines of a text that comes in pieces, one line at a time; a piece ends with a line break
+// (the last one may not), so no line spans two pieces.
+class TLineSource {
+public:
+    /** nextPiece puts the next piece into its argument; false when there is none. */
+    explicit TLineSource(std::function<bool(QString&)> nextPiece) : mNextPiece(std::move(nextPiece)) {}
+
+    /** The next line; the view stays valid until the next call. False at the end. */
+    bool Next(QStringView& line)
+    {
+        while (!NextLine(mPiece, mPos, line)) {
+            if (!Fetch(mPiece)) return false;
+            mPos = 0;
+        }
+        return true;
+    }
+
+    /**
+     * Whether the text holds a document (IsDocumentText), asked before the first Next: reads
+     * ahead only until a section shows, and Next reads those pieces again.
+     */
+    bool HoldsDocument()
+    {
+        if (mHolds) return *mHolds;
+        TDocumentTextCheck check;
+        QString piece;
+        while (!check.Knows() && mNextPiece(piece)) {
+            mAhead.push_back(piece);
+            qsizetype pos = 0;
+            QStringView line;
+            while (!check.Knows() && NextLine(mAhead.back(), pos, line)) check.Add(line);
+        }
+        mHolds = check.Holds();
+        return *mHolds;
+    }
+
+private:
+    bool Fetch(QString& piece)
+    {
+        if (mAhead.empty()) return mNextPiece(piece);
+        piece = std::move(mAhead.front());
+        mAhead.pop_front();
+        return true;
+    }
+
+    std::function<bool(QString&)> mNextPiece;
+    std::deque<QString> mAhead; // pieces HoldsDocument read, not yet read by Next
+    std::optional<bool> mHolds;
+    QString mPiece;
+    qsizetype mPos = 0;
+};
+
+// The lines of a document file, read and decoded a piece at a time, so that the file is never in
+// memory whole beside the document made from it; none for a path that names no document file.
+TLineSource FileLines(const QString& path, std::unique_ptr<TFileTextPieces>& file, qsizetype blockSize)
 {
-    return IsDocLink(path) ? DecodeText(ReadWholeFile(path)) : QString();
+    return TLineSource([&file, path, blockSize](QString& piece) {
+        if (!IsDocLink(path)) return false;
+        if (!file) file = std::make_unique<TFileTextPieces>(path, blockSize);
+        return file->Next(piece);
+    });
 }
 
 // Text in which none of the sections is found is some other file: it is refused before
 // anything changes, so no document is ever bound to it and no save can replace it.
-void RefuseUnlessDocument(const QList<QStringView>& lines, const QString& path)
+void RefuseUnlessDocument(TLineSource& lines, const QString& path)
 {
-    if (!IsDocumentText(lines)) throw EMindtesError(NotDocumentMessage(path));
+    if (!lines.HoldsDocument()) throw EMindtesError(NotDocumentMessage(path));
 }
 
-// Reads the text of a document file into doc: the steps shared by file and text loading.
-int ReadDocument(TFragSet& doc, const QString& path, bool merge, const QString& text)
+// Reads the lines of a document into doc: the steps shared by file and text loading.
+int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& lines)
 {
-    const QList<QStringView> lines = SplitLines(text);
     RefuseUnlessDocument(lines, path);
     PrepareRead(doc, merge);
+    qsizetype lineCount = 0;
     try {
-        if (!lines.isEmpty() && !merge) doc.Lines->FreeAll();
-        TDocReader(doc, path, merge).Read(lines);
+        std::optional<TDocReader> reader;
+        QStringView line;
+        while (lines.Next(line)) {
+            if (!reader) {
+                // A file with any line at all replaces the relation lines, before the reader
+                // notes the lines there are.
+                if (!merge) doc.Lines->FreeAll();
+                reader.emplace(doc, path, merge);
+            }
+            reader->Line(lineCount++, line);
+        }
     } catch (...) {
-        CloseRead(doc, path, merge, lines.size());
+        // Lines after the failure count as well (only whether there are two matters).
+        try {
+            QStringView line;
+            while (lineCount < 2 && lines.Next(line)) ++lineCount;
+        } catch (...) {
+        }
+        CloseRead(doc, path, merge, lineCount);
         // What was read is still put in order, so no fragment is left without an ID.
         try {
             FinishLoad(doc);
@@ -380,7 +457,7 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, const QString& 
         }
         throw;
     }
-    CloseRead(doc, path, merge, lines.size());
+    CloseRead(doc, path, merge, lineCount);
     FinishLoad(doc);
     doc.UpdateCaption();
     EnvData->ViewsDirty = true;
@@ -389,18 +466,20 @@ int ReadDocument(TFragSet& doc, const QString& path, bool merge, const QString& 
 
 } // namespace
 
-QString TFragSet::ReadDocumentText(const QString& path)
+void TFragSet::CheckDocumentFile(const QString& path)
 {
-    QString text = ReadFileText(path);
-    RefuseUnlessDocument(SplitLines(text), path);
-    return text;
+    // Small blocks: a document's first section is in its first lines.
+    std::unique_ptr<TFileTextPieces> file;
+    TLineSource lines = FileLines(path, file, 4096);
+    RefuseUnlessDocument(lines, path);
 }
 
 int TFragSet::LoadFromFile(const QString& path, bool merge)
 {
-    QString text;
+    std::unique_ptr<TFileTextPieces> file;
+    TLineSource lines = FileLines(path, file, TFileTextPieces::DefaultBlockSize);
     try {
-        text = ReadFileText(path);
+        lines.HoldsDocument();
     } catch (...) {
         // A file that cannot be read is an empty read that failed.
         PrepareRead(*this, merge);
@@ -408,10 +487,17 @@ int TFragSet::LoadFromFile(const QString& path, bool merge)
         FinishLoad(*this);
         throw;
     }
-    return ReadDocument(*this, path, merge, text);
+    return ReadDocument(*this, path, merge, lines);
 }
 
 int TFragSet::LoadFromText(const QString& text, const QString& path, bool merge)
 {
-    return ReadDocument(*this, path, merge, text);
+    bool given = false;
+    TLineSource lines([&](QString& piece) {
+        if (given) return false;
+        given = true;
+        piece = text;
+        return true;
+    });
+    return ReadDocument(*this, path, merge, lines);
 }

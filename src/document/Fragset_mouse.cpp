@@ -336,10 +336,9 @@ void TFragSet::RedrawDragLines()
                 line->Draw(&canvas, 0, fragLineColor, labelColor, line == CurLine, false);
         }
     }
-    for (int g = 1; g <= MaxGroupNo; ++g) {
-        const TGrpInf& slot = GrpInfs->Slots[static_cast<size_t>(g)];
-        if (slot.RepaintMark && !slot.Empty) GrpInfs->UpdateBounds(g, CtrlDrag);
-    }
+    std::array<bool, GroupSlotCount> moving{};
+    for (int g = 1; g <= MaxGroupNo; ++g) moving[static_cast<size_t>(g)] = marked(g) && !GrpInfs->Slots[static_cast<size_t>(g)].Empty;
+    GrpInfs->UpdateBoundsOf(moving, CtrlDrag);
     auto groupShown = [&](int g) {
         const TGrpInf& slot = GrpInfs->Slots[static_cast<size_t>(g)];
         return slot.VS || (slot.Plate && slot.Plate->Shown);

@@ -38,5 +38,5 @@ void TGraphicControl::SetVisible(bool visible)
 
 void TGraphicControl::Invalidate()
 {
-    if (mParent) mParent->Invalidate();
+    if (mParent) mParent->ControlChanged();
 }

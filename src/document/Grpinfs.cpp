@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -187,57 +188,118 @@ TColor TGrpInfs::FrameColor(int g) const
     return EnvData ? EnvData->GroupFrame : clBlack;
 }
 
+bool TGrpInfs::CountsForBounds(const TFragment& frag, int g, bool excludeSelected) const
+{
+    const TGrpInf& slot = Slots[static_cast<size_t>(g)];
+    if (excludeSelected && !slot.AllSelected && frag.Selected) return false;
+    if (!frag.Shown) return false;
+    return !(frag.Kind == fkPlate && frag.Docked);
+}
+
+void TGrpInfs::AddToBounds(TMemberBounds& b, const TFragment& frag, int g, int n) const
+{
+    const TEnvData& env = *EnvData;
+    const int lw = FrameLineWidth(g);
+    b.U = TRect::Union(b.U, frag.Rect);
+    b.W = TRect::Union(b.W, frag.WinRect);
+    // The frame keeps a margin that grows with the member's nesting depth in g, plus room for
+    // the plates of the inner groups it passes on the plate side.
+    TRect R = frag.Rect.Inflated(16 + n * (lw + 8), 16 + n * (lw + 8));
+    if (env.PlateOnGFrame) {
+        const int plateFontHeight = PlateFont ? std::abs(PlateFont->Height()) : 0;
+        const int t = plateFontHeight + 2 * env.PlateMargin - 4;
+        const int half = t / 2;
+        int s = 0;
+        bool previous = false;
+        for (int i = 0; i <= n; ++i) {
+            const TGrpInf* inner = Slot(frag.Groups[static_cast<size_t>(i)]);
+            const bool hasPlate = inner && inner->Plate;
+            s += hasPlate ? (previous ? t : half) : (previous ? half : 0);
+            previous = hasPlate;
+        }
+        if (PlateFont && PlateFont->IsVertical())
+            R.Right += s;
+        else
+            R.Top -= s;
+    }
+    b.MinLeft = std::min(b.MinLeft, R.Left);
+    b.MinTop = std::min(b.MinTop, R.Top);
+    b.MaxRight = std::max(b.MaxRight, R.Right);
+    b.MaxBottom = std::max(b.MaxBottom, R.Bottom);
+}
+
 void TGrpInfs::UpdateBounds(int g, bool excludeSelected, TRect* out)
 {
     if (!IsGroupNo(g)) return;
     if (out) *out = TRect();
-    TGrpInf& slot = Slots[static_cast<size_t>(g)];
+    const TGrpInf& slot = Slots[static_cast<size_t>(g)];
     if (slot.Empty || !EnvData) return;
-    const TEnvData& env = *EnvData;
-    TGrpFrame& frame = *slot.Frame;
-
-    const int lw = FrameLineWidth(g);
-    const bool vertical = PlateFont && PlateFont->IsVertical();
-    const int plateFontHeight = PlateFont ? std::abs(PlateFont->Height()) : 0;
-    TRect U; // members, document coordinates
-    TRect W; // members, client coordinates
-    int minLeft = 999999, minTop = 999999, maxRight = -99999, maxBottom = -99999;
-
-    // Members: the frame keeps a margin that grows with the member's nesting depth in g, plus
-    // room for the plates of the inner groups it passes on the plate side.
+    TMemberBounds bounds;
     if (Frags) {
         for (const TFragment* frag : std::as_const(*Frags)) {
             if (!frag) continue;
-            if (excludeSelected && !slot.AllSelected && frag->Selected) continue;
-            if (!frag->Shown) continue;
             const int n = frag->GroupIndex(g);
-            if (n == -1) continue;
-            if (frag->Kind == fkPlate && frag->Docked) continue;
-            U = TRect::Union(U, frag->Rect);
-            W = TRect::Union(W, frag->WinRect);
-            TRect R = frag->Rect.Inflated(16 + n * (lw + 8), 16 + n * (lw + 8));
-            if (env.PlateOnGFrame) {
-                const int t = plateFontHeight + 2 * env.PlateMargin - 4;
-                const int half = t / 2;
-                int s = 0;
-                bool previous = false;
-                for (int i = 0; i <= n; ++i) {
-                    const TGrpInf* inner = Slot(frag->Groups[static_cast<size_t>(i)]);
-                    const bool hasPlate = inner && inner->Plate;
-                    s += hasPlate ? (previous ? t : half) : (previous ? half : 0);
-                    previous = hasPlate;
-                }
-                if (vertical)
-                    R.Right += s;
-                else
-                    R.Top -= s;
-            }
-            minLeft = std::min(minLeft, R.Left);
-            minTop = std::min(minTop, R.Top);
-            maxRight = std::max(maxRight, R.Right);
-            maxBottom = std::max(maxBottom, R.Bottom);
+            if (n != -1 && CountsForBounds(*frag, g, excludeSelected)) AddToBounds(bounds, *frag, g, n);
         }
     }
+    FinishBounds(g, bounds, out);
+}
+
+TGrpInfs::TBoundsPass TGrpInfs::GatherBounds(const std::array<bool, GroupSlotCount>& groups, bool excludeSelected) const
+{
+    TBoundsPass pass;
+    if (!Frags || !EnvData) return pass;
+    // The groups' own plates are added group by group (AddPlatesToBounds): updating a frame
+    // docks or erases its plate, which the frames of the groups after it then see.
+    for (int g = 1; g <= MaxGroupNo; ++g)
+        if (TFragment* plate = Slots[static_cast<size_t>(g)].Plate) pass.Plates.push_back(plate);
+    std::sort(pass.Plates.begin(), pass.Plates.end(), std::less<>());
+    pass.Plates.erase(std::unique(pass.Plates.begin(), pass.Plates.end()), pass.Plates.end());
+
+    for (const TFragment* frag : std::as_const(*Frags)) {
+        if (!frag || std::binary_search(pass.Plates.begin(), pass.Plates.end(), frag, std::less<>())) continue;
+        for (int n = 0; n < static_cast<int>(frag->Groups.size()); ++n) {
+            const int g = frag->Groups[static_cast<size_t>(n)];
+            if (g == -1) break;
+            if (!IsGroupNo(g) || !groups[static_cast<size_t>(g)] || Slots[static_cast<size_t>(g)].Empty) continue;
+            // The first place of g in the list counts, as GroupIndex gives it.
+            if (frag->GroupIndex(g) != n || !CountsForBounds(*frag, g, excludeSelected)) continue;
+            AddToBounds(pass.Bounds[static_cast<size_t>(g)], *frag, g, n);
+        }
+    }
+    return pass;
+}
+
+void TGrpInfs::FinishPassBounds(TBoundsPass& pass, int g, bool excludeSelected, TRect* out)
+{
+    if (out) *out = TRect();
+    const TGrpInf& slot = Slots[static_cast<size_t>(g)];
+    if (slot.Empty || !EnvData) return;
+    TMemberBounds& bounds = pass.Bounds[static_cast<size_t>(g)];
+    for (const TFragment* plate : pass.Plates) {
+        const int n = plate->GroupIndex(g);
+        if (n != -1 && CountsForBounds(*plate, g, excludeSelected)) AddToBounds(bounds, *plate, g, n);
+    }
+    FinishBounds(g, bounds, out);
+}
+
+void TGrpInfs::UpdateBoundsOf(const std::array<bool, GroupSlotCount>& groups, bool excludeSelected)
+{
+    TBoundsPass pass = GatherBounds(groups, excludeSelected);
+    for (int g = 1; g <= MaxGroupNo; ++g)
+        if (groups[static_cast<size_t>(g)]) FinishPassBounds(pass, g, excludeSelected, nullptr);
+}
+
+void TGrpInfs::FinishBounds(int g, TMemberBounds& bounds, TRect* out)
+{
+    const TEnvData& env = *EnvData;
+    TGrpInf& slot = Slots[static_cast<size_t>(g)];
+    TGrpFrame& frame = *slot.Frame;
+    const bool vertical = PlateFont && PlateFont->IsVertical();
+    const int plateFontHeight = PlateFont ? std::abs(PlateFont->Height()) : 0;
+    TRect& U = bounds.U; // members, document coordinates
+    TRect& W = bounds.W; // members, client coordinates
+    const int minLeft = bounds.MinLeft, minTop = bounds.MinTop, maxRight = bounds.MaxRight, maxBottom = bounds.MaxBottom;
 
     TFragment* plate = slot.Plate;
     const bool plateShown = plate && plate->Shown;
@@ -324,6 +386,9 @@ void TGrpInfs::UpdateFrames(bool excludeSelected)
 {
     if (!EnvData) return;
     const TEnvData& env = *EnvData;
+    std::array<bool, GroupSlotCount> all;
+    all.fill(true);
+    TBoundsPass pass = GatherBounds(all, excludeSelected);
     for (int g = 1; g <= MaxGroupNo; ++g) {
         TGrpInf& slot = Slots[static_cast<size_t>(g)];
         TGrpFrame& frame = *slot.Frame;
@@ -342,7 +407,7 @@ void TGrpInfs::UpdateFrames(bool excludeSelected)
             visible = !env.NoNpHideGfrm && !slot.Empty;
         }
         frame.SetVisible(visible);
-        UpdateBounds(g, excludeSelected, &slot.MembersRect);
+        FinishPassBounds(pass, g, excludeSelected, &slot.MembersRect);
     }
 }
 

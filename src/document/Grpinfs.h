@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <utility>
+#include <vector>
 
 class TCanvas;
 class TFont;
@@ -94,6 +95,8 @@ public:
     TFragment* GetGroupName(int g, QString* name = nullptr) const;
     /** Recomputes the frame of g (1..100); out receives the members rect. */
     void UpdateBounds(int g, bool excludeSelected, TRect* out = nullptr);
+    /** UpdateBounds (without out) of every group 1..100 set in groups, in number order, in one pass over the fragments. */
+    void UpdateBoundsOf(const std::array<bool, GroupSlotCount>& groups, bool excludeSelected);
     /** Pen, plate, visibility and bounds of every frame 1..100. */
     void UpdateFrames(bool excludeSelected);
     /** Invalidates the frames that need it (all, image-behind mode, or marked). */
@@ -119,4 +122,26 @@ public:
 private:
     /** Width of text in the plate font, measured on the owner canvas (or a scratch one). */
     int PlateTextWidth(const QString& text) const;
+
+    /** The members of one group as UpdateBounds gathers them, document and client coordinates. */
+    struct TMemberBounds {
+        TRect U, W;                           // union of the members' rects, window rects
+        int MinLeft = 999999, MinTop = 999999; // extremes of the members' rects grown by their margins
+        int MaxRight = -99999, MaxBottom = -99999;
+    };
+    /** Members of many groups gathered in one pass; the groups' own plates apart (borrowed, sorted). */
+    struct TBoundsPass {
+        std::array<TMemberBounds, GroupSlotCount> Bounds;
+        std::vector<TFragment*> Plates;
+    };
+    /** Whether frag, a member of g, counts for g's frame. */
+    bool CountsForBounds(const TFragment& frag, int g, bool excludeSelected) const;
+    /** Adds frag, at place n of its membership list in g, to g's bounds. */
+    void AddToBounds(TMemberBounds& bounds, const TFragment& frag, int g, int n) const;
+    /** The members of the groups set in groups, except the groups' own plates. */
+    TBoundsPass GatherBounds(const std::array<bool, GroupSlotCount>& groups, bool excludeSelected) const;
+    /** UpdateBounds of g from the pass, its plates added now. */
+    void FinishPassBounds(TBoundsPass& pass, int g, bool excludeSelected, TRect* out);
+    /** The frame of g from its gathered members (steps after the members of UpdateBounds). */
+    void FinishBounds(int g, TMemberBounds& bounds, TRect* out);
 };

@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -162,7 +163,10 @@ void TSheetWindow::Repaint()
     mStale = false;
     mCanvas->Flush();
     mBuffer.fill(ToQColor(ColorToRGB(mColor)));
-    RefreshBuffer();
+    {
+        const QScopedValueRollback<bool> refreshing(mRefreshingBuffer, true);
+        RefreshBuffer();
+    }
     PaintGraphicControls();
     mCanvas->TakeDirtyRect(); // the whole viewport is updated below
     viewport()->update();
@@ -272,4 +276,12 @@ void TSheetWindow::AddControl(TGraphicControl* control)
 void TSheetWindow::RemoveControl(TGraphicControl* control)
 {
     std::erase(mControls, control);
+}
+
+void TSheetWindow::ControlChanged()
+{
+    // The sheet painting places the group frames; the buffer was erased before it and the
+    // controls are painted after it, so their changes need no second repaint.
+    if (mRefreshingBuffer) return;
+    Invalidate();
 }

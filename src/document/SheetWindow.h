@@ -140,6 +140,8 @@ private:
     friend class TGraphicControl;
     void AddControl(TGraphicControl* control);
     void RemoveControl(TGraphicControl* control);
+    /** A control changed (shown, hidden, moved): the sheet is painted again with it. */
+    void ControlChanged();
     void ResizeBuffer(const QSize& size);
     void ShiftBuffer(int dx, int dy);
     void RunQueuedRefresh();
@@ -149,4 +151,6 @@ private:
     std::function<void()> mSheetPainter;
     bool mStale = true;
     bool mRefreshQueued = false;
+    // True while Repaint runs RefreshBuffer: the controls are painted right after it, as they are then.
+    bool mRefreshingBuffer = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LazyFlag.h"
+#include "RefreshFlag.h"
 #include "TBitmap.h"
 #include "Userfunc_ui.h"
 #include "TColor.h"
@@ -183,7 +185,8 @@ public:
     /** Re-entrancy guard: views and timers do nothing while above 0; 1 until the main window first shows. */
     std::int32_t BusyCount = 1;
     /** Refresh requests for the main window's timer: all views, or only the fragment list. */
-    bool ViewsDirty = false, ListDirty = false;
+    TRefreshFlag ViewsDirty = false;
+    bool ListDirty = false;
 
     /** Raw lines of section Associate: extension "=" program. */
     QStringList AssocList;
@@ -193,7 +196,8 @@ public:
     /** Search terms (at most 40 loaded and saved) and recent files, newest first (20 saved). */
     QStringList FindHistory, FileHistory;
 
-    bool HasPrinter = false;
+    /** At least one printer is installed; the shell sets the probe, which asks at the first reading. */
+    TLazyFlag HasPrinter = false;
     /** The 16 x 16 mark drawn on fragments that carry a link. */
     TBitmap LinkMarkBitmap;
     /** Icons of link targets by extension, and by path for targets that carry their own icon. */

@@ -252,17 +252,26 @@ void GetFileList(const QString& folder, const QString& mask, QStringList& list, 
     }
 }
 
-TDateTime ParseTimeStamp(const QString& text)
+TDateTime ParseTimeStamp(QStringView text)
 {
     // The clock is read only when needed: it costs a time-zone lookup, and documents hold many stamps.
     TDateTime value = 0;
     return TryParseTimeStamp(text, value) ? value : Now();
 }
 
-bool TryParseTimeStamp(const QString& text, TDateTime& value)
+bool TryParseTimeStamp(QStringView text, TDateTime& value)
 {
     if (text.size() < 19) return false;
-    const auto field = [&text](int pos, int len) { return IniStrToIntDef(text.mid(pos - 1, len), 0); };
+    const auto field = [text](int pos, int len) {
+        const QStringView digits = text.mid(pos - 1, len);
+        // Plain digits, as stamps are written, are read on the spot; anything else as an integer text.
+        int v = 0;
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9') return IniStrToIntDef(digits, 0);
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        return v;
+    };
     const int year = field(1, 4), month = field(6, 2), day = field(9, 2);
     if (year == 0 || month == 0 || day == 0) return false;
     TDateTime date = 0, time = 0;
@@ -273,7 +282,7 @@ bool TryParseTimeStamp(const QString& text, TDateTime& value)
     return true;
 }
 
-bool TryParseIniInteger(const QString& text, std::int32_t& value)
+bool TryParseIniInteger(QStringView text, std::int32_t& value)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -297,12 +306,14 @@ bool TryParseIniInteger(const QString& text, std::int32_t& value)
     std::uint64_t v = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        int digit;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        else return false;
-        v = v * base + digit;
+        unsigned digit = unsigned(c) - u'0';
+        if (digit > 9) {
+            // Hexadecimal letters in either case ("A" | 0x20 is "a").
+            const char16_t lower = c | 0x20;
+            if (base != 16 || lower < u'a' || lower > u'f') return false;
+            digit = unsigned(lower) - u'a' + 10;
+        }
+        v = v * static_cast<unsigned>(base) + digit;
         if (v > limit) return false;
     }
     std::int64_t signedValue = base == 16 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v))
@@ -312,7 +323,7 @@ bool TryParseIniInteger(const QString& text, std::int32_t& value)
     return true;
 }
 
-std::int32_t IniStrToIntDef(const QString& text, std::int32_t def)
+std::int32_t IniStrToIntDef(QStringView text, std::int32_t def)
 {
     std::int32_t v = 0;
     return TryParseIniInteger(text, v) ? v : def;

@@ -43,15 +43,15 @@ QStringList SplitArgs(const QString& text);
  */
 void GetFileList(const QString& folder, const QString& mask, QStringList& list, bool withSubfolders);
 /** Reads "yyyy/mm/dd hh:nn:ss" by character positions; a short or invalid stamp gives Now(). */
-TDateTime ParseTimeStamp(const QString& text);
+TDateTime ParseTimeStamp(QStringView text);
 /** ParseTimeStamp that reports a short or invalid stamp: false, value untouched. */
-bool TryParseTimeStamp(const QString& text, TDateTime& value);
+bool TryParseTimeStamp(QStringView text, TDateTime& value);
 
 /**
  * The integer syntax of the settings file and of documents: leading blanks, an optional sign,
  * then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X"; nothing may
  * follow. Any other text, or a value outside 32 bits, gives false.
  */
-bool TryParseIniInteger(const QString& text, std::int32_t& value);
+bool TryParseIniInteger(QStringView text, std::int32_t& value);
 /** TryParseIniInteger with a default for text that does not parse. */
-std::int32_t IniStrToIntDef(const QString& text, std::int32_t def);
+std::int32_t IniStrToIntDef(QStringView text, std::int32_t def);

@@ -44,6 +44,15 @@ bool IsDamagedText(const QByteArray& bytes, const QString& text)
     return text.contains(QChar(0xFFFD));
 }
 
+/** True when the file at path exists and holds exactly bytes. */
+bool FileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size()) return false;
+    const QByteArray held = file.readAll();
+    return file.error() == QFileDevice::NoError && held == bytes;
+}
+
 } // namespace
 
 TIniStore::TIniStore(const QString& fileName) : mFileName(fileName) { Load(); }
@@ -240,6 +249,11 @@ bool TIniStore::UpdateFile()
     if (!mModified) return true;
     if (mReadFailed) return false;
     const QByteArray bytes = EncodeUtf8WithBom(BuildText());
+    // Lines written again as they were leave the file as it is: it is not written anew.
+    if (FileHolds(mFileName, bytes)) {
+        mModified = false;
+        return true;
+    }
     const bool ok = WriteFileAtomically(mFileName, bytes);
     if (ok) mModified = false;
     return ok;

@@ -54,7 +54,7 @@ public:
 
     /**
      * Writes the whole file when something changed, through a temporary file that replaces the
-     * old one only when complete. False when writing failed (the store stays modified) or when
+     * old one only when complete; a file that already holds exactly that text is left alone. False when writing failed (the store stays modified) or when
      * the file could not be read at creation, so that a file we could not understand is never
      * replaced by our defaults.
      */

@@ -95,7 +95,7 @@ size_t UnitsOfCharacter(const char* p, size_t bytesLeft)
  * inside a run of kanji does not turn the rest of the run into ASCII. Decoding writes U+FFFD;
  * encoding passes "?" through the converter, which first shifts a stateful target back to ASCII.
  */
-QByteArray Convert(const QByteArray& in, TextEncoding codePage, bool decode)
+QByteArray Convert(QByteArrayView in, TextEncoding codePage, bool decode)
 {
     static const QByteArray decodeReplacement("\xFD\xFF", 2), encodeReplacement("?\0", 2);
     const QByteArray& replacement = decode ? decodeReplacement : encodeReplacement;
@@ -126,15 +126,29 @@ bool HasByteOrderMark(const QByteArray& b)
     return b.startsWith("\xEF\xBB\xBF") || b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
 }
 
-QString DecodeText(const QByteArray& bytes)
+TextEncoding EncodingOfText(QByteArrayView bytes, qsizetype& markLength)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return DecodeWith(bytes.mid(3), TextEncoding::Utf8);
-    if (bytes.startsWith("\xFF\xFE")) return DecodeWith(bytes.mid(2), TextEncoding::Utf16LE);
-    if (bytes.startsWith("\xFE\xFF")) return DecodeWith(bytes.mid(2), TextEncoding::Utf16BE);
-    return DecodeWith(bytes, TextEncoding::CP932);
+    markLength = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        markLength = 3;
+        return TextEncoding::Utf8;
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        markLength = 2;
+        return bytes.front() == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+    }
+    return TextEncoding::CP932;
 }
 
-QString DecodeWith(const QByteArray& bytes, TextEncoding encoding)
+QString DecodeText(QByteArrayView bytes)
+{
+    qsizetype mark = 0;
+    const TextEncoding encoding = EncodingOfText(bytes, mark);
+    // A view past the mark: the bytes are not copied.
+    return DecodeWith(bytes.sliced(mark), encoding);
+}
+
+QString DecodeWith(QByteArrayView bytes, TextEncoding encoding)
 {
     // Every character is kept, a U+FEFF at the start too: DecodeText has already taken the one
     // byte-order mark, and a second one is text that must come back when the file is written.

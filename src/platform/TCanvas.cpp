@@ -90,8 +90,9 @@ void TCanvas::SetDevice(QPaintDevice* device)
 {
     Flush();
     mDevice = device;
-    mMetrics.reset();
-    mFontValid = false;
+    // Metrics belong to a device.
+    mFonts.clear();
+    mFont = nullptr;
     mBounds = TRect(-kHuge, -kHuge, kHuge, kHuge);
     if (device && (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap ||
                    device->devType() == QInternal::Widget))
@@ -207,26 +208,34 @@ void TCanvas::UsePenMode()
 
 void TCanvas::UseCopyMode(QPainter::CompositionMode mode) { SetComposition(mode); }
 
-const QFont& TCanvas::CurrentQFont()
+TCanvas::TFontCache& TCanvas::CurrentFontCache()
 {
-    if (!mFontValid || !SameFontKey(mFontKey, Font)) {
-        mFontKey = Font;
-        mQFont = Font.ToQFont();
-        mMetrics.reset();
-        mFontHeld = false;
-        mFontValid = true;
+    if (mFont && SameFontKey(mFont->Key, Font)) return *mFont;
+    mFontHeld = false;
+    for (const auto& cache : mFonts) {
+        if (SameFontKey(cache->Key, Font)) {
+            mFont = cache.get();
+            return *mFont;
+        }
     }
-    return mQFont;
+    // A canvas draws with a handful of fonts; one that goes through many starts over.
+    constexpr size_t MaxFonts = 16;
+    if (mFonts.size() >= MaxFonts) mFonts.clear();
+    auto cache = std::make_unique<TFontCache>();
+    cache->Key = Font;
+    cache->Font = Font.ToQFont();
+    mFont = cache.get();
+    mFonts.push_back(std::move(cache));
+    return *mFont;
 }
+
+const QFont& TCanvas::CurrentQFont() { return CurrentFontCache().Font; }
 
 const QFontMetrics& TCanvas::Metrics()
 {
-    CurrentQFont();
-    if (!mMetrics) {
-        mMetrics.emplace(mDevice ? QFontMetrics(mQFont, mDevice) : QFontMetrics(mQFont));
-        mWidths.clear();
-    }
-    return *mMetrics;
+    TFontCache& cache = CurrentFontCache();
+    if (!cache.Metrics) cache.Metrics.emplace(mDevice ? QFontMetrics(cache.Font, mDevice) : QFontMetrics(cache.Font));
+    return *cache.Metrics;
 }
 
 void TCanvas::UseFont()
@@ -584,10 +593,11 @@ int TCanvas::TextWidth(const QString& text)
 {
     if (text.isEmpty()) return 0;
     const QFontMetrics& fm = Metrics();
-    if (const auto it = mWidths.constFind(text); it != mWidths.constEnd()) return *it;
-    if (mWidths.size() >= 8192) mWidths.clear();
+    QHash<QString, int>& widths = mFont->Widths;
+    if (const auto it = widths.constFind(text); it != widths.constEnd()) return *it;
+    if (widths.size() >= 8192) widths.clear();
     const int w = fm.horizontalAdvance(text);
-    mWidths.insert(text, w);
+    widths.insert(text, w);
     return w;
 }
 
@@ -603,7 +613,7 @@ int TCanvas::FontDescent() { return Metrics().descent(); }
 int TCanvas::FontInternalLeading()
 {
     const QFontMetrics& fm = Metrics();
-    return std::max(0, fm.ascent() + fm.descent() - mQFont.pixelSize());
+    return std::max(0, fm.ascent() + fm.descent() - mFont->Font.pixelSize());
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)

@@ -185,16 +185,21 @@ private:
     BrushUse mBrushUse = BrushUse::Unknown;
     TBrush mBrushHeld;
     std::optional<QPainter::CompositionMode> mModeHeld;
-    bool mFontHeld = false;   // the painter holds mQFont
+    bool mFontHeld = false;   // the painter holds the current font's QFont
 
-    // The QFont and metrics of Font, rebuilt when Font's face, height or style changes.
-    TFont mFontKey;
-    bool mFontValid = false;
-    QFont mQFont;
-    std::optional<QFontMetrics> mMetrics;
-    // Text widths of the current font: layout code measures the same words and characters over
-    // and over, and shaping costs microseconds. Emptied with the metrics and when it grows large.
-    QHash<QString, int> mWidths;
+    // The QFont, metrics and measured text widths of one font. Layout code measures the same
+    // words and characters over and over, and shaping costs microseconds.
+    struct TFontCache {
+        TFont Key;                           // face, height and style it stands for
+        QFont Font;
+        std::optional<QFontMetrics> Metrics; // made at the first measurement
+        QHash<QString, int> Widths;          // emptied when it grows large
+    };
+    // One cache per font drawn with (text cards and name plates take turns on one canvas), so
+    // switching fonts keeps what was measured; all emptied when the device changes.
+    std::vector<std::unique_ptr<TFontCache>> mFonts;
+    TFontCache* mFont = nullptr; // the cache of Font, once CurrentQFont has found it
+    TFontCache& CurrentFontCache();
 
     // The last transparent picture, so a picture drawn again per refresh is masked once.
     qint64 mMaskedKey = 0;

@@ -136,9 +136,23 @@ void TMDIChild::RefreshBuffer()
 void TMDIChild::FormPaint()
 {
     TBusyScope busy;
+    if (EnvData) DrawnAtRaise = EnvData->ViewsDirty.Raises();
     // The document installs its sheet painter (Refresh without reloading pictures) on the
     // window it is made for; the base runs it on the freshly erased buffer.
     if (FragSet) TSheetWindow::RefreshBuffer();
+}
+
+void TMDIChild::RefreshSheet(bool onlyWhenChanged)
+{
+    if (!FragSet) return;
+    // Painting over a buffer that is about to be repainted whole would only be done twice.
+    if (BufferStale()) {
+        Repaint();
+        return;
+    }
+    if (onlyWhenChanged && EnvData && DrawnAtRaise == EnvData->ViewsDirty.Raises()) return;
+    if (EnvData) DrawnAtRaise = EnvData->ViewsDirty.Raises();
+    FragSet->Refresh(false);
 }
 
 void TMDIChild::resizeEvent(QResizeEvent* event)
@@ -158,7 +172,8 @@ void TMDIChild::FormActivate()
     mActive = true;
     if (Host().TakeFocus) Host().TakeFocus();
     SetWindowCursor(ToolCursorId(CurrentTool()));
-    if (EnvData) EnvData->ViewsDirty = true; // the next refresh tick shows this document's views
+    // The next refresh tick shows this document's views; its sheet is as it was.
+    if (EnvData) EnvData->ViewsDirty.RaiseForSideViews();
     ScrollTimer->start();
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QSessionManager;
@@ -122,6 +123,13 @@ public:
     /** Closes the window (its QMdiSubWindow, when it sits in one); false when it stays open. */
     bool CloseWindow();
 
+    /**
+     * Draws the document's sheet now (TFragSet::Refresh without reloading pictures); a buffer
+     * waiting for its repaint is repainted whole instead. onlyWhenChanged: nothing is drawn when
+     * the whole sheet was drawn after the last raise of ViewsDirty and nothing invalidated it since.
+     */
+    void RefreshSheet(bool onlyWhenChanged);
+
     /** Scrolls the sheet by dx, dy pixels (clamped by the scroll bars), keeping marks in place. */
     void ScrollBy(int dx, int dy);
     /** The auto-scroll tick: scrolls while fragments are dragged and the pointer is outside. */
@@ -179,6 +187,7 @@ public:
     TRect BandRect;              // the rubber band as last drawn, client coordinates
     TCanvasPopup CanvasPopup = TCanvasPopup::Edit; // opened by the next right-button release
     int WinCursor = 0;           // number of the window cursor (ScreenCursor), 0 the arrow
+    std::uint64_t DrawnAtRaise = ~std::uint64_t(0); // ViewsDirty's raise count when the sheet was last drawn whole; none yet
 
 protected:
     void RefreshBuffer() override;

@@ -8,6 +8,7 @@
 #include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
+#include "LazyIconStyle.h"
 #include "MainHooks.h"
 #include "MapView.h"
 #include "MessageBoxes.h"
@@ -36,7 +37,12 @@
 #include <QToolButton>
 #include <QWindow>
 
-QString ImageExtList;
+const QString& ImageExtList()
+{
+    // Built at the first use: listing the decoders reads the MIME database.
+    static const QString list = QStringLiteral(".bmp.jpg.jpeg.jpe.png.gif.tif.wdp.hdp") + GetWicExtensions();
+    return list;
+}
 QPointer<TMapViewer> MapViewer;
 QPointer<TFragGrid> FragGrid;
 
@@ -51,6 +57,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     setObjectName(QStringLiteral("TMindtesMainForm"));
     setWindowTitle(QStringLiteral("Mindtessel2"));
     resize(792, 551);
+    TLazyIconStyle::Install(); // before the menu bar, the tool bars and the docks ask for their icons
     CreateActions(); // with the main menu
     CreateToolBars();
     CreateDockAndStatusBar();
@@ -102,17 +109,17 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     IniStore = new TIniStore(DefaultIniPath(args));
     EnvData = new TEnvData(this);
     CutBuffer = new TFragBuf;
-    ImageExtList = QStringLiteral(".bmp.jpg.jpeg.jpe.png.gif.tif.wdp.hdp") + GetWicExtensions();
 
     // A form of the program became active: the views follow the document shown there.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] {
-            if (EnvData && EnvData->BusyCount <= 0 && Timer1->isActive()) RunGuarded([this] { RefreshViews(); });
+            if (EnvData && EnvData->BusyCount <= 0 && Timer1->isActive()) RunGuarded([this] { RefreshViews(true); });
         });
         connect(app, &QGuiApplication::commitDataRequest, this, &TMindtesMainForm::QueryEndSession);
         app->installEventFilter(this);
     }
-    EnvData->HasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty();
+    // Asked at the first reading: listing the printers goes to the print server, which may be slow.
+    EnvData->HasPrinter.SetProbe([] { return !QPrinterInfo::availablePrinterNames().isEmpty(); });
 
     mHooks = std::make_unique<TMainDocHooks>(this);
     InstallCanvasHost();

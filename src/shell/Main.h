@@ -42,7 +42,7 @@ inline constexpr int MaxDocWindows = 40;
 inline const QString UntitledName = QStringLiteral("無題");
 
 /** The image extension list: one dot-separated string of the extensions the program decodes. */
-extern QString ImageExtList;
+const QString& ImageExtList();
 /**
  * The tool windows' form variables (not owned; null until made, and again once they are gone).
  * The search window's variable FindExForm is in FindEx.h.
@@ -141,8 +141,12 @@ public:
     /** The open document windows in creation order. */
     QList<TMDIChild*> DocWindows() const;
 
-    /** The immediate refresh of the active sheet and the side views; nothing while Timer1 is off. */
-    void RefreshViews();
+    /**
+     * The immediate refresh of the active sheet and the side views; nothing while Timer1 is off.
+     * sheetOnlyWhenChanged (the timer and window activation): the sheet is not drawn again when
+     * nothing was changed since it was last drawn whole (TMDIChild::RefreshSheet).
+     */
+    void RefreshViews(bool sheetOnlyWhenChanged = false);
     /** The 250 ms deferred refresh: acts on ViewsDirty / ListDirty when idle and active. */
     void Timer1Timer();
     /** The deferred-refresh timer; runs from the end of the first showing to shut-down. */

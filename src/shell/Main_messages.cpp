@@ -49,7 +49,7 @@ bool IsDroppedImage(const QString& path)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return false;
     const QString ext = name.mid(dot);
-    return (SpiManager && SpiManager->IsSupportedExt(ext)) || ExtInList(ext, QStringLiteral(".wmf.emf") + ImageExtList);
+    return (SpiManager && SpiManager->IsSupportedExt(ext)) || ExtInList(ext, QStringLiteral(".wmf.emf") + ImageExtList());
 }
 
 } // namespace
@@ -144,18 +144,18 @@ void TMindtesMainForm::Timer1Timer()
     // A flag set while another program is in front waits until this one is active again.
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
     if (EnvData->ViewsDirty) {
-        RefreshViews();
+        RefreshViews(true);
         EnvData->ViewsDirty = EnvData->ListDirty = false;
     } else if (EnvData->ListDirty) {
         DocHooks().RefreshFragList(false);
     }
 }
 
-void TMindtesMainForm::RefreshViews()
+void TMindtesMainForm::RefreshViews(bool sheetOnlyWhenChanged)
 {
     if (!Timer1->isActive()) return;
     if (TMDIChild* child = ActiveChild(); child && child->FragSet) {
-        child->FragSet->Refresh(false);
+        child->RefreshSheet(sheetOnlyWhenChanged);
         child->FragSet->GrpInfs->RepaintChanged(false);
     }
     DocHooks().RefreshGroupList();

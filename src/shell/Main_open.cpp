@@ -157,12 +157,11 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
     // The document keeps an absolute name, so saving and relative links do not depend on the
     // current folder.
     const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
-    // The file is read before a window is made for it: a file that cannot be read or holds no
+    // The file is checked before a window is made for it: a file that cannot be read or holds no
     // document leaves the windows as they are (a window made and taken away again would leave
     // the others restored from maximised).
-    QString text;
     try {
-        text = TFragSet::ReadDocumentText(path);
+        TFragSet::CheckDocumentFile(path);
     } catch (const EMindtesError& error) {
         // A file without any document section is refused like a file of another type.
         if (error.Message() == DocFormat::NotDocumentMessage(path))
@@ -174,7 +173,7 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
     TMDIChild* child = NewDocWindow(path);
     TFragSet* doc = child->FragSet;
     try {
-        doc->LoadFromText(text, path, false);
+        doc->LoadFromFile(path, false);
     } catch (...) {
         // A document read part-way must not stay bound to its file, where a save would replace
         // the whole file with the part: the window goes without any question.

@@ -59,6 +59,12 @@ TEST(DocFormat, GroupListsStayCompact)
         {u"1,2,3,4,5,6,7", {1, 2, 3, 4, 5, 6}},
         {u"200", {0, -1, -1, -1, -1, -1}},
         {u"0x0a,$0b", {10, 11, -1, -1, -1, -1}},
+        // Quoted fields, empty fields and a seventh field read as CSV reads them.
+        {u"\"4\",\"5,6\",7", {4, 7, -1, -1, -1, -1}},
+        {u"\"2\"\"\",3", {3, -1, -1, -1, -1, -1}},
+        {u",2,,3,", {2, 3, -1, -1, -1, -1}},
+        {u" 8, 9 ", {8, -1, -1, -1, -1, -1}},
+        {u"1,2,3,4,5,6,9", {1, 2, 3, 4, 5, 6}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseGroupList(QStringView(c.value)), c.groups) << QString::fromUtf16(c.value).toStdString();
     EXPECT_EQ(FormatGroupList({0, -1, -1, -1, -1, -1}), QStringLiteral("0"));

@@ -325,6 +325,28 @@ TEST_F(DocReaderTest, PathThatIsNoDocumentGivesAnEmptyDocument)
     EXPECT_EQ(NewDoc()->LoadFromFile(txt, false), 0);
 }
 
+TEST_F(DocReaderTest, ReadingAgainReplacesTheRelationLinesWithTheFilesOwn)
+{
+    // The lines held before are gone before the file's are read: one like them is no duplicate.
+    auto doc = NewDoc();
+    DocBuilder build(*doc);
+    build.Card(0, 0);
+    build.Card(100, 0);
+    build.Line(lkFragFrag, 0, 1);
+    const QString path = Path(QStringLiteral("lines.MTD"));
+    ASSERT_TRUE(doc->SaveToFile(path, false));
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile);
+        if (fromFile)
+            doc->LoadFromFile(path, false);
+        else
+            doc->LoadFromText(DecodeText(ReadBytes(path)), path, false);
+        ASSERT_EQ(doc->Lines->size(), 1);
+        EXPECT_EQ(doc->Lines->at(0)->FR, 0);
+        EXPECT_EQ(doc->Lines->at(0)->TO, 1);
+    }
+}
+
 TEST_F(DocReaderTest, MergeAddsFragmentsWithNewIdsAndTakesOptions)
 {
     auto doc = NewDoc();

@@ -516,6 +516,66 @@ TEST_F(GroupTest, ScaleMembersMovesGroupsAsBlocks)
     EXPECT_EQ(a->Rect.Top, 25);
 }
 
+TEST_F(GroupTest, OnePassOverTheFragmentsGivesEveryGroupItsOwnBounds)
+{
+    EnvData->PlateOnGFrame = true;
+    // Nested groups with plates inside outer groups, a list naming a group twice, a hidden and a
+    // selected member, and a group whose members are all selected.
+    Plate(4, {2}, QStringLiteral("inner"), 500, 40);
+    Plate(2, {}, QStringLiteral("outer"), 10, 10);
+    Card(100, 100, {4, 2});
+    Card(300, 220, {2, 6});
+    Card(420, 80, {6, 6, 9});
+    Card(60, 400, {9})->Selected = true;
+    Card(700, 700, {9})->Shown = false;
+    Card(250, 260, {11})->Selected = true;
+    Table->Recount();
+    Table->Slots[11].AllSelected = true;
+    for (const bool excludeSelected : {false, true}) {
+        SCOPED_TRACE(excludeSelected);
+        std::array<TRect, GroupSlotCount> single, label;
+        for (int g = 1; g <= MaxGroupNo; ++g) {
+            Table->UpdateBounds(g, excludeSelected);
+            single[static_cast<size_t>(g)] = SlotOf(*Table, g).FrameRect;
+            label[static_cast<size_t>(g)] = SlotOf(*Table, g).Frame->LabelRect;
+        }
+        std::array<bool, GroupSlotCount> all;
+        all.fill(true);
+        for (int g = 1; g <= MaxGroupNo; ++g) Table->Slots[static_cast<size_t>(g)].FrameRect = TRect();
+        Table->UpdateBoundsOf(all, excludeSelected);
+        for (int g = 1; g <= MaxGroupNo; ++g) {
+            EXPECT_EQ(SlotOf(*Table, g).FrameRect, single[static_cast<size_t>(g)]) << g;
+            EXPECT_EQ(SlotOf(*Table, g).Frame->LabelRect, label[static_cast<size_t>(g)]) << g;
+        }
+        // Only the groups asked for are updated.
+        std::array<bool, GroupSlotCount> some{};
+        some[6] = true;
+        Table->Slots[2].FrameRect = Table->Slots[6].FrameRect = TRect();
+        Table->UpdateBoundsOf(some, excludeSelected);
+        EXPECT_TRUE(SlotOf(*Table, 2).FrameRect.IsEmpty());
+        EXPECT_EQ(SlotOf(*Table, 6).FrameRect, single[6]);
+    }
+}
+
+TEST_F(GroupTest, UpdateFramesSeesEachPlateAsTheGroupsBeforeItLeftIt)
+{
+    // Groups are updated in number order, each docking its own plate first: a plate of group 7
+    // inside groups 3 and 9 counts for 3 as it was before the update (not docked) and is left
+    // out of 9, which comes after 7 has docked it.
+    EnvData->PlateOnGFrame = true;
+    TFragment* plate = Plate(7, {3, 9}, QStringLiteral("seven"), 600, 600);
+    Card(100, 100, {7, 3, 9});
+    Table->Recount();
+    plate->Docked = false;
+    Table->UpdateFrames(false);
+    EXPECT_TRUE(plate->Docked);
+    EXPECT_TRUE(SlotOf(*Table, 3).MembersRect.Contains(600, 600));
+    EXPECT_FALSE(SlotOf(*Table, 9).MembersRect.Contains(600, 600));
+    // Settled, the next update leaves it out of both.
+    Table->UpdateFrames(false);
+    EXPECT_FALSE(SlotOf(*Table, 3).MembersRect.Contains(600, 600));
+}
+
 TEST_F(GroupTest, RepaintChangedClearsMarks)
 {
     Table->Slots[3].RepaintMark = true;

@@ -350,6 +350,53 @@ TEST(SheetWindowControls, ChangesInvalidateOnlyWhenSomethingShowsDifferently)
     EXPECT_EQ(c->BoundsRect(), TRect(30, 50, 50, 70));
 }
 
+/** A sheet whose painting places a control, as the sheet painting places the group frames. */
+class PlacingSheet : public TestSheet {
+public:
+    using TestSheet::TestSheet;
+    TestControl* Placed = nullptr;
+    TRect PlaceAt;
+
+protected:
+    void RefreshBuffer() override
+    {
+        TestSheet::RefreshBuffer();
+        Placed->SetBoundsRect(PlaceAt);
+        Placed->SetVisible(true);
+    }
+};
+
+TEST(SheetWindowControls, ControlsPlacedWhileTheSheetIsPaintedNeedNoSecondRepaint)
+{
+    QWidget host;
+    auto* w = new PlacingSheet(&host);
+    w->setFrameShape(QFrame::NoFrame);
+    w->setGeometry(0, 0, 200, 100);
+    w->Placed = new TestControl(w);
+    w->Placed->SetVisible(false);
+    w->PlaceAt = TRect(10, 10, 30, 30);
+    host.show();
+    Settle();
+    Settle();
+    EXPECT_EQ(w->Refreshes, 1);
+    EXPECT_FALSE(w->BufferStale());
+    EXPECT_EQ(w->Buffer().pixel(15, 15), ControlRgb) << "painted after the sheet, where it was placed";
+
+    // Moved by the next painting: painted there, the old place erased with the sheet.
+    w->PlaceAt = TRect(50, 10, 70, 30);
+    w->Repaint();
+    Settle();
+    EXPECT_EQ(w->Refreshes, 2);
+    EXPECT_EQ(w->Buffer().pixel(55, 15), ControlRgb);
+    EXPECT_EQ(w->Buffer().pixel(15, 15), SheetRgb);
+
+    // A change outside the painting still asks for one.
+    w->Placed->SetLeft(100);
+    EXPECT_TRUE(w->BufferStale());
+    Settle();
+    EXPECT_EQ(w->Refreshes, 3);
+}
+
 TEST(SheetWindowControls, WindowFreesItsControlsAndEarlyDeleteUnlists)
 {
     bool firstGone = false;

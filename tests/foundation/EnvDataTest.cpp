@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -366,6 +367,24 @@ TEST_F(EnvDataTest, SaveRewritesTheFileEvenWithoutChanges)
     EXPECT_FALSE(saved.contains("GroupListOFF"));
     WriteFile(path, "junk");
     EXPECT_TRUE(EnvData->Save());
+    EXPECT_EQ(FileBytes(), saved);
+}
+
+TEST_F(EnvDataTest, SaveOfUnchangedSettingsLeavesTheFileAlone)
+{
+    Build(QStringLiteral("[Associate]\njpg=/usr/bin/viewer\n"));
+    ASSERT_TRUE(EnvData->Save());
+    const QByteArray saved = FileBytes();
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    // The next start saves the same settings: the file is neither rewritten nor replaced.
+    Destroy();
+    Build(QString());
+    ASSERT_TRUE(EnvData->Save());
+    EXPECT_FALSE(IniStore->Modified());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(FileBytes(), saved);
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,6 +247,38 @@ TEST_F(IniStoreTest, UpdateFileWritesOnlyWhatChanged)
         EXPECT_TRUE(ini.UpdateFile());
         EXPECT_EQ(ReadBytes(), QByteArray("\xEF\xBB\xBF[S]\r\nA=\xE5\x80\xA4\r\n\r\n"));
     }
+}
+
+TEST_F(IniStoreTest, UnchangedTextLeavesTheFileUntouched)
+{
+    // A file exactly as the store writes it: the same lines written again change nothing on disk.
+    const QByteArray written("\xEF\xBB\xBF[Associate]\r\njpg=/usr/bin/viewer\r\n\r\n[S]\r\nA=1\r\n\r\n");
+    WriteBytes(written);
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    TIniStore ini(path);
+    QStringList lines;
+    ini.ReadSectionLines(QStringLiteral("Associate"), &lines);
+    ini.WriteSectionLines(QStringLiteral("Associate"), &lines);
+    ini.WriteInteger(S, QStringLiteral("A"), 1);
+    EXPECT_TRUE(ini.Modified()); // section lines always mark the store
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(inode(), before); // not replaced by a new file
+    EXPECT_EQ(ReadBytes(), written);
+
+    // A real change is written; so is the same text over a file that differs from it.
+    ini.WriteInteger(S, QStringLiteral("A"), 2);
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(TIniStore(path).ReadInteger(S, QStringLiteral("A"), 0), 2);
+    WriteBytes(QByteArray("[S]\r\nA=2\r\n")); // another program's hand, no byte-order mark
+    const QStringList same{QStringLiteral("A=2")};
+    ini.WriteSectionLines(S, &same);
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_TRUE(ReadBytes().startsWith("\xEF\xBB\xBF[Associate]"));
 }
 
 TEST_F(IniStoreTest, FailedWriteKeepsTheOldFileAndTheModifiedFlag)

@@ -371,6 +371,9 @@ TEST(TimeStamps, ParsesFixedPositionsAndFallsBackToNow)
     TDateTime time = 0;
     ASSERT_TRUE(TryEncodeTime(13, 4, 5, 0, time));
     EXPECT_DOUBLE_EQ(ParseTimeStamp(u"2023-01-02T13:04:05 and more"_s), expected + time);
+    // A field is an integer text of its own: blanks before it, a sign or hexadecimal digits.
+    EXPECT_DOUBLE_EQ(ParseTimeStamp(u"2023/ 1/+2 13:$4:05"_s), expected + time);
+    EXPECT_DOUBLE_EQ(ParseTimeStamp(u"x7E7/01/02 00:00:00"_s), expected);
 
     for (const QString& bad : {u"2023/00/02 10:00:00"_s, u"2023/02/30 10:00:00"_s, u"2023/01/02"_s,
                                u"2023/01/02 24:00:00"_s, u"2023/01/02 10:60:00"_s, u"0000/01/02 10:00:00"_s,

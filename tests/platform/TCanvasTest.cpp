@@ -2,6 +2,7 @@
 
 #include <QPicture>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -230,6 +231,43 @@ TEST_F(CanvasTest, InternalLeadingIsCellHeightLessEmHeight)
     EXPECT_EQ(Canvas.FontInternalLeading(), std::max(0, Canvas.TextHeight(QStringLiteral("Q")) - 20));
     Canvas.Font.SetHeight(-40);
     EXPECT_GE(Canvas.TextHeight(QStringLiteral("Q")), 40) << "metrics follow the font";
+}
+
+TEST_F(CanvasTest, FontsTakingTurnsKeepTheirOwnMeasures)
+{
+    // Text cards and name plates take turns on one canvas: each font measures as on a canvas
+    // of its own, however often they alternate, and a new device measures afresh.
+    struct Face {
+        QString Name;
+        int Height;
+        bool Bold;
+    };
+    const Face faces[] = {{QStringLiteral("IPAGothic"), -12, false}, {QStringLiteral("IPAGothic"), -24, true},
+                          {QStringLiteral("IPAMincho"), -16, false}};
+    const QString text = QStringLiteral("断片 Wg");
+    auto use = [](TCanvas& canvas, const Face& face) {
+        canvas.Font.Name = face.Name;
+        canvas.Font.SetHeight(face.Height);
+        canvas.Font.Style.Bold = face.Bold;
+    };
+    std::vector<std::pair<int, int>> alone;
+    for (const Face& face : faces) {
+        QImage image(10, 10, QImage::Format_RGB32);
+        TCanvas own(&image);
+        use(own, face);
+        alone.emplace_back(own.TextWidth(text), own.TextHeight(text));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(faces); ++i) {
+            use(Canvas, faces[i]);
+            EXPECT_EQ(Canvas.TextWidth(text), alone[i].first) << i;
+            EXPECT_EQ(Canvas.TextHeight(text), alone[i].second) << i;
+        }
+    }
+    QImage other(20, 20, QImage::Format_RGB32);
+    Canvas.SetDevice(&other);
+    use(Canvas, faces[1]);
+    EXPECT_EQ(Canvas.TextWidth(text), alone[1].first);
 }
 
 TEST_F(CanvasTest, TextRectClipsToItsRectangle)

@@ -277,6 +277,45 @@ TEST_F(MainMessages, TimerRefreshesOnlyWhenIdleAndActive)
     EXPECT_TRUE(hooks.Calls.isEmpty());
 }
 
+TEST_F(MainMessages, OpeningPaintsTheSheetOnceAndTheRefreshTickDrawsOnlyChanges)
+{
+    const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 3);
+    const QString ini = WriteFile(u"Mindtes.INI"_s, "[General]\r\n");
+    Form = new TMindtesMainForm(QStringList{u"-I"_s + ini, doc});
+    // Nothing at start asks the print server; the first reading of the flag does.
+    EXPECT_TRUE(EnvData->HasPrinter.Pending());
+    RecordingDocHooks hooks; // every painting of a sheet ends by asking the fragment list
+    Form->show();
+    Settle();
+    Activate();
+    ASSERT_TRUE(EnvData->ViewsDirty);
+    Form->Timer1Timer(); // the views follow the new document; its sheet was drawn after the load
+    EXPECT_EQ(hooks.Count(u"RefreshFragList(0)"_s), 1);
+    EXPECT_GE(hooks.Count(u"RefreshGroupList"_s), 1);
+    EXPECT_FALSE(EnvData->ViewsDirty);
+    TMDIChild* w = Form->ActiveChild();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->BufferStale());
+
+    // A change raised since then is drawn by the next tick; an immediate refresh always draws.
+    w->FragSet->Frags->at(0)->TX = u"changed"_s;
+    EnvData->ViewsDirty = true;
+    Form->Timer1Timer();
+    EXPECT_EQ(hooks.Count(u"RefreshFragList(0)"_s), 2);
+    Form->RefreshViews();
+    EXPECT_EQ(hooks.Count(u"RefreshFragList(0)"_s), 3);
+    // Switching between the program's windows only follows with the views.
+    EnvData->ViewsDirty.RaiseForSideViews();
+    Form->Timer1Timer();
+    EXPECT_EQ(hooks.Count(u"RefreshFragList(0)"_s), 3);
+    // A sheet waiting for its repaint is repainted whole at once, and only once.
+    w->Invalidate();
+    Form->RefreshViews();
+    EXPECT_FALSE(w->BufferStale());
+    Settle();
+    EXPECT_EQ(hooks.Count(u"RefreshFragList(0)"_s), 4);
+}
+
 TEST_F(MainMessages, WheelOverTheDocumentScrollsItBySteps)
 {
     const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 1);
