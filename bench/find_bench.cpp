@@ -1,6 +1,6 @@
 // Finding: a regular expression over a document of 10,000 fragments (match, selection and the
-// repaint of the sheet), and a search window run over a folder of 200 documents of 500
-// fragments each (read, match, sort and fill the grid).
+// repaint of the sheet; and a pattern slow on every card), and a search window run over a folder
+// of 200 documents of 500 fragments each (read, match, sort and fill the grid).
 #include "Envdata.h"
 #include "FindEx.h"
 #include "FindExGrid.h"
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,41 +26,72 @@ QString CardText(int i)
     return QStringLiteral("断片 %1 アイデアのメモ idea note number %1 with some words").arg(i);
 }
 
+/** 10,000 cards of the texts text(i), 100 to a row, on a full-HD document window. */
+struct TCardSheet {
+    std::unique_ptr<QWidget> Host = std::make_unique<QWidget>();
+    std::unique_ptr<TFragSet> Doc;
+
+    explicit TCardSheet(const std::function<QString(int)>& text)
+    {
+        auto* window = new TSheetWindow(Host.get());
+        window->setFrameShape(QFrame::NoFrame);
+        Host->resize(1920, 1080);
+        window->setGeometry(0, 0, 1920, 1080);
+        Host->show();
+        Doc = std::make_unique<TFragSet>(window);
+        Doc->ScrWidth = 12000;
+        Doc->ScrHeight = 8000;
+        window->HorzScrollBar.SetRange(Doc->ScrWidth + 20);
+        window->VertScrollBar.SetRange(Doc->ScrHeight + 20);
+        for (int i = 0; i < 10000; ++i) {
+            TFragment* frag = Doc->NewFragment(true);
+            const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
+            frag->Rect = TRect(x, y, x + 60, y + 30);
+            frag->TX = text(i);
+        }
+        Doc->UpdateGroups();
+        QCoreApplication::processEvents();
+        Doc->Refresh(false);
+    }
+    ~TCardSheet() { Doc.reset(); } // before the window
+};
+
 // 10,000 cards on a full-HD document window; the pattern changes each round, so every round
 // selects and deselects thousands of cards and repaints them.
 void BM_FindRegexIn10000Fragments(benchmark::State& state)
 {
-    auto host = std::make_unique<QWidget>();
-    auto* window = new TSheetWindow(host.get());
-    window->setFrameShape(QFrame::NoFrame);
-    host->resize(1920, 1080);
-    window->setGeometry(0, 0, 1920, 1080);
-    host->show();
-    auto doc = std::make_unique<TFragSet>(window);
-    doc->ScrWidth = 12000;
-    doc->ScrHeight = 8000;
-    window->HorzScrollBar.SetRange(doc->ScrWidth + 20);
-    window->VertScrollBar.SetRange(doc->ScrHeight + 20);
-    for (int i = 0; i < 10000; ++i) {
-        TFragment* frag = doc->NewFragment(true);
-        const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
-        frag->Rect = TRect(x, y, x + 60, y + 30);
-        frag->TX = CardText(i);
-    }
-    doc->UpdateGroups();
-    QCoreApplication::processEvents();
-    doc->Refresh(false);
+    TCardSheet sheet(CardText);
     EnvData->SearchRegex = true;
     const QString patterns[] = {QStringLiteral("number \\d*[37] with"), QStringLiteral("^断片 \\d*[0-5] ")};
     int round = 0;
     for (auto _ : state) {
         const QString& pattern = patterns[round++ % 2];
         EnvData->SearchText = pattern;
-        benchmark::DoNotOptimize(doc->FindFragments(pattern, false));
+        benchmark::DoNotOptimize(sheet.Doc->FindFragments(pattern, false));
     }
-    doc.reset();
 }
 BENCHMARK(BM_FindRegexIn10000Fragments)->Unit(benchmark::kMillisecond);
+
+// The worst pattern for a find: it backtracks for milliseconds on every card, never long enough
+// for one text's budget or match limit to stop it. The find's own time limit ends it: the cards
+// after it fail at their first look at the clock.
+void BM_FindSlowRegexIn10000Fragments(benchmark::State& state)
+{
+    TCardSheet sheet([](int) { return QString(60, u'a'); });
+    EnvData->SearchRegex = true;
+    const QString pattern = QStringLiteral("(a|aa){1,12}[bc]");
+    EnvData->SearchText = pattern;
+    for (auto _ : state) {
+        try {
+            sheet.Doc->FindFragments(pattern, false);
+            state.SkipWithError("the find was not stopped");
+            break;
+        } catch (const EFindIncomplete&) {
+            // stopped, as it must be
+        }
+    }
+}
+BENCHMARK(BM_FindSlowRegexIn10000Fragments)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The match alone, for comparison: the same patterns over the same 10,000 texts.
 void BM_MatchRegex10000Texts(benchmark::State& state)

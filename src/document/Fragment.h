@@ -112,9 +112,12 @@ public:
     /**
      * Writes TX into the box (right/bottom exclusive) with the canvas's font and brush: greedy line
      * breaks (CR_String when Accept_CR is on), at most HI lines, "@" faces in columns from the right,
-     * search hits of a selected fragment in swapped selection colours.
+     * search hits of a selected fragment in swapped selection colours. The lines are measured on
+     * measure when given: a canvas with the same font and resolution that lives longer, so that
+     * its width cache serves the next rendering of this text too.
      */
-    void RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline);
+    void RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline,
+                    TCanvas* measure = nullptr);
 
     // ---- Picture loading (Fragment_image.cpp) ----
     /**

@@ -201,7 +201,11 @@ void TFragment::Draw()
             const TColor back = seeThrough ? window : (Selected ? EnvData->SelFrgBG : BG);
             const TRect r(0, 0, w + 2 * margin, h + 2 * margin);
             FillIn(bc, r, back);
-            if (Kind != fkJunction) RenderText(bc, r.Left, r.Top, r.Right, r.Bottom, margin, EnvData->InterLine);
+            // The window's canvas has the card's font and the same resolution (both draw on
+            // images), and its width cache lasts: a card drawn again, as when it is selected,
+            // breaks its lines without shaping them anew.
+            if (Kind != fkJunction)
+                RenderText(bc, r.Left, r.Top, r.Right, r.Bottom, margin, EnvData->InterLine, &canvas);
             if (!LK.isEmpty()) {
                 const bool vertical = font && font->IsVertical();
                 DrawLinkMark(bc, CutDocAnchor(LK), vertical ? r.Left : r.Right - kMark, r.Bottom - kMark, LinkPressed);

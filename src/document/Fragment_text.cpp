@@ -117,7 +117,8 @@ void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::ve
     for (const TRegexMatch& m : words.HitRanges(text)) MarkHit(fg, bg, m.Index, m.Length);
 }
 
-void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline)
+void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline,
+                           TCanvas* measure)
 {
     const int pitch = CanvasLineHeight(canvas, interline);
     const bool highlight = Selected && SearchHit && !EnvData->SearchText.isEmpty() && !EnvData->SearchNegate;
@@ -125,7 +126,7 @@ void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bo
     const int limit = vertical ? bottom - top - 2 * margin : right - left - 2 * margin;
 
     const QList<TTextLine> lines = BreakTextLines(TX, HI, limit, EnvData->CR_String, EnvData->Accept_CR,
-                                                  [&canvas](const QString& t) { return canvas.TextWidth(t); });
+                                                  [m = measure ? measure : &canvas](const QString& t) { return m->TextWidth(t); });
 
     std::vector<TColor> fg, bg;
     if (highlight) {

@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include "Errors.h"
+
 #include <array>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -22,6 +25,13 @@ class TControlScrollBar;
 class TSheetWindow;
 
 inline constexpr int UndoRingSize = 100;
+
+/** A find that could not search every fragment; the message says how many it left out. */
+class EFindIncomplete : public EMindtesError {
+public:
+    EFindIncomplete(QString message, int hits) : EMindtesError(std::move(message)), Hits(hits) {}
+    int Hits; // the hits among the fragments searched; they are selected
+};
 
 /**
  * The document object of one document window: its fragments, selection, relation lines,
@@ -224,9 +234,14 @@ public:
      * object's search flags (an empty query matches every text). refine: only the selected
      * fragments are searched and the misses among them deselected. Paints the sheet, focuses the
      * first hit in reading order and returns the number of hits. A regular expression that does
-     * not compile raises EMindtesError before anything changes.
+     * not compile raises EMindtesError before anything changes. A text the pattern fails on (its
+     * match limits or its time) counts as a miss and the search goes on; once FindTimeLimit has
+     * passed, only the texts the pattern is quick on are still matched. When any text was left
+     * unsearched, EFindIncomplete says how many once the sheet is painted.
      */
     int FindFragments(const QString& query, bool refine);
+    /** The time all matching of one find may take before slow texts are no longer tried. */
+    std::chrono::milliseconds FindTimeLimit{1000};
 
     // ---- Following links (Fragset_link.cpp) ----
 

@@ -17,7 +17,7 @@ struct TRegexMatch {
     bool operator==(const TRegexMatch&) const = default;
 };
 
-/** Outcome of one test: Failed means the match or depth limit stopped the search. */
+/** Outcome of one test: Failed means a match limit, the text budget or the caller's deadline stopped the search. */
 enum class TRegexResult { NoMatch, Match, Failed };
 
 /**
@@ -27,10 +27,16 @@ enum class TRegexResult { NoMatch, Match, Failed };
  * (invalid surrogates are tolerated). All the work on one text (one Test, or one FindAll with all
  * its matches) shares one time budget, besides PCRE2's match and depth limits, so a pattern with
  * catastrophic backtracking ends with Failed instead of freezing the window.
+ *
+ * The second text matched also compiles the pattern to machine code where PCRE2 can, and every
+ * match reuses the matcher's own match data and context. Threads that share a matcher take turns:
+ * the work on one text holds it, at most the text budget.
  */
 class TRegexMatcher
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     /** Limits given to every match; far above what ordinary patterns on fragment texts need. */
     static constexpr unsigned MatchLimit = 1000000;
     static constexpr unsigned DepthLimit = 100000;
@@ -53,6 +59,11 @@ public:
 
     /** Whether the pattern matches anywhere in the text. An invalid matcher gives NoMatch. */
     TRegexResult Test(const QString& text) const;
+    /**
+     * Test() that also ends at the deadline when it comes before the text budget is spent, so
+     * that a caller can give many texts one deadline in all.
+     */
+    TRegexResult Test(const QString& text, Clock::time_point deadline) const;
     /** Test() == Match: a limit failure counts as no match. */
     bool Matches(const QString& text) const { return Test(text) == TRegexResult::Match; }
     /**

@@ -29,16 +29,22 @@ QString TTextSearch::ErrorText() const { return mRegex ? mMatcher.ErrorText() : 
 
 bool TTextSearch::Matches(const QString& text) const
 {
-    if (mTerm.isEmpty()) return true;
-    if (mRegex) return mMatcher.Matches(text);
+    return Test(text, TRegexMatcher::Clock::time_point::max()) == TRegexResult::Match;
+}
+
+TRegexResult TTextSearch::Test(const QString& text, TRegexMatcher::Clock::time_point deadline) const
+{
+    if (mTerm.isEmpty()) return TRegexResult::Match;
+    if (mRegex) return mMatcher.Test(text, deadline);
     const QString haystack = mCaseSensitive ? text : UpperSameLength(text);
+    auto result = [](bool passes) { return passes ? TRegexResult::Match : TRegexResult::NoMatch; };
     for (const QString& word : mWords) {
         const bool passes = haystack.contains(word) != mNegate;
-        if (mAllTerms && !passes) return false;
-        if (!mAllTerms && passes) return true;
+        if (mAllTerms && !passes) return result(false);
+        if (!mAllTerms && passes) return result(true);
     }
     // No term decided: every term passed (all terms), or none did (any term).
-    return mAllTerms;
+    return result(mAllTerms);
 }
 
 QList<TRegexMatch> TTextSearch::HitRanges(const QString& text) const

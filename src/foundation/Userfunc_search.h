@@ -27,6 +27,11 @@ public:
     /** Whether the text passes. A pattern stopped by its match limits counts as no match. */
     bool Matches(const QString& text) const;
     /**
+     * Whether the text passes, or Failed when a pattern was stopped by its limits or by the
+     * deadline (see TRegexMatcher::Test); a word search never fails.
+     */
+    TRegexResult Test(const QString& text, TRegexMatcher::Clock::time_point deadline) const;
+    /**
      * The parts of the text to highlight, in the order they were found (0-based UTF-16 index and
      * length, never empty): every match of a pattern; for words, the highlight passes, each pass
      * taking every term's next occurrence from its start and the next pass starting at the

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <optional>
 
 void TMindtesMainForm::ConnectFindCommands()
 {
@@ -64,9 +65,16 @@ void TMindtesMainForm::EditFindExecute()
         const QString text = TrimAll(FindSetDlg->FindComboBox->currentText());
         EnvData->SearchText = text;
         int hits = 0;
+        // A find that left fragments out still shows its hits; its message comes last.
+        std::optional<EFindIncomplete> incomplete;
         {
             TWaitCursor wait;
-            hits = doc->FindFragments(text, !doc->SelFrags->isEmpty());
+            try {
+                hits = doc->FindFragments(text, !doc->SelFrags->isEmpty());
+            } catch (const EFindIncomplete& e) {
+                hits = e.Hits;
+                incomplete = e;
+            }
         }
         SetStatusText(3, hits < 1 ? QStringLiteral("[%1]が見つかりません").arg(text)
                                   : QStringLiteral("%1枚の断片が見つかりました [%2]").arg(hits).arg(text));
@@ -74,6 +82,10 @@ void TMindtesMainForm::EditFindExecute()
         if (hits >= 1 && EnvData->SearchHitsTop && FragGrid && FragGrid->isVisible()) {
             FragGrid->ListOrder = 1;
             mHooks->RefreshFragList(true);
+        }
+        if (incomplete) {
+            mHooks->CloseInputMethod();
+            throw *incomplete;
         }
     }
     mHooks->CloseInputMethod();

@@ -2,6 +2,8 @@
 #include "SelectionEnv.h"
 #include "ShellOpen.h"
 
+#include <chrono>
+
 #include <vector>
 
 namespace {
@@ -94,6 +96,58 @@ TEST_F(Find, AnInvalidPatternRaisesBeforeAnythingChanges)
     EXPECT_THROW(Doc->FindFragments(QStringLiteral("(unclosed"), false), EMindtesError);
     EXPECT_EQ(SelectedCards(), (std::vector<int>{1, 3}));
     EXPECT_TRUE(Cards[1]->SearchHit);
+}
+
+TEST_F(Find, ATextThePatternFailsOnIsLeftOutAndReported)
+{
+    // Catastrophic on a long run of "a" only (its match limit or its time stops it): that card
+    // counts as a miss, the cards after it are still searched, and the find says what it left out.
+    Cards[2]->TX = QString(1000, u'a');
+    Mode(true, false, false, false);
+    Select({Cards[2], Cards[3]});
+    try {
+        Doc->FindFragments(QStringLiteral("(a|aa){1,18}[bc]|p"), false);
+        ADD_FAILURE() << "no EFindIncomplete";
+    } catch (const EFindIncomplete& e) {
+        EXPECT_EQ(e.Hits, 4);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("1枚"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(SelectedCards(), (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_FALSE(Cards[2]->SearchHit);
+    EXPECT_TRUE(Cards[4]->SearchHit);
+    EXPECT_EQ(Doc->SelFrags->Count(), 4);
+
+    // Without the card the same pattern goes through.
+    Cards[2]->TX = QStringLiteral("apple and pear");
+    EXPECT_EQ(Doc->FindFragments(QStringLiteral("(a|aa){1,18}[bc]|p"), false), 5);
+    EXPECT_EQ(SelectedCards(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(Find, PastItsTimeAFindStillFindsWhatThePatternIsQuickOn)
+{
+    // Milliseconds of backtracking on the run of "a", well within that text's own budget; with
+    // the find's time already spent only that card is left out, and the quick ones are found.
+    const QString pattern = QStringLiteral("(a|aa){1,12}[bc]|p");
+    Cards[2]->TX = QString(60, u'a');
+    Mode(true, false, false, false);
+    Doc->FindTimeLimit = std::chrono::milliseconds(-1);
+    try {
+        Doc->FindFragments(pattern, false);
+        ADD_FAILURE() << "no EFindIncomplete";
+    } catch (const EFindIncomplete& e) {
+        EXPECT_EQ(e.Hits, 4);
+    }
+    EXPECT_EQ(SelectedCards(), (std::vector<int>{0, 1, 3, 4}));
+
+    // In its time the slow card is searched as well (and is no hit).
+    Doc->FindTimeLimit = std::chrono::minutes(10);
+    EXPECT_EQ(Doc->FindFragments(pattern, false), 4);
+    EXPECT_EQ(SelectedCards(), (std::vector<int>{0, 1, 3, 4}));
+
+    // A word search never runs out of time.
+    Doc->FindTimeLimit = std::chrono::milliseconds(-1);
+    Mode(false, false, false, false);
+    EXPECT_EQ(Doc->FindFragments(QStringLiteral("p"), false), 4);
 }
 
 TEST_F(Find, RefineSearchesOnlyTheSelectionAndDropsItsMisses)

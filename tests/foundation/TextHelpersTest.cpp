@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +227,93 @@ TEST(RegexMatcher, OneBudgetForAllWorkOnAText)
     EXPECT_FALSE(failed);
     EXPECT_EQ(empty.FindAll(u"ab"_s, &failed), (QList<TRegexMatch>{{0, 0}, {1, 0}, {2, 0}}));
     EXPECT_FALSE(failed);
+}
+
+TEST(RegexMatcher, OneMatcherServesManyTextsInTurn)
+{
+    // The match data is reused from text to text and machine code comes in after the first
+    // text: every answer must still be the one a fresh matcher gives.
+    const TRegexMatcher rx(u"(a|b)*c"_s);
+    ASSERT_TRUE(rx.IsValid());
+    const QString texts[] = {u"xxabcy"_s, u"c"_s, u"ab"_s, u"ccabc"_s, QString(), u"bac"_s};
+    for (int round = 0; round < 2; ++round)
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            const TRegexMatcher fresh(u"(a|b)*c"_s);
+            EXPECT_EQ(rx.FindAll(text), fresh.FindAll(text));
+            EXPECT_EQ(rx.Test(text), fresh.Test(text));
+        }
+
+    // So deep a match outgrows the machine-code stack; the interpreter, within its depth limit,
+    // still finds it.
+    const QString deep = QString(32000, u'a') + u'c';
+    bool failed = true;
+    EXPECT_EQ(rx.FindAll(deep, &failed), (QList<TRegexMatch>{{0, 32001}}));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(rx.Test(deep), TRegexResult::Match);
+}
+
+TEST(RegexMatcher, ACallersDeadlineEndsTheWork)
+{
+    // Some thousand steps, well within the text's own budget; a deadline already past stops
+    // them at the first look at the clock. A text done in fewer steps never reads the clock.
+    const TRegexMatcher rx(u"(a|aa){1,18}[bc]"_s);
+    ASSERT_TRUE(rx.IsValid());
+    const QString text(12, u'a');
+    const auto past = TRegexMatcher::Clock::now() - std::chrono::seconds(1);
+    EXPECT_EQ(rx.Test(text), TRegexResult::NoMatch);
+    EXPECT_EQ(rx.Test(text, past), TRegexResult::Failed);
+    EXPECT_EQ(rx.Test(u"aab"_s, past), TRegexResult::Match);
+}
+
+TEST(RegexMatcher, AFailedTextLeavesTheNextOnesRight)
+{
+    // A failure lets the match data go; the texts after it, long and short, with and without
+    // machine code, still get a fresh matcher's answers.
+    const QString pattern = u"(a|aa){1,12}[bc]|(\\d+)x"_s;
+    const TRegexMatcher rx(pattern);
+    ASSERT_TRUE(rx.IsValid());
+    const auto past = TRegexMatcher::Clock::now() - std::chrono::seconds(1);
+    const QString slow(60, u'a');
+    const QString texts[] = {u"12x ab 3x"_s, QString(200, u'9') + u'x', u"aac"_s, u"x"_s, QString()};
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(rx.Test(slow, past), TRegexResult::Failed);
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.left(20).toStdString());
+            const TRegexMatcher fresh(pattern);
+            EXPECT_EQ(rx.FindAll(text), fresh.FindAll(text));
+            EXPECT_EQ(rx.Test(text, past), fresh.Test(text));
+        }
+    }
+}
+
+TEST(RegexMatcher, ThreadsSharingAMatcherTakeTurns)
+{
+    // Every thread's answers are the ones of a matcher of its own, while the others match, fail
+    // and let go of the match data at the same time.
+    const QString pattern = u"(a|aa){1,12}[bc]|(\\d+)x"_s;
+    const TRegexMatcher rx(pattern);
+    ASSERT_TRUE(rx.IsValid());
+    const QString slow(60, u'a');
+    std::vector<QString> texts;
+    for (int i = 0; i < 50; ++i) texts.push_back(u"%1x ab %2x"_s.arg(QString(i, u'7')).arg(i));
+    std::vector<QList<TRegexMatch>> expected;
+    for (const QString& text : texts) expected.push_back(TRegexMatcher(pattern).FindAll(text));
+
+    std::atomic<int> wrong{0};
+    auto work = [&] {
+        const auto past = TRegexMatcher::Clock::now() - std::chrono::seconds(1);
+        for (int round = 0; round < 20; ++round)
+            for (size_t i = 0; i < texts.size(); ++i) {
+                if (rx.FindAll(texts[i]) != expected[i]) ++wrong;
+                if (rx.Test(slow, past) != TRegexResult::Failed) ++wrong;
+                if (rx.Test(texts[i]) != TRegexResult::Match) ++wrong;
+            }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(RegexMatcher, RecompilesAndMoves)

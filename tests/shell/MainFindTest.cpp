@@ -8,6 +8,7 @@
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
+#include "Guard.h"
 #include "MainShellFixture.h"
 #include "inistore.h"
 
@@ -15,6 +16,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,7 @@ class MainFind : public MainShell {
 protected:
     void TearDown() override
     {
+        SetErrorReporter({});
         // The search window made by the tool command belongs to the main window.
         MainShell::TearDown();
     }
@@ -78,6 +82,26 @@ TEST_F(MainFind, FindIsEnabledWithADocumentWindowAndReportsItsHits)
     A("EditFind")->trigger();
     EXPECT_EQ(Form->StatusText(3), u"[kiwi]が見つかりません"_s);
     EXPECT_TRUE(doc->SelFrags->isEmpty());
+}
+
+TEST_F(MainFind, AFindThatLeftFragmentsOutShowsItsHitsAndSaysSo)
+{
+    QStringList errors;
+    SetErrorReporter([&errors](const QString& message) { errors.append(message); });
+    Start({});
+    const QString path = WriteDoc(u"a.MTD"_s, QString(), 3);
+    ASSERT_NE(Form->OpenDocWindow(path), nullptr);
+    TFragSet* doc = Form->ActiveDoc();
+    // The pattern backtracks on this card; with the find's time spent only it is left out.
+    doc->Frags->Items(0)->TX = QString(60, u'a');
+    doc->FindTimeLimit = std::chrono::milliseconds(-1);
+
+    Update("EditFind");
+    AnswerFind(u"(a|aa){1,12}[bc]|frag"_s, 4);
+    A("EditFind")->trigger();
+    EXPECT_EQ(Form->StatusText(3), u"2枚の断片が見つかりました [(a|aa){1,12}[bc]|frag]"_s);
+    EXPECT_EQ(errors, QStringList{u"正規表現の照合が複雑すぎるため、1枚の断片を検索できませんでした [(a|aa){1,12}[bc]|frag]"_s});
+    EXPECT_EQ(doc->SelFrags->Count(), 2);
 }
 
 TEST_F(MainFind, TheToolCommandTogglesTheSearchWindowWhichOpensItsHits)
