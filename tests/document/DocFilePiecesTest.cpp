@@ -78,7 +78,9 @@ TEST_F(DocFileTest, PiecesJoinToTheWholeFileDecodedAtOnce)
                     const QString& piece = read.Pieces[i];
                     ASSERT_FALSE(piece.isEmpty());
                     EXPECT_TRUE(piece.back() == u'\n' || piece.back() == u'\r');
-                    if (piece.back() == u'\r') EXPECT_NE(read.Pieces[i + 1].front(), u'\n');
+                    if (piece.back() == u'\r') {
+                        EXPECT_NE(read.Pieces[i + 1].front(), u'\n');
+                    }
                 }
                 qsizetype lines = 0;
                 for (const QString& piece : read.Pieces) lines += DocFormat::SplitLines(piece).size();
