@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <functional>
 
 class QAction;
@@ -23,7 +24,7 @@ class TResultDelegate;
 class TResultModel;
 class TSheetWindow;
 class TTermBoxMenu;
-class TTextSearch;
+class TSearchRun;
 
 /**
  * The search window: finds fragment texts across the open documents, the document files of a
@@ -87,6 +88,8 @@ public:
     QStringList FolderFiles;
     /** Pause with the full progress bar at the end of a run, in milliseconds (0 in tests). */
     int EndPauseMs = 100;
+    /** The time all matching of one run may take before slow texts are no longer tried. */
+    std::chrono::milliseconds RunTimeLimit{5000};
 
     /** Text of status panel 0 (count), 1 (outcome) or 2 (file, trouble). */
     QString StatusText(int panel) const;
@@ -128,7 +131,7 @@ public:
      * Reads one document file for the run: appends its hits to the results (an add run leaves
      * out those already listed); returns their number. Raises EMindtesError when it cannot be read.
      */
-    int ScanFile(const QString& path, const TTextSearch& search);
+    int ScanFile(const QString& path, TSearchRun& search);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,10 +147,10 @@ private:
     void SaveFolderHistory();
     /** The folder to the top of the folder items (once, letter case as the file system). */
     void PutFolderOnTop(const QString& folder);
-    void RunNarrow(const TTextSearch& search);
+    void RunNarrow(TSearchRun& search);
     /** Lists the hits of the folder's files; false when the folder has no document file. */
-    bool RunFolder(const TTextSearch& search, const QString& folder, bool subfolders);
-    void RunOpenDocs(const TTextSearch& search);
+    bool RunFolder(TSearchRun& search, const QString& folder, bool subfolders);
+    void RunOpenDocs(TSearchRun& search);
     void SetProgress(int position);
     void ShowCount();
     /** The folder that column 0 of the grid is made relative to (empty for open documents). */

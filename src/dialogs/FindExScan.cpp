@@ -118,7 +118,7 @@ QString ResultKey(int id, const QString& fileName, const TSheetWindow* window)
     return QString::number(id) + QLatin1Char('\t') + fileName;
 }
 
-int ScanFile(const QString& path, const TTextSearch& search, TQFragList& results, const QSet<QString>* listed,
+int ScanFile(const QString& path, TSearchRun& search, TQFragList& results, const QSet<QString>* listed,
              int& badDates)
 {
     TDocScan scan;

@@ -10,7 +10,7 @@
 #include <QString>
 
 class TSheetWindow;
-class TTextSearch;
+class TSearchRun;
 
 /** What the scanner took from one document file. */
 struct TDocScan {
@@ -40,5 +40,5 @@ QString ResultKey(int id, const QString& fileName, const TSheetWindow* window = 
  * new run). Adds the file's bad date-times to badDates. Returns the number appended. Raises
  * EMindtesError, with nothing appended, when the file cannot be read.
  */
-int ScanFile(const QString& path, const TTextSearch& search, TQFragList& results, const QSet<QString>* listed,
+int ScanFile(const QString& path, TSearchRun& search, TQFragList& results, const QSet<QString>* listed,
              int& badDates);

@@ -71,7 +71,7 @@ QString FolderError(const QString& folder)
 
 } // namespace
 
-int TFindExForm::ScanFile(const QString& path, const TTextSearch& search)
+int TFindExForm::ScanFile(const QString& path, TSearchRun& search)
 {
     const bool add = ExeModeComboBox->currentIndex() == 1;
     return ::ScanFile(path, search, Results, add ? &mListed : nullptr, mBadDates);
@@ -140,9 +140,11 @@ void TFindExForm::StartActionExecute()
     mBadDates = 0;
     mFirstError.clear();
     bool noFiles = false;
-    if (run == 2) RunNarrow(search);
-    else if (target == 1 || target == 2) noFiles = !RunFolder(search, folder, target == 2);
-    else RunOpenDocs(search);
+    // A pattern slow on every text would otherwise hold the window for hours.
+    TSearchRun matching(search, RunTimeLimit);
+    if (run == 2) RunNarrow(matching);
+    else if (target == 1 || target == 2) noFiles = !RunFolder(matching, folder, target == 2);
+    else RunOpenDocs(matching);
     mListed.clear();
 
     SetProgress(ProgressBar->maximum());
@@ -162,8 +164,10 @@ void TFindExForm::StartActionExecute()
         SetStatusText(1, QStringLiteral("検索が完了しました"));
     }
     // What the run had to leave out is said, not hidden.
-    if (mUnreadable > 0 || mBadDates > 0) {
+    if (mUnreadable > 0 || mBadDates > 0 || matching.Unsearched() > 0) {
         QStringList trouble;
+        if (matching.Unsearched() > 0)
+            trouble.append(QStringLiteral("照合が複雑すぎて検索できなかった断片 %1 件").arg(matching.Unsearched()));
         if (mUnreadable > 0) trouble.append(QStringLiteral("読めないファイル %1 件").arg(mUnreadable));
         if (mBadDates > 0) trouble.append(QStringLiteral("不正な日時 %1 件").arg(mBadDates));
         SetStatusText(2, trouble.join(QStringLiteral("、")));
@@ -173,7 +177,7 @@ void TFindExForm::StartActionExecute()
     }
 }
 
-void TFindExForm::RunNarrow(const TTextSearch& search)
+void TFindExForm::RunNarrow(TSearchRun& search)
 {
     // One pass: the misses are freed, the hits keep their order.
     const QList<TQFrag*> all = Results.TakeAll();
@@ -186,7 +190,7 @@ void TFindExForm::RunNarrow(const TTextSearch& search)
     ShowCount();
 }
 
-bool TFindExForm::RunFolder(const TTextSearch& search, const QString& folder, bool subfolders)
+bool TFindExForm::RunFolder(TSearchRun& search, const QString& folder, bool subfolders)
 {
     // A folder that cannot be listed is no folder without documents: it stays in the history.
     if (const QString error = FolderError(folder); !error.isEmpty())
@@ -221,7 +225,7 @@ bool TFindExForm::RunFolder(const TTextSearch& search, const QString& folder, bo
     return true;
 }
 
-void TFindExForm::RunOpenDocs(const TTextSearch& search)
+void TFindExForm::RunOpenDocs(TSearchRun& search)
 {
     const QList<TFragSet*> docs = Host().OpenDocs ? Host().OpenDocs() : QList<TFragSet*>();
     const bool add = ExeModeComboBox->currentIndex() == 1;

@@ -12,19 +12,13 @@ int TFragSet::FindFragments(const QString& query, bool refine)
     if (!search.IsValid())
         throw EMindtesError(QStringLiteral("正規表現が正しくありません [%1]\n%2").arg(query, search.ErrorText()));
 
-    // Every text has its own budget, and all of them share this deadline: a pattern slow on every
-    // fragment would otherwise hold the window for an hour. The deadline only ends texts that take
-    // long (the matcher looks at the clock after some hundred steps), so past it the fragments the
-    // pattern is quick on are still found; the slow ones count as misses, and are reported.
-    const auto deadline = TRegexMatcher::Clock::now() + FindTimeLimit;
-    int unsearched = 0;
+    // A pattern slow on every fragment would otherwise hold the window for an hour.
+    TSearchRun run(search, FindTimeLimit);
     int count = 0;
     for (TFragment* f : std::as_const(*Frags)) {
         f->SearchHit = false;
         if (!f->Shown || (refine && !f->Selected)) continue;
-        const TRegexResult result = search.Test(f->TX, deadline);
-        if (result == TRegexResult::Failed) ++unsearched;
-        const bool hit = result == TRegexResult::Match;
+        const bool hit = run.Matches(f->TX);
         f->SearchHit = hit;
         if (hit) ++count;
         // Refining redraws every hit, so its highlights follow the new term.
@@ -42,9 +36,9 @@ int TFragSet::FindFragments(const QString& query, bool refine)
         FocusFragment(SelFrags->first(), true, -1, -1);
     }
     // The hits found stay selected; the user learns that some fragments were not searched.
-    if (unsearched > 0)
+    if (run.Unsearched() > 0)
         throw EFindIncomplete(QStringLiteral("正規表現の照合が複雑すぎるため、%1枚の断片を検索できませんでした [%2]")
-                                  .arg(QString::number(unsearched), query),
+                                  .arg(QString::number(run.Unsearched()), query),
                               count);
     return count;
 }

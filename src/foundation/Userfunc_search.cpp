@@ -27,6 +27,17 @@ bool TTextSearch::IsValid() const { return !mRegex || mMatcher.IsValid(); }
 
 QString TTextSearch::ErrorText() const { return mRegex ? mMatcher.ErrorText() : QString(); }
 
+bool TSearchRun::Matches(const QString& text)
+{
+    if (!mSearch.IsRegex()) return mSearch.Matches(text);
+    using Clock = TRegexMatcher::Clock;
+    const Clock::time_point start = Clock::now();
+    const TRegexResult result = mSearch.Test(text, start + std::max(mLeft, Clock::duration::zero()));
+    mLeft -= Clock::now() - start;
+    if (result == TRegexResult::Failed) ++mUnsearched;
+    return result == TRegexResult::Match;
+}
+
 bool TTextSearch::Matches(const QString& text) const
 {
     return Test(text, TRegexMatcher::Clock::time_point::max()) == TRegexResult::Match;

@@ -48,3 +48,24 @@ private:
     QStringList mWords;     // the terms, upper-cased unless case-sensitive; empty ones dropped
     TRegexMatcher mMatcher; // regex mode: the compiled term
 };
+
+/**
+ * One search over many texts with one time limit for all its matching, so that a pattern slow on
+ * every text cannot hold the window. Each text still has its own budget; once the matching has
+ * taken the limit, a text gets only a short look (the matcher reads the clock after some hundred
+ * steps), so the texts the pattern is quick on are still matched. A text the pattern could not
+ * finish counts as a miss and as unsearched. Word searches are never timed.
+ */
+class TSearchRun {
+public:
+    TSearchRun(const TTextSearch& search, std::chrono::milliseconds limit) : mSearch(search), mLeft(limit) {}
+
+    bool Matches(const QString& text);
+    /** The texts left unsearched so far. */
+    int Unsearched() const { return mUnsearched; }
+
+private:
+    const TTextSearch& mSearch;
+    TRegexMatcher::Clock::duration mLeft; // matching time left; at or below zero, only short looks
+    int mUnsearched = 0;
+};

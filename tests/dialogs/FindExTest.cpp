@@ -236,6 +236,32 @@ TEST_F(FindExWindow, FolderHistoryKeepsUnreadableFoldersAndDropsEmptyOnes)
     EXPECT_EQ(IniStore->ReadString(u"FindEx"_s, u"ObjDir0"_s, QString()), Root);
 }
 
+TEST_F(FindExWindow, ARunPastItsTimeStillListsWhatThePatternIsQuickOnAndSaysWhatItLeftOut)
+{
+    // The pattern backtracks for a while on the run of "a", well within that text's own budget.
+    const QString slow = QString(60, u'a');
+    OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple pie"}, {fkText, reinterpret_cast<const char16_t*>(slow.utf16())}});
+    OpenDoc(u"/x/two.MTD"_s, {{fkText, u"cherry pie"}});
+    Form->FormShow();
+    const QString pattern = u"(a|aa){1,12}[bc]|pie"_s;
+    Form->RunTimeLimit = std::chrono::milliseconds(-1);
+    for (const int run : {0, 2}) { // a new run, then narrowing what it listed
+        SCOPED_TRACE(run);
+        Run(0, run, pattern, 4);
+        EXPECT_EQ(Form->Results.Count(), 2);
+        EXPECT_EQ(Form->StatusText(1), u"検索が完了しました"_s);
+    }
+    EXPECT_FALSE(Form->StatusText(2).contains(u"照合"_s)) << "narrowing met no slow text";
+    Run(0, 0, pattern, 4);
+    EXPECT_EQ(Form->StatusText(2), u"照合が複雑すぎて検索できなかった断片 1 件"_s);
+
+    // In its time the slow text is searched as well (and is no hit).
+    Form->RunTimeLimit = std::chrono::minutes(10);
+    Run(0, 0, pattern, 4);
+    EXPECT_EQ(Form->Results.Count(), 2);
+    EXPECT_FALSE(Form->StatusText(2).contains(u"照合"_s));
+}
+
 TEST_F(FindExWindow, OpenDocumentsAreSearchedAndAHitIsOpenedAndSelected)
 {
     TFragSet* one = OpenDoc(u"/x/one.MTD"_s, {{fkText, u"red apple"}, {fkJunction, u"apple"}, {fkText, u"pear"}});
