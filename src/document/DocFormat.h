@@ -8,6 +8,7 @@
 // "KEY=value" with nothing trimmed. Keys of the first four sections and the tags are matched
 // exactly; section names and [Option] keys ignore ASCII case.
 
+#include "Envdata.h"
 #include "FragIds.h"
 #include "Fragment.h"
 #include "TColor.h"
@@ -35,7 +36,7 @@ enum TSection { secNone = 0, secGeneral = 1, secFragment = 2, secConnection = 3,
 
 // Geometry read from a file is held to ranges that drawing can take in 32-bit arithmetic, where
 // margins, zoom, scroll positions and pen widths are added to it.
-inline constexpr int MaxDocCoord = 1'000'000;  // |XP|, |YP|; ScrWidth, ScrHeight
+inline constexpr int MaxDocCoord = MaxSheetCoord; // |XP|, |YP|; ScrWidth, ScrHeight
 inline constexpr int MaxArrowSize = 1000;      // AS of a relation line (the tools give 8, 12, 16)
 inline constexpr int MaxFrameWidth = 100;      // LW of a group frame (the popup gives 0..10)
 inline constexpr int MaxDivLineWidth = 100;    // ScrDivLw (the dialog gives 1..9)

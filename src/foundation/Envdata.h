@@ -222,6 +222,12 @@ inline constexpr std::int32_t VisibleMapAlphaMin = 32;
 /** MapAlpha kept within VisibleMapAlphaMin..255: outside it the map would be (nearly) invisible. */
 std::int32_t VisibleMapAlpha(std::int32_t alpha);
 
+/**
+ * The largest sheet width and height, and the farthest a fragment may lie from the origin: drawing
+ * adds margins, zoom, scroll positions and pen widths to them in 32-bit arithmetic.
+ */
+inline constexpr std::int32_t MaxSheetCoord = 1'000'000;
+
 /** The one settings object; created by the main window after IniStore, freed before it. */
 extern TEnvData* EnvData;
 // DpiFactor (screen pixels per inch / 96) is declared with the UI helpers.

@@ -1,5 +1,6 @@
 #include "Envdata_keys.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -206,6 +207,9 @@ std::vector<TSettingKey> BuildKeys()
         e.SearchAll = e.SearchNegate = e.SearchRegex = e.SearchCase = e.SearchHitsTop = false;
     };
     at(u"General", u"MapAlpha").Rule = [](TEnvData& e) { e.MapAlpha = VisibleMapAlpha(e.MapAlpha); };
+    // A new sheet is held to the sizes a document file may give.
+    at(u"General", u"DefScrWidth").Rule = [](TEnvData& e) { e.DefScrWidth = std::clamp(e.DefScrWidth, 0, MaxSheetCoord); };
+    at(u"General", u"DefScrHeight").Rule = [](TEnvData& e) { e.DefScrHeight = std::clamp(e.DefScrHeight, 0, MaxSheetCoord); };
     at(u"FragList", u"SortDirec").Rule = [](TEnvData& e) {
         if (e.SortDirec == 0) e.SortDirec = 1;
     };
