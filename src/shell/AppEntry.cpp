@@ -15,10 +15,13 @@
 #include <QLocale>
 #include <QTranslator>
 
+// The property dialog lives with the main window, which makes it; the options dialog is made
+// when it is first asked for.
 const QStringList SecondaryFormClasses{
-    QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
-    QStringLiteral("TOptionDlg"),
-    QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm"),
+    QStringLiteral("TMapViewer"),
+    QStringLiteral("TFindSetDlg"),
+    QStringLiteral("TFragGrid"),
+    QStringLiteral("TFindExForm"),
 };
 
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
@@ -44,14 +47,9 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mai
             auto grid = std::make_unique<TFragGrid>(mainForm);
             FragGrid = grid.get();
             form = std::move(grid);
-        } else {
-            form = std::make_unique<QWidget>(nullptr, Qt::Window);
-            form->setObjectName(name);
-            form->setWindowTitle(name);
-            // Placeholders keep out of the way of the main window until their windows are built.
-            form->resize(240, 180);
         }
-        forms.push_back(std::move(form));
+        Q_ASSERT(form);
+        if (form) forms.push_back(std::move(form));
     }
     return forms;
 }

@@ -16,9 +16,9 @@ class TMindtesMainForm;
 
 /**
  * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
- * object name is the class name; the form variables MapViewer, FragGrid and FindExForm point to
- * theirs. The overview map and the fragment list serve mainForm (null: they stay empty). The
- * caller owns them.
+ * object name is the class name; the form variables MapViewer, FindSetDlg, FragGrid and
+ * FindExForm point to theirs. The overview map and the fragment list serve mainForm (null: they
+ * stay empty). The caller owns them.
  */
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm = nullptr);
 

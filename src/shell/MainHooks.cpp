@@ -60,7 +60,6 @@ void TMainDocHooks::SelectGroupInFragList(int group)
 
 bool TMainDocHooks::OpenDocument(const QString& fileName) { return mForm->OpenDocWindow(fileName) != nullptr; }
 
-// TODO: show the fragment property dialog once it is in; until then no link fragment is made.
 bool TMainDocHooks::OpenPropertyDialog(const TPropDlgRequest& request) { return ExecutePropDlg(request); }
 
 void TMainDocHooks::CloseInputMethod()

@@ -53,9 +53,8 @@ TEST(AppEntry, ReceiverOpensNamesButNotSwitches)
 TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
 {
     const auto forms = CreateSecondaryForms();
-    const QStringList expected{QStringLiteral("TMapViewer"),  QStringLiteral("TFrgPropDlg"), QStringLiteral("TFindSetDlg"),
-                               QStringLiteral("TOptionDlg"),
-                               QStringLiteral("TFragGrid"),   QStringLiteral("TFindExForm")};
+    const QStringList expected{QStringLiteral("TMapViewer"), QStringLiteral("TFindSetDlg"), QStringLiteral("TFragGrid"),
+                               QStringLiteral("TFindExForm")};
     QStringList names;
     for (const auto& form : forms) {
         names.append(form->objectName());

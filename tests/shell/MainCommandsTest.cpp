@@ -935,7 +935,7 @@ TEST_F(MainCommands, AboutBoxShowsVersionAndNotice)
     EXPECT_EQ(AboutBox->size(), QSize(298, 195));
 }
 
-TEST_F(MainCommands, PlaceholderWindowsNeverShow)
+TEST_F(MainCommands, SecondaryWindowsShowOnlyAsTheSettingsSay)
 {
     // As at program start: the main window, then the other forms, then the first showing.
     const QString ini = WriteFile(u"Mindtes.INI"_s, "[General]\r\n");
