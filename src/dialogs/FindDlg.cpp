@@ -3,7 +3,6 @@
 #include "Envdata.h"
 #include "FindTerm.h"
 #include "Guard.h"
-#include "Userfunc_text.h"
 #include "inistore.h"
 
 #include <QAction>
@@ -143,12 +142,7 @@ void TFindSetDlg::StartActionExecute()
         done(2);
         return;
     }
-    const QString term = TrimAll(FindComboBox->currentText());
-    if (PutOnFindHistory(term)) {
-        FindComboBox->clear();
-        FindComboBox->addItems(EnvData->FindHistory);
-    }
-    FindComboBox->setEditText(term);
+    CommitTermBox(FindComboBox);
     done(1);
 }
 

@@ -119,8 +119,6 @@ public:
     /** Chooses a folder: returns it, empty when cancelled. Replaceable for tests. */
     std::function<QString(const QString& start)> ChooseFolder;
 
-    /** The index of the first result with that ID and file name; -1 when none. */
-    int IndexOfResult(int id, const QString& fileName) const;
     /** The grid's current row names a listed result whose fragment is the only one selected in the active document. */
     bool ResultIsCurrent() const;
     /** Fills grid row index + 1 from result index again; nothing for an index past the list. */

@@ -77,15 +77,6 @@ int TFindExForm::ScanFile(const QString& path, TSearchRun& search)
     return ::ScanFile(path, search, Results, add ? &mListed : nullptr, mBadDates);
 }
 
-int TFindExForm::IndexOfResult(int id, const QString& fileName) const
-{
-    for (int i = 0; i < Results.Count(); ++i) {
-        const TQFrag* r = Results.Items(i);
-        if (r->ID == id && r->FileName == fileName) return i;
-    }
-    return -1;
-}
-
 void TFindExForm::SetProgress(int position)
 {
     ProgressBar->setValue(position);
@@ -114,12 +105,7 @@ void TFindExForm::StartActionExecute()
     const int mode = FindModeComboBox->currentIndex();
     if (run == 0) ClrListActionExecute();
 
-    const QString term = TrimAll(FindComboBox->currentText());
-    if (PutOnFindHistory(term)) {
-        FindComboBox->clear();
-        FindComboBox->addItems(EnvData->FindHistory);
-    }
-    FindComboBox->setEditText(term);
+    const QString term = CommitTermBox(FindComboBox);
     EnvData->SearchText = term;
     IniStore->WriteInteger(SecFindEx, QStringLiteral("FindMode"), mode);
     ApplySearchMode(mode);

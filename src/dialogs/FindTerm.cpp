@@ -76,6 +76,17 @@ void LoadTermBoxFromHistory(QComboBox* box)
     box->setEditText(EnvData->FindHistory.isEmpty() ? QString() : EnvData->FindHistory.first());
 }
 
+QString CommitTermBox(QComboBox* box)
+{
+    const QString term = TrimAll(box->currentText());
+    if (PutOnFindHistory(term)) {
+        box->clear();
+        box->addItems(EnvData->FindHistory);
+    }
+    box->setEditText(term);
+    return term;
+}
+
 bool PatternRuns(const QString& boxText)
 {
     const QString term = TrimAll(boxText);

@@ -28,6 +28,11 @@ int IndexOfFindHistory(const QString& term);
 /** The box's items become a copy of the history and its text the newest entry (empty without history). */
 void LoadTermBoxFromHistory(QComboBox* box);
 /**
+ * The term the box's text runs as (trimmed), put on the search history: the box's items follow
+ * the history when it changed, and its text becomes the term.
+ */
+QString CommitTermBox(QComboBox* box);
+/**
  * Whether the term box's text can run as a pattern: the trimmed term (the text that runs) is
  * empty, which finds everything, or compiles.
  */

@@ -4,6 +4,7 @@
 #include "ColorChooser.h"
 #include "Envdata.h"
 #include "FileAssoc.h"
+#include "FontChooser.h"
 #include "Guard.h"
 #include "MarkList.h"
 #include "OptDlg_widgets.h"
@@ -19,8 +20,6 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
-#include <QFontDialog>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,25 +160,7 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent)
         return QFileDialog::getExistingDirectory(this, caption, start);
     };
     ChooseColor = [this](TColor current) { return ChooseColorWithCustomColors(this, current); };
-    ChooseFont = [this](const TFont& current, bool fixedOnly) -> std::optional<TFont> {
-        bool ok = false;
-        QFontDialog::FontDialogOptions options;
-        if (fixedOnly) options |= QFontDialog::MonospacedFonts;
-        // The dialog is offered the face actually in use (a Windows face name is substituted) at its point size.
-        QFont initial = current.ToQFont();
-        initial.setFamily(QFontInfo(initial).family());
-        initial.setPointSize(std::max(1, current.Size()));
-        const QFont chosen = QFontDialog::getFont(&ok, initial, this, QStringLiteral("フォント"), options);
-        if (!ok) return std::nullopt;
-        TFont font = current;
-        font.Name = (current.IsVertical() ? QStringLiteral("@") : QString()) + chosen.family();
-        font.SetSize(chosen.pointSize() > 0 ? chosen.pointSize() : current.Size());
-        font.Style.Bold = chosen.bold();
-        font.Style.Italic = chosen.italic();
-        font.Style.Underline = chosen.underline();
-        font.Style.StrikeOut = chosen.strikeOut();
-        return font;
-    };
+    ChooseFont = [this](const TFont& current, bool fixedOnly) { return ChooseFontDialog(this, current, fixedOnly); };
 
     // The enabling rules follow the controls while the dialog is open.
     mIdle = new QTimer(this);

@@ -3,6 +3,7 @@
 #include "ColorChooser.h"
 #include "DivPattern.h"
 #include "Envdata.h"
+#include "FontChooser.h"
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -215,19 +215,7 @@ TOptIndDlg::TOptIndDlg(QWidget* parent) : QDialog(parent)
     DivPrm1UpDown.Max = DivPrm2UpDown.Max = 9999;
     BuildControls();
     ChooseColor = [this](TColor current) { return ChooseColorWithCustomColors(this, current); };
-    ChooseFont = [this](const TFont& current) -> std::optional<TFont> {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, current.ToQFont(), this);
-        if (!ok) return std::nullopt;
-        TFont font = current;
-        font.Name = current.IsVertical() ? QLatin1Char('@') + chosen.family() : chosen.family();
-        if (chosen.pointSize() > 0) font.SetSize(chosen.pointSize());
-        font.Style.Bold = chosen.bold();
-        font.Style.Italic = chosen.italic();
-        font.Style.Underline = chosen.underline();
-        font.Style.StrikeOut = chosen.strikeOut();
-        return font;
-    };
+    ChooseFont = [this](const TFont& current) { return ChooseFontDialog(this, current); };
 }
 
 TOptIndDlg::~TOptIndDlg() = default;

@@ -46,7 +46,6 @@ public:
     void OKBtnClick();
     /** Width / height of the size edits; 0 when either is below 1. Shown as "(%6.4f)". */
     void UpdateRatio();
-    double Ratio() const { return mRatio; }
 
     /** Both parameters read 0: the type becomes "無し". */
     void DivEditChange();
