@@ -267,7 +267,6 @@ void TGroupListCtl::ToggleGroup(TFragSet& doc, int g, bool others)
 void TGroupListCtl::GroupListBoxMouseDown(const QPoint& pos, Qt::KeyboardModifiers modifiers)
 {
     mList->setFocus();
-    DragFocusRect = TRect();
     const QModelIndex index = mList->indexAt(pos);
     if (!index.isValid()) return;
     // Only the clicks of one double click on a check box are kept from acting as a double click.
@@ -454,12 +453,6 @@ void TGroupListCtl::SetDropRow(int row)
 {
     if (row == mDropRow) return;
     mDropRow = row;
-    if (row >= 0) {
-        const QRect r = mList->visualRect(mList->model()->index(row, 0));
-        DragFocusRect = TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-    } else {
-        DragFocusRect = TRect();
-    }
     mList->viewport()->update();
 }
 

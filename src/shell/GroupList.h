@@ -99,8 +99,6 @@ public:
 
     /** A mouse-down has just toggled a check box: the double click of the same clicks is not a double click. */
     bool CheckToggled = false;
-    /** The row rectangle last shown as the drop target of a row drag; empty when none. */
-    TRect DragFocusRect;
 
     QAction* GListUpItem = nullptr;
     QAction* GListDownItem = nullptr;

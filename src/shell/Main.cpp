@@ -13,7 +13,6 @@
 #include "MapView.h"
 #include "MessageBoxes.h"
 #include "PropDlg.h"
-#include "about.h"
 #include "Userfunc_text.h"
 #include "Usr_shell.h"
 #include "Usr_wic.h"
@@ -82,7 +81,6 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     ConnectMenuCommands();
     ConnectOptionCommands();
     ConnectEnabling();
-    // After the enabling table: their own rules replace those of their commands.
     ConnectLayoutTools();
     CreateToolCommands();
     ConnectSideViews();
@@ -124,9 +122,9 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     mHooks = std::make_unique<TMainDocHooks>(this);
     InstallCanvasHost();
     PopupPoint = QPoint(-1, -1);
-    // The dialogs of the main window live as long as it does.
+    // The property dialog lives as long as the main window (its shortcuts are read at the first
+    // showing); the about box is made when it is first asked for.
     if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
-    if (!AboutBox) AboutBox = new TAboutBox(this);
 }
 
 void TMindtesMainForm::FormShow()

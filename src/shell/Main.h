@@ -182,10 +182,9 @@ public:
     // (Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp, Main_view.cpp, Main_enable.cpp,
     // Main_status.cpp, Main_close.cpp.)
     //
-    // A command whose window another unit builds (EditFind, ToolFindEx, ShowGrpLst, ShowFrgGrid,
-    // ShowMapViewer) is connected by setting its action's OnExecute. Until then the idle-time
-    // enabling keeps it disabled; once set, its designed enabling rule applies (an OnUpdate set
-    // later replaces that rule). OptionSetup runs the dialog that SetOptionDialogRunner installs.
+    // Every command is enabled by the rules of the enabling table (Main_enable.cpp), and only
+    // while its action has an OnExecute: a command without work behind it is never offered.
+    // OptionSetup runs the dialog that SetOptionDialogRunner installs.
 
     /** A file dialog as a command sets it up; Filter is in the "text|pattern|text|pattern" form. */
     struct TFileDialogRequest {
@@ -204,8 +203,8 @@ public:
     using PrintDialogRunner = std::function<bool(QWidget* parent, QPrinter& printer)>;
     static void SetPrintDialogRunner(PrintDialogRunner runner);
     /**
-     * Runs the options dialog (TOptionDlg) modally and returns true for OK. The options
-     * dialog's unit installs it; while none is installed the command OptionSetup is disabled.
+     * Runs the options dialog (TOptionDlg) modally and returns true for OK. The main window
+     * installs it; while none is installed (tests) the command OptionSetup is disabled.
      */
     using OptionDialogRunner = std::function<bool(QWidget* parent)>;
     static void SetOptionDialogRunner(OptionDialogRunner runner);

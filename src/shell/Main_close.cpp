@@ -70,6 +70,5 @@ void TMindtesMainForm::LoadShortCutSections()
 {
     ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
     // The property dialog lives from the start, so its shortcuts are read with the main window's.
-    if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
     LoadActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
 }

@@ -109,11 +109,15 @@ void TMindtesMainForm::ConnectEnabling()
         // ChildUpdate
         {[windows] { return windows() > 0; },
          {"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditFind", "EditSelAll", "EditSelBgCol",
-          "ToolNrm", "OptionIndividual", "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax"}},
+          "ToolNrm", "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax"}},
         // CanOpenUpdate
         {[windows] { return windows() < MaxDocWindows; }, {"FileOpen"}},
         // EditChildUpdate, EditGrpStretchUpdate
-        {writable, {"EditNew", "FileMerge", "TextImport", "FileImgOut", "ToolGruop", "ToolGLine", "ToolBrush", "EditGrpStretch"}},
+        {writable,
+         {"EditNew", "FileMerge", "TextImport", "FileImgOut", "ToolGruop", "ToolGLine", "ToolBrush", "EditGrpStretch",
+          "OptionIndividual"}},
+        // The rubber layout window may stand open without a document, but never changes a read-only one.
+        {[doc] { return !doc() || !doc()->ReadOnly; }, {"RubberLay"}},
         // EditSelUpdate
         {[writable, selected] { return writable() && selected() > 0; },
          {"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim"}},
@@ -151,7 +155,7 @@ void TMindtesMainForm::ConnectEnabling()
         {[] { return !EnvData->HomeWindow.isEmpty(); }, {"GoHome"}},
         // Division lines only mean something on a sheet divided into more than one cell.
         {[doc] { return doc() && (doc()->ScrDivX > 1 || doc()->ScrDivY > 1); }, {"ShowDivLine"}},
-        // The options dialog is another unit's; without it the command cannot run.
+        // Without an installed options dialog (tests) the command cannot run.
         {[] { return OptionDialogInstalled(); }, {"OptionSetup"}},
     };
 

@@ -23,7 +23,6 @@ void TMindtesMainForm::ConnectFindCommands()
 {
     TAction* find = Action(QStringLiteral("EditFind"));
     find->OnExecute = [this] { EditFindExecute(); };
-    find->OnUpdate = [this, find] { find->setEnabled(!DocWindows().isEmpty()); };
     // Always enabled: the search window also searches folders.
     Action(QStringLiteral("ToolFindEx"))->OnExecute = [this] { ToolFindExExecute(); };
 

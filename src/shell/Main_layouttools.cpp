@@ -46,16 +46,6 @@ void TMindtesMainForm::ConnectLayoutTools()
         if (doc->Owner) doc->Owner->Invalidate();
         EnvData->ViewsDirty = true;
     };
-
-    // None of these windows changes a read-only document.
-    auto when = [this](const char* name, std::function<bool()> condition) {
-        TAction* action = Action(QString::fromLatin1(name));
-        action->OnUpdate = [action, condition] { action->setEnabled(condition()); };
-    };
-    when("EditStretch", [this, writable] { return writable() && ActiveDoc()->SelFrags->Count() > 1; });
-    when("EditGrpStretch", writable);
-    when("OptionIndividual", writable);
-    when("RubberLay", [this] { return !ActiveDoc() || !ActiveDoc()->ReadOnly; });
 }
 
 void TMindtesMainForm::CloseLayoutTools()

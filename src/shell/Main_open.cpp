@@ -162,12 +162,11 @@ TMDIChild* TMindtesMainForm::OpenDocWindow(const QString& fileName)
     // the others restored from maximised).
     try {
         TFragSet::CheckDocumentFile(path);
+    } catch (const ENotDocument& error) {
+        WarningBox(error.Message(), QStringLiteral("警告"));
+        return nullptr;
     } catch (const EMindtesError& error) {
-        // A file without any document section is refused like a file of another type.
-        if (error.Message() == DocFormat::NotDocumentMessage(path))
-            WarningBox(error.Message(), QStringLiteral("警告"));
-        else
-            ErrorBox(error.Message(), QStringLiteral("エラー"));
+        ErrorBox(error.Message(), QStringLiteral("エラー"));
         return nullptr;
     }
     TMDIChild* child = NewDocWindow(path);

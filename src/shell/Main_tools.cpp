@@ -229,10 +229,7 @@ void TMindtesMainForm::CreateToolCommands()
     });
     connect(BrushPanel, &QToolButton::clicked, this, [this] { RunGuarded([this] { BrushPanelClick(); }); });
 
-    // The background-colour command, unless the edit commands brought it already.
-    TAction* byColor = Action(QStringLiteral("EditSelBgCol"));
-    if (!byColor->OnExecute) byColor->OnExecute = [this] { EditSelBgColExecute(0); };
-    if (!byColor->OnUpdate) byColor->OnUpdate = [this, byColor] { byColor->setEnabled(!DocWindows().isEmpty()); };
+    Action(QStringLiteral("EditSelBgCol"))->OnExecute = [this] { EditSelBgColExecute(0); };
 
     // Tools and scrolling.
     Action(QStringLiteral("ToolNrm"))->OnExecute = [this] { ToolNormalExecute(); };
@@ -242,14 +239,6 @@ void TMindtesMainForm::CreateToolCommands()
     for (const char* name : {"ExMovTop", "ExMovBottom", "ExMovLeft", "ExMovRight", "ExMoveCenter"}) {
         TAction* move = Action(QLatin1String(name));
         move->OnExecute = [this, move] { ExMoveExecute(move->Tag); };
-    }
-
-    TAction* normal = Action(QStringLiteral("ToolNrm"));
-    normal->OnUpdate = [this, normal] { normal->setEnabled(!DocWindows().isEmpty()); };
-    // The tools that change the document are offered for a writable one only.
-    for (const char* name : {"ToolGruop", "ToolGLine", "ToolBrush"}) {
-        TAction* tool = Action(QLatin1String(name));
-        tool->OnUpdate = [this, tool] { tool->setEnabled(ActiveDoc() && !ActiveDoc()->ReadOnly); };
     }
 }
 

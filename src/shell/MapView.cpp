@@ -73,7 +73,6 @@ void TMapViewer::MapUpdate()
     if (!isVisible() || !EnvData) return;
     TMDIChild* child = mMain ? mMain->ActiveChild() : nullptr;
     TFragSet* doc = child ? child->FragSet : nullptr;
-    Doc = doc;
     const int cw = width(), ch = height();
     if (mImage.size() != size()) mImage = QImage(std::max(cw, 1), std::max(ch, 1), QImage::Format_RGB32);
     if (!doc || doc->ScrWidth == 0 || doc->ScrHeight == 0) {
@@ -94,7 +93,6 @@ void TMapViewer::MapUpdate()
 void TMapViewer::FitToWidth()
 {
     const TFragSet* doc = mMain ? mMain->ActiveDoc() : nullptr;
-    Doc = doc;
     if (!doc || doc->ScrWidth <= 0) return;
     Scale = width() * 0.999 / doc->ScrWidth;
     resize(width(), RoundToInt(Scale * doc->ScrHeight) + 2);
@@ -103,7 +101,6 @@ void TMapViewer::FitToWidth()
 void TMapViewer::AdjustClientSize()
 {
     const TFragSet* doc = mMain ? mMain->ActiveDoc() : nullptr;
-    Doc = doc;
     if (!doc || !EnvData || !EnvData->FitMapView) return;
     const int w = RoundToInt(Scale * doc->ScrWidth) + 2;
     const int h = RoundToInt(Scale * doc->ScrHeight) + 2;
@@ -124,7 +121,6 @@ void TMapViewer::FormShow()
                          (screen.height() - 480) / 2 + 330, 160, 120);
     TMDIChild* child = mMain ? mMain->ActiveChild() : nullptr;
     TFragSet* doc = child ? child->FragSet : nullptr;
-    Doc = doc;
     if (!doc || doc->ScrWidth == 0 || doc->ScrHeight == 0) return;
     ComputeScale(*doc);
     if (EnvData->BusyCount != 0) return;
@@ -146,8 +142,7 @@ void TMapViewer::ScrollDocTo(int x, int y)
 
 void TMapViewer::FormMouseDown(Qt::MouseButton button, int x, int y)
 {
-    Doc = mMain ? mMain->ActiveDoc() : nullptr;
-    if (button == Qt::LeftButton && Doc) ScrollDocTo(x, y);
+    if (button == Qt::LeftButton && mMain && mMain->ActiveDoc()) ScrollDocTo(x, y);
 }
 
 void TMapViewer::FormMouseMove(Qt::MouseButtons buttons, int x, int y)

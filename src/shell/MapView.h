@@ -63,8 +63,6 @@ public:
 
     /** Map pixels per sheet pixel, as the last update with a drawable document computed it. */
     double Scale = 1.0;
-    /** The document last drawn or acted on; compared only, never followed (it may be gone). */
-    const TFragSet* Doc = nullptr;
     /** The map as last drawn (client size). */
     const QImage& Image() const { return mImage; }
 
