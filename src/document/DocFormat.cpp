@@ -209,16 +209,6 @@ TSection SectionOfName(QStringView name)
     return secNone;
 }
 
-bool IsDocumentText(const QList<QStringView>& lines)
-{
-    TDocumentTextCheck check;
-    for (QStringView line : lines) {
-        check.Add(line);
-        if (check.Knows()) break;
-    }
-    return check.Holds();
-}
-
 void TDocumentTextCheck::Add(QStringView line)
 {
     if (line.isEmpty()) return;

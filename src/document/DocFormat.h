@@ -177,11 +177,10 @@ bool NextLine(QStringView text, qsizetype& pos, QStringView& line);
 /** The section a header names (the text between "[" and "]"), ignoring ASCII case; secNone for others. */
 TSection SectionOfName(QStringView name);
 /**
- * Whether the lines can be a document: at least one of them is the header of a document
- * section, or none holds anything (an empty file is an empty document).
+ * Whether lines handed over one at a time can be a document: at least one of them is the header
+ * of a document section, or none holds anything (an empty file is an empty document). To be
+ * stopped once it Knows.
  */
-bool IsDocumentText(const QList<QStringView>& lines);
-/** IsDocumentText over lines handed over one at a time, to be stopped once it Knows. */
 class TDocumentTextCheck {
 public:
     void Add(QStringView line);

@@ -13,8 +13,10 @@ class TFragList;
  * to other fragments), and MaxID stays at the top. A MaxID below -1 counts as -1, so no new ID
  * is ever negative.
  *
- * One source serves a run of new IDs (a load, a paste): the IDs in use are gathered once, when
- * the top is first reached, by the function given, which adds them to the set.
+ * A source may serve a run of new IDs (a load): the IDs in use are gathered once, when the top
+ * is first reached, by the function given, which adds them to the set. A fragment made on its
+ * own (NewFragment) uses a source of its own, so at the top of the range each one gathers them
+ * again; that is reached only after two thousand million IDs.
  */
 class TIdSource {
 public:

@@ -131,10 +131,8 @@ bool SplitsPair(const QString& text, qsizetype i)
     return i > 0 && i < text.size() && text[i - 1].isHighSurrogate() && text[i].isLowSurrogate();
 }
 
-// The first count n of units from start (1..room, never inside a surrogate pair) whose text
-// measures wider than limit, or 0 when all room units fit. Prefix widths grow with n, so the
-// answer is found by galloping out from guess and halving the bracket: a few measurements per
-// line instead of one per character.
+} // namespace
+
 qsizetype FirstOverflow(const TTextWidthFn& width, const QString& text, qsizetype start, qsizetype room,
                         long long limit, qsizetype guess)
 {
@@ -176,8 +174,6 @@ qsizetype FirstOverflow(const TTextWidthFn& width, const QString& text, qsizetyp
         else lo = mid;
     }
 }
-
-} // namespace
 
 int CountTextLinesWith(const TTextWidthFn& width, const QString& text, int columnWidth, int columns, bool acceptCR,
                        int defaultHeight)

@@ -132,6 +132,15 @@ public:
 using TTextWidthFn = std::function<int(const QString&)>;
 
 /**
+ * The first count n of units from start (1..room, never inside a surrogate pair) whose text
+ * measures wider than limit, or 0 when all room units fit. Prefix widths grow with n, so the
+ * answer is found by galloping out from guess and halving the bracket: a few measurements per
+ * line instead of one per character. The one search of every greedy line breaking.
+ */
+qsizetype FirstOverflow(const TTextWidthFn& width, const QString& text, qsizetype start, qsizetype room,
+                        long long limit, qsizetype guess);
+
+/**
  * Lines the text needs at a width of columns columns of columnWidth pixels each: greedy breaks
  * before the first character that overflows (a character too wide alone keeps its own line;
  * a surrogate pair is one character and is never split), and with acceptCR also at CR LF (after

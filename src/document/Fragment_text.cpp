@@ -15,13 +15,6 @@
 
 namespace {
 
-/** Code units of the character at i: 2 for a whole surrogate pair, else 1 (also past the end). */
-qsizetype CharLength(const QString& text, qsizetype i)
-{
-    if (i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) return 2;
-    return 1;
-}
-
 /** Swaps the colours of the code units [from, from + length). */
 void MarkHit(std::vector<TColor>& fg, std::vector<TColor>& bg, qsizetype from, qsizetype length)
 {
@@ -63,37 +56,31 @@ QList<TTextLine> BreakTextLines(const QString& text, int maxLines, int limit, co
         return at < 0 ? 0 : at - s + 1;
     };
 
-    qsizetype s = 0; // start of the current line
-    qsizetype b = findBreak(0);
+    qsizetype s = 0;     // start of the current line
+    qsizetype guess = 1; // where the search for the line's end starts: the last line's length
     for (;;) {
-        qsizetype n = CharLength(text, s); // code units taken from s, always whole characters
-        qsizetype prev = 0;                // the previous n, where a too wide line goes back to
-        bool done = false;
-        for (;;) {
-            if (acceptCR && b > 0 && n >= b) {
-                lines.append({s, b - 1});
-                s += b - 1 + crString.size();
-                b = findBreak(s);
-                break;
-            }
-            if (width(text.mid(s, n)) > limit) {
-                const qsizetype take = prev > 0 ? prev : n; // an over-wide character stands alone
-                lines.append({s, take});
-                s += take;
-                done = s >= len;
-                if (!done) b = findBreak(s);
-                break;
-            }
-            if (s + n < len) {
-                prev = n;
-                n += CharLength(text, s + n);
-                continue;
-            }
-            lines.append({s, std::max<qsizetype>(0, std::min(n, len - s))});
-            done = true;
-            break;
+        const qsizetype b = findBreak(s);
+        const bool breakEnds = acceptCR && b > 0;
+        const qsizetype room = breakEnds ? b - 1 : len - s;
+        const qsizetype over = FirstOverflow(width, text, s, room, limit, guess);
+        if (over > 0) {
+            // The line ends before the character that did not fit (a pair is one character); one
+            // too wide alone stays.
+            const bool pairLast = over >= 2 && text[s + over - 2].isHighSurrogate() && text[s + over - 1].isLowSurrogate();
+            const qsizetype last = pairLast ? 2 : 1;
+            const qsizetype take = over > last ? over - last : over;
+            lines.append({s, take});
+            s += take;
+            guess = take + 1;
+            if (s >= len) return lines;
+        } else if (breakEnds) {
+            lines.append({s, b - 1});
+            s += b - 1 + crString.size();
+        } else {
+            lines.append({s, len - s});
+            return lines;
         }
-        if (done || lines.size() >= maxLines) return lines;
+        if (lines.size() >= maxLines) return lines;
     }
 }
 

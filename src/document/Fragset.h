@@ -26,6 +26,12 @@ class TSheetWindow;
 
 inline constexpr int UndoRingSize = 100;
 
+/** A file that holds no document at all: it is refused like a file of another type. */
+class ENotDocument : public EMindtesError {
+public:
+    using EMindtesError::EMindtesError;
+};
+
 /** A find that could not search every fragment; the message says how many it left out. */
 class EFindIncomplete : public EMindtesError {
 public:

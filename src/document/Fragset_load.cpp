@@ -24,15 +24,10 @@ using namespace DocFormat;
 
 namespace {
 
-int Number(QStringView value, int def)
-{
-    return IniStrToIntDef(value, def);
-}
-
 // The number, default def, held to lo..hi.
 int Ranged(QStringView value, int def, int lo, int hi)
 {
-    return std::clamp(Number(value, def), lo, hi);
+    return std::clamp(IniStrToIntDef(value, def), lo, hi);
 }
 
 bool SameText(QStringView a, QStringView b)
@@ -82,11 +77,8 @@ size_t qHash(const TLineEnds& ends, size_t seed = 0)
 // Reads the lines of a document file into a document; tolerant of every malformed entry.
 class TDocReader {
 public:
-    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge)
-    {
-        for (const TArrowLine* line : std::as_const(*Doc.Lines))
-            if (line) LineEnds.insert(TLineEnds(line->Kind, line->FR, line->TO));
-    }
+    // Reading a file replaces the relation lines and a merge skips them: a reader starts with none.
+    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge) {}
 
     /** Handles line number index of the file (from 0), in order. */
     void Line(qsizetype index, QStringView line);
@@ -99,7 +91,7 @@ private:
     TFragment* Frag = nullptr;
     TPendingLine Pending;
     int Slot = -1;
-    QSet<TLineEnds> LineEnds; // of every line in Lines: a hash keeps the duplicate check linear
+    QSet<TLineEnds> LineEnds; // of every line read: a hash keeps the duplicate check linear
 
     void Header(QStringView name);
     void FragmentKey(QStringView key, QStringView value);
@@ -151,7 +143,7 @@ void TDocReader::Line(qsizetype index, QStringView line)
     switch (Section) {
     case secGeneral:
         // No new ID may come out negative.
-        if (SameName(key, KeyMaxID) && !Merge) Doc.MaxID = std::max(Number(value, 0), -1);
+        if (SameName(key, KeyMaxID) && !Merge) Doc.MaxID = std::max(IniStrToIntDef(value, 0), -1);
         break;
     case secFragment: FragmentKey(key, value); break;
     case secConnection: LineKey(key, value); break;
@@ -177,7 +169,7 @@ void TDocReader::FragmentKey(QStringView key, QStringView value)
     if (SameName(key, KeyID)) {
         if (Merge) return;
         // IDs below -1 name nothing: such a fragment gets a new ID at the end.
-        f->ID = std::max(Number(value, -1), -1);
+        f->ID = std::max(IniStrToIntDef(value, -1), -1);
         Doc.MaxID = std::max(Doc.MaxID, f->ID);
     } else if (SameName(key, KeyText)) {
         f->TX = UnquoteFragmentText(value);
@@ -188,16 +180,16 @@ void TDocReader::FragmentKey(QStringView key, QStringView value)
     } else if (SameName(key, KeyTop)) {
         f->Rect.Offset(0, Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top);
     } else if (SameName(key, KeyWidth)) {
-        const int wd = Number(value, EnvData->FrgWidth);
+        const int wd = IniStrToIntDef(value, EnvData->FrgWidth);
         f->WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
     } else if (SameName(key, KeyHeight)) {
-        const int hi = Number(value, EnvData->FrgHeight);
+        const int hi = IniStrToIntDef(value, EnvData->FrgHeight);
         f->HI = hi >= 1 && hi <= 50 ? hi : EnvData->FrgHeight;
     } else if (SameName(key, KeyForeground)) {
-        const TColor c = Number(value, -1);
+        const TColor c = IniStrToIntDef(value, -1);
         f->FG = c != -1 ? c : plate ? EnvData->NamFrgFG : EnvData->DefFrgFG;
     } else if (SameName(key, KeyBackground)) {
-        const TColor c = Number(value, -1);
+        const TColor c = IniStrToIntDef(value, -1);
         f->BG = c != -1 ? c : plate ? EnvData->NamFrgBG : EnvData->DefFrgBG;
     } else if (SameName(key, KeyLink)) {
         f->LK = ExpandLinkPath(value.toString(), Path);
@@ -213,15 +205,15 @@ void TDocReader::LineKey(QStringView key, QStringView value)
 {
     TPendingLine& p = Pending;
     if (p.Kind == 0) return;
-    if (SameName(key, KeyFrom)) p.FR = Number(value, -1);
-    else if (SameName(key, KeyTo)) p.TO = Number(value, -1);
-    else if (SameName(key, KeyLineType)) p.LT = Number(value, 1);
-    else if (SameName(key, KeyLineWidth)) p.LW = Number(value, 1);
-    else if (SameName(key, KeyLineColor)) p.LC = Number(value, clNone);
-    else if (SameName(key, KeyArrowType)) p.AT = Number(value, 0);
+    if (SameName(key, KeyFrom)) p.FR = IniStrToIntDef(value, -1);
+    else if (SameName(key, KeyTo)) p.TO = IniStrToIntDef(value, -1);
+    else if (SameName(key, KeyLineType)) p.LT = IniStrToIntDef(value, 1);
+    else if (SameName(key, KeyLineWidth)) p.LW = IniStrToIntDef(value, 1);
+    else if (SameName(key, KeyLineColor)) p.LC = IniStrToIntDef(value, clNone);
+    else if (SameName(key, KeyArrowType)) p.AT = IniStrToIntDef(value, 0);
     else if (SameName(key, KeyArrowSize)) p.AS = Ranged(value, 12, 0, MaxArrowSize);
     else if (SameName(key, KeyLabel)) p.TX = value.toString();
-    else if (SameName(key, KeyOpposite)) p.OP = Number(value, 0) == 1;
+    else if (SameName(key, KeyOpposite)) p.OP = IniStrToIntDef(value, 0) == 1;
 }
 
 void TDocReader::EndLine()
@@ -259,16 +251,16 @@ void TDocReader::GroupKey(QStringView key, QStringView value)
 {
     if (Slot == -1) {
         if (!SameName(key, KeyGroupID)) return;
-        const int w = Number(value, -1);
+        const int w = IniStrToIntDef(value, -1);
         // -1 (or no ID) skips the record, above 100 writes into slot 0; below -1 names no slot.
         if (w < -1) return;
         Slot = w > MaxGroupNo ? 0 : w;
         return;
     }
     TGrpInf& slot = Doc.GrpInfs->Slots[static_cast<size_t>(Slot)];
-    if (SameName(key, KeyShown)) slot.VS = Number(value, 1) == 1;
+    if (SameName(key, KeyShown)) slot.VS = IniStrToIntDef(value, 1) == 1;
     else if (SameName(key, KeyFrameColor)) {
-        const TColor c = Number(value, -1);
+        const TColor c = IniStrToIntDef(value, -1);
         slot.FC = c == -1 ? clNone : c;
     } else if (SameName(key, KeyFrameWidth))
         slot.LW = Ranged(value, 0, 0, MaxFrameWidth);
@@ -278,7 +270,7 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
 {
     TFragSet& d = Doc;
     if (key.startsWith(ColorKeyPrefix, Qt::CaseInsensitive)) {
-        const TColor color = Number(value, clNone);
+        const TColor color = IniStrToIntDef(value, clNone);
         TColor* const targets[] = {&d.ColBackground, &d.ColDivLine, &d.ColGrpFrame, &d.ColGrpLine,
                                    &d.ColFrgLine,    &d.ColLinLbl,  &d.ColTitle};
         for (size_t i = 0; i < ColorKeys.size(); ++i)
@@ -293,18 +285,18 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
         return;
     }
     if (SameText(key, KeyDataTitle)) d.DataTitle = value.toString();
-    else if (SameText(key, KeyTitlePos)) d.TitlePos = Number(value, 0);
+    else if (SameText(key, KeyTitlePos)) d.TitlePos = IniStrToIntDef(value, 0);
     else if (SameText(key, KeyScrWidth)) d.ScrWidth = Ranged(value, EnvData->DefScrWidth, 0, MaxDocCoord);
     else if (SameText(key, KeyScrHeight)) d.ScrHeight = Ranged(value, EnvData->DefScrHeight, 0, MaxDocCoord);
     else if (SameText(key, KeyScrDivMode)) d.ScrDivMode = DivModeOfName(value);
-    else if (SameText(key, KeyScrDivX)) d.ScrDivX = Number(value, 0);
-    else if (SameText(key, KeyScrDivY)) d.ScrDivY = Number(value, 0);
+    else if (SameText(key, KeyScrDivX)) d.ScrDivX = IniStrToIntDef(value, 0);
+    else if (SameText(key, KeyScrDivY)) d.ScrDivY = IniStrToIntDef(value, 0);
     else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Ranged(value, 1, 0, MaxDivLineWidth);
-    else if (SameText(key, KeyLastHPos)) d.LastHPos = Number(value, 0);
-    else if (SameText(key, KeyLastVPos)) d.LastVPos = Number(value, 0);
+    else if (SameText(key, KeyLastHPos)) d.LastHPos = IniStrToIntDef(value, 0);
+    else if (SameText(key, KeyLastVPos)) d.LastVPos = IniStrToIntDef(value, 0);
     else if (SameText(key, KeyCurGroup)) {
         // The group list has rows for 0..100 only.
-        const int g = Number(value, 1);
+        const int g = IniStrToIntDef(value, 1);
         d.GrpInfs->CurGroup = IsGroupSlot(g) ? g : 1;
     }
 }
@@ -372,7 +364,7 @@ public:
     }
 
     /**
-     * Whether the text holds a document (IsDocumentText), asked before the first Next: reads
+     * Whether the text holds a document (TDocumentTextCheck), asked before the first Next: reads
      * ahead only until a section shows, and Next reads those pieces again.
      */
     bool HoldsDocument()
@@ -421,7 +413,7 @@ TLineSource FileLines(const QString& path, std::unique_ptr<TFileTextPieces>& fil
 // anything changes, so no document is ever bound to it and no save can replace it.
 void RefuseUnlessDocument(TLineSource& lines, const QString& path)
 {
-    if (!lines.HoldsDocument()) throw EMindtesError(NotDocumentMessage(path));
+    if (!lines.HoldsDocument()) throw ENotDocument(NotDocumentMessage(path));
 }
 
 // Reads the lines of a document into doc: the steps shared by file and text loading.

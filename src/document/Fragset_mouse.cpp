@@ -183,7 +183,7 @@ void TFragSet::DragSelection(TFragment* hit, int shift, int x, int y)
     const int dy = y - DragAnchor.y;
     if (hit && dx == 0 && dy == 0) return;
     // One undo point per drag, at its first step, however many steps the sheet edge refuses.
-    if (!DragMoved && !DragUndoTaken) PushUndo();
+    if (!DragUndoTaken) PushUndo();
     DragUndoTaken = true;
     if (!(shift & CtrlBit)) GrabGroup = false;
 

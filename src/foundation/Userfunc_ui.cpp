@@ -35,17 +35,22 @@ QStringList LeadingParts(QString text, const QString& separator, qsizetype maxCo
     return parts;
 }
 
-// Help pages by help context number; contexts without a page show the contents.
+// Help pages by help context number; contexts without a page show the contents. 13..21 are the
+// options dialog's tabs. The tool bars share 20 with the plug-in tab, but take no keyboard focus,
+// so F1 only ever reaches 20 from that tab; their page is linked from the contents.
 const std::map<int, QString>& HelpPages()
 {
-    static const std::map<int, QString> pages = {
-        {1, QStringLiteral("index.html")},        {5, QStringLiteral("file.html")},
-        {6, QStringLiteral("edit.html")},         {7, QStringLiteral("jump.html")},
-        {8, QStringLiteral("tool.html")},         {9, QStringLiteral("view.html")},
-        {10, QStringLiteral("window.html")},      {11, QStringLiteral("index.html")},
-        {12, QStringLiteral("option.html")},      {20, QStringLiteral("toolbar.html")},
-        {32, QStringLiteral("property.html")},    {33, QStringLiteral("grouplist.html")},
-    };
+    static const std::map<int, QString> pages = [] {
+        std::map<int, QString> map = {
+            {1, QStringLiteral("index.html")},     {5, QStringLiteral("file.html")},
+            {6, QStringLiteral("edit.html")},      {7, QStringLiteral("jump.html")},
+            {8, QStringLiteral("tool.html")},      {9, QStringLiteral("view.html")},
+            {10, QStringLiteral("window.html")},   {11, QStringLiteral("index.html")},
+            {32, QStringLiteral("property.html")}, {33, QStringLiteral("grouplist.html")},
+        };
+        for (int context = 12; context <= 21; ++context) map[context] = QStringLiteral("option.html");
+        return map;
+    }();
     return pages;
 }
 

@@ -163,6 +163,14 @@ QString MimeAppsWithoutDefault(const QString& text)
 
 namespace {
 
+/** Removes the file when it is there; false, with the reason, when it stays. */
+bool RemoveIfThere(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path) || QFile::remove(path)) return true;
+    if (error) *error = QStringLiteral("ファイルを削除できません: %1").arg(path);
+    return false;
+}
+
 /** Writes files and remembers what each held before, so a failed attempt can be taken back. */
 class TWriteJournal {
 public:
@@ -177,13 +185,6 @@ public:
             return false;
         }
         return WriteFileAtomically(path, bytes, error);
-    }
-    bool Remove(const QString& path, QString* error)
-    {
-        mBefore.push_back({path, ReadIfExists(path)});
-        if (!QFileInfo::exists(path) || QFile::remove(path)) return true;
-        if (error) *error = QStringLiteral("ファイルを削除できません: %1").arg(path);
-        return false;
     }
     /** Puts every file back as it was, the last change first. */
     void Rollback()
@@ -280,9 +281,8 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
 
 bool UnregisterFileType(const TFileAssocTarget& target, QString* error)
 {
-    TWriteJournal journal;
     for (const QString& path : FileAssocOwnFiles(target.DataHome)) {
-        if (!journal.Remove(path, error)) {
+        if (!RemoveIfThere(path, error)) {
             UpdateDatabases(target);
             return false;
         }
@@ -292,7 +292,7 @@ bool UnregisterFileType(const TFileAssocTarget& target, QString* error)
     if (const auto mimeApps = ReadIfExists(listPath)) {
         const QString rest = MimeAppsWithoutDefault(QString::fromUtf8(*mimeApps));
         if (rest.toUtf8() != *mimeApps)
-            ok = rest.isEmpty() ? journal.Remove(listPath, error) : WriteFileAtomically(listPath, rest.toUtf8(), error);
+            ok = rest.isEmpty() ? RemoveIfThere(listPath, error) : WriteFileAtomically(listPath, rest.toUtf8(), error);
     }
     UpdateDatabases(target);
     return ok;

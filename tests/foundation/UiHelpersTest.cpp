@@ -259,7 +259,8 @@ TEST_F(Help, PagesByContext)
     const struct {
         int context;
         const char* page;
-    } cases[] = {{1, "index.html"}, {999, "index.html"}, {0, "index.html"}, {-1, "index.html"}};
+    } cases[] = {{1, "index.html"},   {999, "index.html"}, {0, "index.html"},
+                 {-1, "index.html"},  {12, "option.html"}, {20, "option.html"}, {21, "option.html"}};
     for (const auto& c : cases) EXPECT_EQ(HelpPageOf(c.context), QLatin1String(c.page)) << c.context;
 }
 
