@@ -1,31 +1,16 @@
 // The search window's document scanner: any bytes, read as a document file, give records whose
 // grid texts, order and highlighted text column are made without a fault or a hang.
 
-#include "FuzzSupport.h"
+#include "DocFuzzEnv.h"
 
 #include "CodePage.h"
-#include "Envdata.h"
 #include "FindExGrid.h"
 #include "FindExScan.h"
 #include "Userfunc_search.h"
-#include "inistore.h"
-
-namespace {
-
-/** The settings object the scanner reads its defaults from, on a settings file that does not exist. */
-void MakeSettings()
-{
-    if (EnvData) return;
-    EnsureGuiApplication();
-    IniStore = new TIniStore(ScratchPath(QStringLiteral("fuzz_findscan.INI")));
-    EnvData = new TEnvData(nullptr);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MakeSettings();
+    EnsureDocSettings();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     TDocScan scan;
     ScanDocumentText(DecodeText(bytes), QStringLiteral("/fuzz/sub/doc.MTD"), scan);

@@ -3,15 +3,15 @@
 // the program listed for its type.
 
 #include "FileAssoc.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString registered = MimeAppsWithDefault(text);
-    if (!registered.contains(DocMimeType + QLatin1Char('=') + DocDesktopId)) std::abort();
+    FUZZ_CHECK(registered.contains(DocMimeType + QLatin1Char('=') + DocDesktopId));
     (void)MimeAppsWithoutDefault(registered);
     (void)MimeAppsWithoutDefault(text);
     return 0;
