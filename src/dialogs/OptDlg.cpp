@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -347,8 +348,7 @@ void TOptionDlg::OkActionUpdate()
     setNumberEnabled(TrmHiEdit, fixed);
 
     const bool both = !AsoExtEdit->text().isEmpty() && !AsoAppEdit->text().isEmpty();
-    const bool chosen = AssociateListBox->currentRow() >= 0 && AssociateListBox->currentItem() &&
-                        AssociateListBox->currentItem()->isSelected();
+    const bool chosen = ChosenAssociation() != nullptr;
     AsoAddBtn->setEnabled(both);
     AsoChgBtn->setEnabled(both && chosen);
     AsoDelBtn->setEnabled(chosen);
@@ -378,6 +378,13 @@ void TOptionDlg::OkActionUpdate()
 
 bool TOptionDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FindEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded([this] { FindEditChange(); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         const auto reason = static_cast<QFocusEvent*>(event)->reason();

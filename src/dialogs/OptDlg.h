@@ -26,6 +26,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -343,6 +344,9 @@ public:
     void FillSpiList(const QString& folder);
     void SpiRefBtnClick();
     void ConfigSpiActionExecute();
+    /** The association line chosen in the list (current and selected), or null. */
+    QListWidgetItem* ChosenAssociation() const;
+    /** Loads the chosen line into the edits; called whenever the chosen line changes. */
     void AssociateListBoxClick();
     void AsoAddBtnClick();
     void AsoChgBtnClick();

@@ -122,6 +122,7 @@ void TOptionDlg::BuildFrame()
     FindEdit = new TLabeledEdit(QStringLiteral("検索"), this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     FindEdit->setFixedWidth(160);
+    FindEdit->installEventFilter(this); // Enter searches there instead of pressing OK
     bottom->addWidget(FindEdit->EditLabel);
     bottom->addWidget(FindEdit);
     bottom->addStretch();
@@ -550,7 +551,10 @@ void TOptionDlg::BuildAssociateTab()
     buttons->addStretch();
     for (QPushButton* b : {AsoAddBtn, AsoChgBtn, AsoDelBtn}) buttons->addWidget(b);
     root->addLayout(buttons);
+    // The edits follow the chosen line however it is chosen (mouse, keys, a change of the list).
     connect(AssociateListBox, &QListWidget::itemClicked, this, [this] { AssociateListBoxClick(); });
+    connect(AssociateListBox, &QListWidget::currentItemChanged, this, [this] { AssociateListBoxClick(); });
+    connect(AssociateListBox, &QListWidget::itemSelectionChanged, this, [this] { AssociateListBoxClick(); });
     connect(AssociateListBox, &QListWidget::currentRowChanged, this, [this] { OkActionUpdate(); });
     connect(AsoExtEdit, &QLineEdit::textChanged, this, [this] { OkActionUpdate(); });
     connect(AsoAppEdit, &QLineEdit::textChanged, this, [this] { OkActionUpdate(); });

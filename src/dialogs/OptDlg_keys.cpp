@@ -72,7 +72,9 @@ void TOptionDlg::BuildShortCutTab()
     root->addWidget(KeyGroupBox);
 
     connect(ParentCombo, &QComboBox::activated, this, [this] { RunGuarded([this] { ParentComboClick(); }); });
+    // The key controls show the chosen row however it is chosen (mouse, keys, category, a new showing).
     connect(ShortCutList, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { ShortCutListClick(); }); });
+    connect(ShortCutList, &QListWidget::currentRowChanged, this, [this] { RunGuarded([this] { ShortCutListClick(); }); });
     connect(SKChgBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { SKChgBtnClick(); }); });
     connect(ClrBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { ClrBtnClick(); }); });
 }

@@ -187,9 +187,16 @@ void TOptionDlg::ConfigSpiActionExecute()
 
 // ---- Programs per extension ----
 
-void TOptionDlg::AssociateListBoxClick()
+QListWidgetItem* TOptionDlg::ChosenAssociation() const
 {
     QListWidgetItem* item = AssociateListBox->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
+void TOptionDlg::AssociateListBoxClick()
+{
+    // A row that has only the focus is not chosen: what was typed stays.
+    QListWidgetItem* item = ChosenAssociation();
     if (!item) return;
     const QString line = item->text();
     const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -215,7 +222,7 @@ void TOptionDlg::AsoAddBtnClick()
 
 void TOptionDlg::AsoChgBtnClick()
 {
-    QListWidgetItem* item = AssociateListBox->currentItem();
+    QListWidgetItem* item = ChosenAssociation();
     if (!item || AsoExtEdit->text().isEmpty() || AsoAppEdit->text().isEmpty()) return;
     const QString line = AssociationLine(AsoExtEdit->text(), AsoAppEdit->text());
     item->setText(line);
@@ -227,7 +234,7 @@ void TOptionDlg::AsoChgBtnClick()
 
 void TOptionDlg::AsoDelBtnClick()
 {
-    QListWidgetItem* item = AssociateListBox->currentItem();
+    QListWidgetItem* item = ChosenAssociation();
     if (item) delete AssociateListBox->takeItem(AssociateListBox->row(item));
 }
 

@@ -368,6 +368,20 @@ bool TOptIndDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TOptIndDlg::ShowLineWidth(int width)
+{
+    DivLwComboBox->clear();
+    AddDelimitedItems(DivLwComboBox, DivWidthItems, QStringLiteral("|"));
+    // A width from the file that the list does not offer is shown among the others, so that OK keeps it.
+    const QString text = QString::number(width);
+    if (DivLwComboBox->findText(text) < 0) {
+        int at = 0;
+        while (at < DivLwComboBox->count() && DivLwComboBox->itemText(at).toInt() < width) ++at;
+        DivLwComboBox->insertItem(at, text);
+    }
+    DivLwComboBox->setCurrentIndex(DivLwComboBox->findText(text));
+}
+
 void TOptIndDlg::FormShow()
 {
     if (!mDoc) return;
@@ -385,9 +399,7 @@ void TOptIndDlg::FormShow()
     DivModComboBox->clear();
     AddDelimitedItems(DivModComboBox, DivModeItems, QStringLiteral("|"));
     DivModComboBox->setCurrentIndex(doc.ScrDivMode >= 1 && doc.ScrDivMode <= 6 ? doc.ScrDivMode : 0);
-    DivLwComboBox->clear();
-    AddDelimitedItems(DivLwComboBox, DivWidthItems, QStringLiteral("|"));
-    DivLwComboBox->setCurrentIndex(DivLwComboBox->findText(QString::number(doc.ScrDivLw)));
+    ShowLineWidth(doc.ScrDivLw);
     DivModComboBoxChange(true);
 
     for (int row = 0; row < ColorRows; ++row) mColors[row] = DocColor(doc, row);
@@ -557,7 +569,7 @@ void TOptIndDlg::OKBtnClick()
 {
     if (!mDoc) return;
     TFragSet& doc = *mDoc;
-    doc.DataTitle = TrimAll(TitleEdit->text());
+    doc.DataTitle = TrimControl(TitleEdit->text());
     doc.TitlePos = TitPosComboBox->currentIndex();
     doc.ScrWidth = EditInt(ScrWdEdit, EnvData->DefScrWidth);
     doc.ScrHeight = EditInt(ScrHiEdit, EnvData->DefScrHeight);

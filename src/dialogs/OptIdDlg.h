@@ -100,6 +100,8 @@ protected:
 
 private:
     void BuildControls();
+    /** Fills the line-width list and shows width, adding it in order when the list lacks it. */
+    void ShowLineWidth(int width);
     /** Range colouring and the ratio lock after a change of one size edit. */
     void SizeEditChanged(QLineEdit* edit, TUpDown& own, TUpDown& other, bool isWidth);
     /** Out-of-range warning when a size edit is left with a red number. */

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -39,16 +40,31 @@ TEST_F(OptDlgTest, ShortCutRowsListBothActionListsByCategory)
     EXPECT_EQ(Dlg->ShortCutList->currentRow(), 0);
 }
 
-TEST_F(OptDlgTest, CategoryChoiceJumpsToItsFirstRowWithoutLoadingTheKeys)
+TEST_F(OptDlgTest, TheKeyControlsShowTheChosenRowHoweverItIsChosen)
 {
+    // The first showing chooses row 0: its keys are shown.
+    EXPECT_TRUE(Dlg->CtrlCheckBox->isChecked());
+    EXPECT_EQ(Dlg->KeyComboBox->currentText(), QStringLiteral("N"));
+    // A category jumps to its first row.
     Dlg->ParentCombo->setCurrentIndex(1);
     Dlg->ParentComboClick();
     EXPECT_EQ(Dlg->ShortCutList->currentRow(), 2);
-    EXPECT_EQ(Dlg->KeyComboBox->currentIndex(), -1);
-    Dlg->ShortCutListClick();
     EXPECT_TRUE(Dlg->CtrlCheckBox->isChecked());
     EXPECT_FALSE(Dlg->ShiftCheckBox->isChecked());
     EXPECT_EQ(Dlg->KeyComboBox->currentText(), QStringLiteral("Z"));
+    // The keys of the list: down to コピー, which has none.
+    Dlg->PageControl1->SetActivePageIndex(2);
+    Settle();
+    QTest::keyClick(Dlg->ShortCutList, Qt::Key_Down);
+    ASSERT_EQ(Dlg->ShortCutList->currentRow(), 3);
+    EXPECT_FALSE(Dlg->CtrlCheckBox->isChecked());
+    EXPECT_EQ(Dlg->KeyComboBox->currentIndex(), -1);
+    EXPECT_EQ(Dlg->ParentCombo->currentIndex(), 1);
+    // Change then acts on the row whose keys are shown: コピー gets Ctrl+Q, 元に戻す keeps Ctrl+Z.
+    ChooseKey(*Dlg, false, true, false, QStringLiteral("Q"));
+    Dlg->SKChgBtnClick();
+    EXPECT_EQ(ShortCutOf(MainAction("EditCopy")), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(ShortCutOf(MainAction("EditUndo")), QStringLiteral("Ctrl+Z"));
     Dlg->ParentCombo->setCurrentIndex(2);
     Dlg->ParentComboClick();
     EXPECT_EQ(Dlg->ShortCutList->currentRow(), 4);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -102,6 +103,25 @@ TEST_F(OptDlgTest, SearchBlanksArePartOfTheText)
     Dlg->FindEdit->setText(QStringLiteral("Shift "));
     ASSERT_EQ(Dlg->MarkList()->Count(), 1);
     EXPECT_EQ(Marked(*Dlg)[0], Dlg->ShiftHorzCheckBox);
+}
+
+TEST_F(OptDlgTest, EnterInTheSearchBoxSearchesAndKeepsTheDialogOpen)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        Dlg->FindEdit->setText(QStringLiteral("shift"));
+        Dlg->PageControl1->SetActivePageIndex(0);
+        Dlg->FindEdit->setFocus();
+        QTest::keyClick(Dlg->FindEdit, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        Settle();
+        EXPECT_TRUE(Dlg->isVisible()) << key;
+        EXPECT_EQ(Dlg->result(), QDialog::Rejected) << key; // not closed with OK
+        EXPECT_EQ(Dlg->PageControl1->ActivePageIndex(), 2) << key; // the search ran again
+        EXPECT_EQ(Dlg->MarkList()->Count(), 2) << key;
+    }
+    EnvData->FrgWidth = 10;
+    Dlg->DefWdEdit->setText(QStringLiteral("12")); // nothing reached the settings
+    Dlg->reject();
+    EXPECT_EQ(EnvData->FrgWidth, 10);
 }
 
 TEST(MarkList, ListAndContainerDestroyedInEitherOrderFreeEachMarkerOnce)

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -165,6 +166,40 @@ TEST_F(OptDlgTest, AssociationLinesAreLowerCasedAndOnePerExtension)
     Dlg->AssociateListBox->setCurrentRow(0);
     Dlg->AsoDelBtnClick();
     EXPECT_EQ(Items(Dlg->AssociateListBox), QStringList({QStringLiteral("txt=\"/opt/viewer\"")}));
+}
+
+TEST_F(OptDlgTest, AnAssociationChosenWithTheKeysIsLoadedAndIsTheOneChanged)
+{
+    for (const char* ext : {"md", "png"}) {
+        Dlg->AsoExtEdit->setText(QLatin1String(ext));
+        Dlg->AsoAppEdit->setText(QStringLiteral("/usr/bin/other"));
+        Dlg->AsoAddBtnClick();
+    }
+    Dlg->PageControl1->SetActivePageIndex(8);
+    Settle();
+    QListWidget* list = Dlg->AssociateListBox;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(Dlg->AsoExtEdit->text(), QStringLiteral("txt"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(Dlg->AsoExtEdit->text(), QStringLiteral("png"));
+    EXPECT_EQ(Dlg->AsoAppEdit->text(), QStringLiteral("/usr/bin/other"));
+
+    Dlg->AsoAppEdit->setText(QStringLiteral("/opt/viewer"));
+    Dlg->OkActionUpdate();
+    ASSERT_TRUE(Dlg->AsoChgBtn->isEnabled());
+    QTest::mouseClick(Dlg->AsoChgBtn, Qt::LeftButton);
+    EXPECT_EQ(Items(list), QStringList({QStringLiteral("txt=\"/usr/bin/editor\""), QStringLiteral("md=\"/usr/bin/other\""),
+                                        QStringLiteral("png=\"/opt/viewer\"")}));
+
+    // A row that only takes the focus, unchosen, leaves what was typed.
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    Dlg->AsoExtEdit->setText(QStringLiteral("pdf"));
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(Dlg->AsoExtEdit->text(), QStringLiteral("pdf"));
 }
 
 TEST_F(OptDlgTest, HomeWindowTakesOnlyDocuments)

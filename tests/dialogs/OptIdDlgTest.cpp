@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 /** The per-document options dialog on the shown document window of the property-dialog fixture. */
@@ -120,11 +122,9 @@ TEST_F(OptIdDlgTest, RatioLockMirrorsTheOtherEdit)
 TEST_F(OptIdDlgTest, OkWritesTheDocumentAndKeepsItDrawable)
 {
     Doc->ScrDivMode = 9;   // unknown: shown as "無し", written as 0
-    Doc->ScrDivLw = 4;     // not in the list: written as 1
     Doc->TitlePos = 12;    // shows no position
     Opt->FormShow();
     EXPECT_EQ(Opt->DivModComboBox->currentIndex(), dmNone);
-    EXPECT_EQ(Opt->DivLwComboBox->currentIndex(), -1);
     EXPECT_EQ(Opt->TitPosComboBox->currentIndex(), -1);
     Opt->TitleEdit->setText(QStringLiteral("  構想メモ\t"));
     Opt->ScrWdEdit->setText(QStringLiteral("0"));
@@ -132,12 +132,55 @@ TEST_F(OptIdDlgTest, OkWritesTheDocumentAndKeepsItDrawable)
     Opt->OKBtnClick();
     EXPECT_EQ(Doc->DataTitle, QStringLiteral("構想メモ"));
     EXPECT_EQ(Doc->ScrDivMode, dmNone);
-    EXPECT_EQ(Doc->ScrDivLw, 1);
     EXPECT_EQ(Doc->TitlePos, 0);
     EXPECT_EQ(Doc->ScrWidth, MinSheetSize);
     EXPECT_EQ(Doc->ScrHeight, MaxSheetSize);
     EXPECT_EQ(Window->HorzScrollBar.Range(), MinSheetSize + 20);
     EXPECT_EQ(Window->VertScrollBar.Range(), MaxSheetSize + 20);
+}
+
+TEST_F(OptIdDlgTest, TitleLosesBlanksAndControlCharactersAtItsEndsOnly)
+{
+    struct Case {
+        const char16_t* Typed;
+        const char16_t* Stored;
+    };
+    const Case cases[] = {
+        {u"  構想メモ\t", u"構想メモ"},
+        {u"\x01\x1f題名\r\n", u"題名"},           // control characters go
+        {u"\u3000題名\u3000", u"\u3000題名\u3000"}, // a full-width space is text
+        {u"a\tb", u"a\tb"},
+    };
+    for (const Case& c : cases) {
+        Opt->FormShow();
+        Opt->TitleEdit->setText(QString::fromUtf16(c.Typed));
+        Opt->OKBtnClick();
+        EXPECT_EQ(Doc->DataTitle, QString::fromUtf16(c.Stored)) << QString::fromUtf16(c.Typed).toStdString();
+    }
+}
+
+TEST_F(OptIdDlgTest, ALineWidthOutsideTheListIsShownAndKeptUntilAnotherIsChosen)
+{
+    Doc->ScrDivMode = dmDVN;
+    for (const int width : {2, 4, 0, 12}) {
+        Doc->ScrDivLw = width;
+        Opt->FormShow();
+        EXPECT_EQ(Opt->DivLwComboBox->currentText(), QString::number(width));
+        Opt->OKBtnClick();
+        EXPECT_EQ(Doc->ScrDivLw, width);
+    }
+    // The own width sits among the others in order, and a chosen width replaces it.
+    Doc->ScrDivLw = 2;
+    Opt->FormShow();
+    QStringList items;
+    for (int i = 0; i < Opt->DivLwComboBox->count(); ++i) items.append(Opt->DivLwComboBox->itemText(i));
+    EXPECT_EQ(items, QStringList({u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"7"_s, u"9"_s}));
+    Opt->DivLwComboBox->setCurrentIndex(Opt->DivLwComboBox->findText(u"5"_s));
+    Opt->OKBtnClick();
+    EXPECT_EQ(Doc->ScrDivLw, 5);
+    Opt->FormShow(); // a listed width adds nothing
+    EXPECT_EQ(Opt->DivLwComboBox->count(), 5);
+    EXPECT_EQ(Opt->DivLwComboBox->currentText(), u"5"_s);
 }
 
 TEST_F(OptIdDlgTest, DivisionParametersAreClampedToOneLinePerTwoPixels)
