@@ -294,8 +294,6 @@ public:
     void DispStatusUpdate();
     /** The status bar's font, height and panel widths from the StatusBar font of the settings. */
     void SizeStatusBar();
-    /** Where the home page of the program lives; opened by HelpHomePage. */
-    static const QString HomePageUrl;
 
     // Canvas tools, the relation-line, group-frame and brush popups, scrolling (Main_tools.cpp).
     // The popup commands act on the active document's current line or highlighted frame, and

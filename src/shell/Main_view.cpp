@@ -12,9 +12,9 @@
 #include "GroupList.h"
 #include "Grpinfs.h"
 #include "Guard.h"
+#include "HelpWindow.h"
 #include "IdleUpdater.h"
 #include "MapView.h"
-#include "ShellOpen.h"
 #include "Userfunc_ui.h"
 #include "about.h"
 
@@ -28,8 +28,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <cmath>
-
-const QString TMindtesMainForm::HomePageUrl = QStringLiteral("https://mindtessel2.example.org/");
 
 namespace {
 
@@ -244,7 +242,8 @@ void TMindtesMainForm::ApplyDialogFont() { SetApplicationFont(EnvData->Fonts[fnD
 
 void TMindtesMainForm::HelpContentsExecute() { ShowHelpContext(1, this); }
 
-void TMindtesMainForm::HelpHomePageExecute() { ShellOpen(HomePageUrl, QString()); }
+// The program has no web site of its own yet: its help home page stands in for it.
+void TMindtesMainForm::HelpHomePageExecute() { ShowHelpPage(HelpContentsPage(), this); }
 
 void TMindtesMainForm::HelpAboutExecute()
 {

@@ -248,6 +248,9 @@ TEST_F(OptDlgTest, FileTypeButtonsReportInTheDialogsOwnWords)
     QTemporaryDir dir;
     Dlg->AdjustAssocTarget = [&dir](TFileAssocTarget& target) {
         target.DataHome = dir.filePath(QStringLiteral("share"));
+        target.ConfigHome = dir.filePath(QStringLiteral("config"));
+        target.DataDirs.clear();
+        target.Desktops.clear();
         target.UpdateDatabases = false;
     };
     Dlg->RegExtBtnClick();
@@ -266,6 +269,9 @@ TEST_F(OptDlgTest, FileTypeButtonsReportInTheDialogsOwnWords)
     QFile(dir.filePath(QStringLiteral("blocked"))).open(QIODevice::WriteOnly);
     Dlg->AdjustAssocTarget = [&dir](TFileAssocTarget& target) {
         target.DataHome = dir.filePath(QStringLiteral("blocked"));
+        target.ConfigHome = dir.filePath(QStringLiteral("config"));
+        target.DataDirs.clear();
+        target.Desktops.clear();
         target.UpdateDatabases = false;
     };
     Dlg->RegExtBtnClick();
@@ -273,6 +279,35 @@ TEST_F(OptDlgTest, FileTypeButtonsReportInTheDialogsOwnWords)
     EXPECT_EQ(Boxes[2].Kind, TBoxKind::Error);
     EXPECT_TRUE(Boxes[2].Text.startsWith(QStringLiteral("設定に失敗しました")));
     EXPECT_EQ(Boxes[2].Caption, QStringLiteral("エラー"));
+}
+
+TEST_F(OptDlgTest, FileTypeRegistrationTheDesktopWouldNotFollowIsNoSuccess)
+{
+    // The session's desktop keeps its own choice, which outranks the user's mimeapps.list.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    QDir().mkpath(dir.filePath(QStringLiteral("share/applications")));
+    QFile other(dir.filePath(QStringLiteral("share/applications/other.desktop")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/sh %f\n");
+    other.close();
+    QFile list(config + QStringLiteral("/testde-mimeapps.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
+    list.close();
+    Dlg->AdjustAssocTarget = [&dir, &config](TFileAssocTarget& target) {
+        target.DataHome = dir.filePath(QStringLiteral("share"));
+        target.ConfigHome = config;
+        target.DataDirs.clear();
+        target.Desktops = {QStringLiteral("testde")};
+        target.UpdateDatabases = false;
+    };
+    Dlg->RegExtBtnClick();
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Boxes[0].Kind, TBoxKind::Error);
+    EXPECT_TRUE(Boxes[0].Text.startsWith(QStringLiteral("設定に失敗しました"))) << Boxes[0].Text.toStdString();
+    EXPECT_TRUE(Boxes[0].Text.contains(QStringLiteral("testde-mimeapps.list")));
 }
 
 TEST_F(OptDlgTest, PlugInListShowsEachPlugInAndConfiguresOnlyThoseThatCan)

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,25 +25,42 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-/** A data folder that already holds another program's registration of .mtd. */
+/** A small program to register: a script, executable, at a path with a blank, "$" and a quote. */
+QString MakeProgram(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/My Programs/mind$tessel\"2");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\nexit 0\n") <= 0) return QString();
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+/** User folders that already hold another program's registration of .mtd and the user's choices. */
 class FileAssocTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
         Target.DataHome = Dir.filePath(QStringLiteral("share"));
-        Target.Executable = QStringLiteral("/opt/My Programs/mind$tessel\"2");
+        Target.ConfigHome = Dir.filePath(QStringLiteral("config"));
+        Target.Executable = MakeProgram(Dir.path());
+        ASSERT_FALSE(Target.Executable.isEmpty());
         Target.UpdateDatabases = false;
         WriteAll(Path("mime/packages/other.xml"), ForeignMime);
         WriteAll(Path("applications/other.desktop"), ForeignDesktop);
-        WriteAll(Path("applications/mimeapps.list"), ForeignMimeApps);
+        WriteAll(UserList(), ForeignMimeApps);
     }
     QString Path(const char* relative) const { return Target.DataHome + QLatin1Char('/') + QLatin1String(relative); }
+    QString UserList() const { return Target.ConfigHome + QStringLiteral("/mimeapps.list"); }
 
     QTemporaryDir Dir;
     TFileAssocTarget Target;
-    const QByteArray ForeignMime = "<mime-info><mime-type type=\"application/x-other\"><glob pattern=\"*.mtd\"/></mime-type></mime-info>\n";
-    const QByteArray ForeignDesktop = "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=application/x-other;\n";
+    const QByteArray ForeignMime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"
+                                   "<mime-type type=\"application/x-other\"><glob pattern=\"*.mtd\" weight=\"60\"/></mime-type></mime-info>\n";
+    const QByteArray ForeignDesktop = "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/sh %f\nMimeType=application/x-other;application/x-mindtessel2;\n";
     const QByteArray ForeignMimeApps = "[Default Applications]\napplication/x-other=other.desktop;\ntext/plain=editor.desktop;\n";
 };
 
@@ -53,33 +73,106 @@ TEST_F(FileAssocTest, RegisterWritesEachFileAndLeavesTheForeignRegistration)
 
     const QString mime = QString::fromUtf8(ReadAll(Path("mime/packages/mindtessel2.xml")));
     EXPECT_TRUE(mime.contains(QStringLiteral("type=\"application/x-mindtessel2\"")));
-    EXPECT_TRUE(mime.contains(QStringLiteral("<glob pattern=\"*.mtd\"/>")));
-    EXPECT_TRUE(mime.contains(QStringLiteral("<glob pattern=\"*.MTD\"/>")));
+    // Heavier than another package's glob for *.mtd; lower case matches any case of the name.
+    EXPECT_TRUE(mime.contains(QStringLiteral("<glob pattern=\"*.mtd\" weight=\"90\"/>")));
+    EXPECT_FALSE(mime.contains(QStringLiteral("*.MTD")));
     EXPECT_TRUE(mime.contains(QStringLiteral("断片データファイル")));
 
     const QString desktop = QString::fromUtf8(ReadAll(Path("applications/mindtessel2.desktop")));
     // The blank keeps the path one argument; ", $ and \ are escaped as the desktop-entry rules ask.
-    EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"/opt/My Programs/mind\\\\$tessel\\\\\"2\" %f\n")));
+    const QString folder = Dir.path() + QStringLiteral("/My Programs/mind");
+    EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"") + folder + QStringLiteral("\\\\$tessel\\\\\"2\" %f\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("MimeType=application/x-mindtessel2;\n")));
     EXPECT_TRUE(desktop.contains(QStringLiteral("Icon=mindtessel2\n")));
 
     EXPECT_FALSE(ReadAll(Path("icons/hicolor/scalable/apps/mindtessel2.svg")).isEmpty());
     EXPECT_FALSE(ReadAll(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")).isEmpty());
-    EXPECT_EQ(ReadAll(Path("applications/mimeapps.list")),
-              QByteArray("[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;\n"
-                         "application/x-other=other.desktop;\ntext/plain=editor.desktop;\n"));
+    // The default goes where the user's own choices are: the configuration folder's list.
+    EXPECT_EQ(ReadAll(UserList()), QByteArray("[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;\n"
+                                              "application/x-other=other.desktop;\ntext/plain=editor.desktop;\n"));
+    EXPECT_FALSE(QFileInfo::exists(Path("applications/mimeapps.list")));
 
     EXPECT_EQ(ReadAll(Path("mime/packages/other.xml")), ForeignMime);
     EXPECT_EQ(ReadAll(Path("applications/other.desktop")), ForeignDesktop);
 }
 
+TEST_F(FileAssocTest, TheUsersOwnChoiceForTheTypeIsWhereTheProgramGoesFirst)
+{
+    // The user chose another program in the configuration folder; an older registration of this
+    // program sits in the data folder's list, which ranks below.
+    const QByteArray choice = "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n";
+    WriteAll(UserList(), choice);
+    WriteAll(Path("applications/mimeapps.list"), "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;\n");
+    QString error;
+    ASSERT_TRUE(RegisterFileType(Target, &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(UserList()), QByteArray("[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;other.desktop;\n"));
+    const TMimeAppsDefault read = ReadMimeAppsDefault(ReadAll(UserList()));
+    ASSERT_FALSE(read.Ids.isEmpty());
+    EXPECT_EQ(read.Ids.first(), QByteArray("mindtessel2.desktop"));
+
+    // Removing gives the choice back and clears the older registration too.
+    ASSERT_TRUE(UnregisterFileType(Target, &error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(UserList()), choice);
+    EXPECT_FALSE(QFileInfo::exists(Path("applications/mimeapps.list")));
+}
+
+TEST_F(FileAssocTest, ADesktopsOwnListThatOutranksTheChoiceIsReportedNotSuccess)
+{
+    Target.Desktops = {QStringLiteral("testde")};
+    WriteAll(Target.ConfigHome + QStringLiteral("/testde-mimeapps.list"),
+             "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
+    QString error;
+    EXPECT_FALSE(RegisterFileType(Target, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("testde-mimeapps.list"))) << error.toStdString();
+    // A program that is not there is passed over, as the desktop does.
+    WriteAll(Path("applications/other.desktop"), "[Desktop Entry]\nType=Application\nName=Other\nExec=/nowhere/other %f\n");
+    EXPECT_TRUE(RegisterFileType(Target, &error)) << error.toStdString();
+}
+
+TEST_F(FileAssocTest, AListThatCannotBeReadIsNeverRewritten)
+{
+    // A folder where the list should be cannot be read as a file.
+    ASSERT_TRUE(QFile::remove(UserList()));
+    ASSERT_TRUE(QDir().mkpath(UserList()));
+    QString error;
+    EXPECT_FALSE(RegisterFileType(Target, &error));
+    EXPECT_TRUE(error.contains(UserList())) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("applications/mindtessel2.desktop"))); // nothing written
+    EXPECT_FALSE(UnregisterFileType(Target, &error));
+    EXPECT_TRUE(QFileInfo(UserList()).isDir());
+}
+
+TEST_F(FileAssocTest, AnUnreadableListFileKeepsItsBytes)
+{
+    WriteAll(UserList(), ForeignMimeApps);
+    ASSERT_TRUE(QFile::setPermissions(UserList(), QFileDevice::WriteOwner));
+    if (QFile file(UserList()); file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the file stays readable (running as root)";
+    QString error;
+    EXPECT_FALSE(RegisterFileType(Target, &error));
+    EXPECT_FALSE(UnregisterFileType(Target, &error));
+    ASSERT_TRUE(QFile::setPermissions(UserList(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
+}
+
+TEST_F(FileAssocTest, AListTheDesktopIgnoresIsLeftAsItIs)
+{
+    for (const QByteArray& list : {QByteArray("\xEF\xBB\xBF[Default Applications]\ntext/plain=editor.desktop;\n"),
+                                   QByteArray("[Default Applications]\nno key here\n")}) {
+        WriteAll(UserList(), list);
+        QString error;
+        EXPECT_FALSE(RegisterFileType(Target, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(ReadAll(UserList()), list);
+    }
+}
+
 TEST_F(FileAssocTest, RegisterTwiceGivesTheSameFiles)
 {
     ASSERT_TRUE(RegisterFileType(Target, nullptr));
-    const QByteArray list = ReadAll(Path("applications/mimeapps.list"));
+    const QByteArray list = ReadAll(UserList());
     const QByteArray desktop = ReadAll(Path("applications/mindtessel2.desktop"));
     ASSERT_TRUE(RegisterFileType(Target, nullptr));
-    EXPECT_EQ(ReadAll(Path("applications/mimeapps.list")), list);
+    EXPECT_EQ(ReadAll(UserList()), list);
     EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), desktop);
 }
 
@@ -89,7 +182,7 @@ TEST_F(FileAssocTest, RemoveTakesAwayExactlyWhatRegisterWrote)
     QString error;
     ASSERT_TRUE(UnregisterFileType(Target, &error)) << error.toStdString();
     for (const QString& file : FileAssocOwnFiles(Target.DataHome)) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
-    EXPECT_EQ(ReadAll(Path("applications/mimeapps.list")), ForeignMimeApps);
+    EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
     EXPECT_EQ(ReadAll(Path("mime/packages/other.xml")), ForeignMime);
     EXPECT_EQ(ReadAll(Path("applications/other.desktop")), ForeignDesktop);
 }
@@ -97,19 +190,20 @@ TEST_F(FileAssocTest, RemoveTakesAwayExactlyWhatRegisterWrote)
 TEST_F(FileAssocTest, RemoveWithNothingRegisteredSucceeds)
 {
     EXPECT_TRUE(UnregisterFileType(Target, nullptr));
-    EXPECT_EQ(ReadAll(Path("applications/mimeapps.list")), ForeignMimeApps);
+    EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
 }
 
-TEST_F(FileAssocTest, RegisterIntoAnEmptyFolderAndRemoveLeavesNoList)
+TEST_F(FileAssocTest, RegisterIntoEmptyFoldersAndRemoveLeavesNoList)
 {
     QTemporaryDir empty;
     TFileAssocTarget target = Target;
     target.DataHome = empty.filePath(QStringLiteral("data"));
+    target.ConfigHome = empty.filePath(QStringLiteral("config"));
     ASSERT_TRUE(RegisterFileType(target, nullptr));
-    EXPECT_EQ(ReadAll(target.DataHome + QStringLiteral("/applications/mimeapps.list")),
+    EXPECT_EQ(ReadAll(target.ConfigHome + QStringLiteral("/mimeapps.list")),
               QByteArray("[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;\n"));
     ASSERT_TRUE(UnregisterFileType(target, nullptr));
-    EXPECT_FALSE(QFileInfo::exists(target.DataHome + QStringLiteral("/applications/mimeapps.list")));
+    EXPECT_FALSE(QFileInfo::exists(target.ConfigHome + QStringLiteral("/mimeapps.list")));
 }
 
 TEST_F(FileAssocTest, PartialFailureTakesBackWhatTheAttemptWrote)
@@ -123,7 +217,7 @@ TEST_F(FileAssocTest, PartialFailureTakesBackWhatTheAttemptWrote)
     EXPECT_FALSE(QFileInfo::exists(Path("applications/mindtessel2.desktop")));
     EXPECT_FALSE(QFileInfo::exists(Path("icons/hicolor/scalable/apps/mindtessel2.svg")));
     EXPECT_FALSE(QFileInfo::exists(Path("icons/hicolor/scalable/apps"))); // the folder it made goes too
-    EXPECT_EQ(ReadAll(Path("applications/mimeapps.list")), ForeignMimeApps);
+    EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
 }
 
 TEST_F(FileAssocTest, PartialFailureRestoresAnEarlierRegistration)
@@ -137,6 +231,43 @@ TEST_F(FileAssocTest, PartialFailureRestoresAnEarlierRegistration)
     EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), before);
 }
 
+TEST_F(FileAssocTest, TheDesktopResolvesMtdFilesToTheProgram)
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "gio or update-mime-database is not installed";
+    // Another package claims *.mtd and the user chose another program: both give way.
+    WriteAll(UserList(), "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
+    Target.UpdateDatabases = true;
+    QString error;
+    ASSERT_TRUE(RegisterFileType(Target, &error)) << error.toStdString();
+
+    // Asked independently, as a file manager would.
+    auto ask = [&](const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Target.DataHome);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Target.ConfigHome);
+        env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(env);
+        process.start(gio, args);
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString document = Dir.filePath(QStringLiteral("Notes.MTD"));
+    WriteAll(document, "[Option]\n");
+    EXPECT_TRUE(ask({QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("standard::content-type"), document})
+                    .contains(QStringLiteral("standard::content-type: application/x-mindtessel2")));
+    EXPECT_TRUE(ask({QStringLiteral("mime"), QStringLiteral("application/x-mindtessel2")}).section(QLatin1Char('\n'), 0, 0)
+                    .endsWith(QStringLiteral(": mindtessel2.desktop")));
+
+    // Taken away again, the user's choice is back.
+    ASSERT_TRUE(UnregisterFileType(Target, &error)) << error.toStdString();
+    EXPECT_TRUE(ask({QStringLiteral("mime"), QStringLiteral("application/x-mindtessel2")}).section(QLatin1Char('\n'), 0, 0)
+                    .endsWith(QStringLiteral(": other.desktop")));
+}
+
 TEST(DesktopExecLine, QuotesAndEscapesThePath)
 {
     EXPECT_EQ(DesktopExecLine(QStringLiteral("/usr/bin/mindtessel2")), QStringLiteral("\"/usr/bin/mindtessel2\" %f"));
@@ -146,11 +277,94 @@ TEST(DesktopExecLine, QuotesAndEscapesThePath)
 
 TEST(MimeAppsList, OtherProgramsForTheTypeStayAsFallbacks)
 {
-    const QString before = QStringLiteral("[Added Associations]\napplication/x-mindtessel2=viewer.desktop;\n\n"
-                                          "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
-    const QString registered = MimeAppsWithDefault(before);
-    EXPECT_EQ(registered, QStringLiteral("[Added Associations]\napplication/x-mindtessel2=viewer.desktop;\n\n"
-                                         "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;other.desktop;\n"));
+    const QByteArray before = "[Added Associations]\napplication/x-mindtessel2=viewer.desktop;\n\n"
+                              "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n";
+    const QByteArray registered = MimeAppsWithDefault(before);
+    EXPECT_EQ(registered, QByteArray("[Added Associations]\napplication/x-mindtessel2=viewer.desktop;\n\n"
+                                     "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;other.desktop;\n"));
     EXPECT_EQ(MimeAppsWithDefault(registered), registered);
     EXPECT_EQ(MimeAppsWithoutDefault(registered), before);
+}
+
+TEST(MimeAppsList, LinesThatAreNotTheProgramsStayByteForByte)
+{
+    struct Case {
+        const char* Name;
+        QByteArray Before, Registered, Removed;
+    };
+    const QByteArray ours = "application/x-mindtessel2=mindtessel2.desktop;";
+    const Case cases[] = {
+        {"bytes that are not UTF-8 and a CR LF line end",
+         "[Default Applications]\r\ntext/plain=\x82\xa0\xff.desktop;\r\n# \x93\xfa\x96\x7b\r\n",
+         "[Default Applications]\r\n" + ours + "\r\ntext/plain=\x82\xa0\xff.desktop;\r\n# \x93\xfa\x96\x7b\r\n",
+         "[Default Applications]\r\ntext/plain=\x82\xa0\xff.desktop;\r\n# \x93\xfa\x96\x7b\r\n"},
+        {"the type twice: the desktop reads the last one",
+         "[Default Applications]\napplication/x-mindtessel2=a.desktop;\napplication/x-mindtessel2=b.desktop;\n",
+         "[Default Applications]\napplication/x-mindtessel2=a.desktop;\napplication/x-mindtessel2=mindtessel2.desktop;b.desktop;\n",
+         "[Default Applications]\napplication/x-mindtessel2=a.desktop;\napplication/x-mindtessel2=b.desktop;\n"},
+        {"the group twice: the last one counts",
+         "[Default Applications]\napplication/x-mindtessel2=a.desktop;\n[Other]\nx=1\n[Default Applications]\ntext/plain=e.desktop\n",
+         "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;a.desktop;\n[Other]\nx=1\n[Default Applications]\ntext/plain=e.desktop\n",
+         "[Default Applications]\napplication/x-mindtessel2=a.desktop;\n[Other]\nx=1\n[Default Applications]\ntext/plain=e.desktop\n"},
+        {"empty groups that were empty before stay",
+         "[Added Associations]\n\n[Default Applications]\n[Removed Associations]\n",
+         "[Added Associations]\n\n[Default Applications]\n" + ours + "\n[Removed Associations]\n",
+         "[Added Associations]\n\n[Removed Associations]\n"},
+        {"a last line without a line end",
+         "[Default Applications]\ntext/plain=e.desktop",
+         "[Default Applications]\n" + ours + "\ntext/plain=e.desktop",
+         "[Default Applications]\ntext/plain=e.desktop"},
+        {"no group yet",
+         "# mine\n",
+         "# mine\n[Default Applications]\n" + ours + "\n",
+         "# mine\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MimeAppsWithDefault(c.Before), c.Registered) << c.Name;
+        EXPECT_EQ(MimeAppsWithoutDefault(c.Registered), c.Removed) << c.Name;
+        EXPECT_EQ(MimeAppsWithoutDefault(c.Removed), c.Removed) << c.Name;
+    }
+}
+
+TEST(MimeAppsList, RemovalTouchesOnlyLinesThatNameTheProgram)
+{
+    // Another program's line for the type stays as it is written, at every removal; a group that
+    // held only this program's line goes, one the user left empty stays.
+    const QByteArray list = "[Added Associations]\n"
+                            "application/x-mindtessel2 = viewer.desktop\n"
+                            "[Default Applications]\n"
+                            "application/x-mindtessel2=mindtessel2.desktop;\n"
+                            "[Added Associations]\n"
+                            "application/x-mindtessel2=a.desktop;mindtessel2.desktop;b.desktop\n"
+                            "[Default Applications]\n";
+    const QByteArray removed = "[Added Associations]\n"
+                               "application/x-mindtessel2 = viewer.desktop\n"
+                               "[Added Associations]\n"
+                               "application/x-mindtessel2=a.desktop;b.desktop;\n"
+                               "[Default Applications]\n";
+    EXPECT_EQ(MimeAppsWithoutDefault(list), removed);
+    EXPECT_EQ(MimeAppsWithoutDefault(removed), removed);
+}
+
+TEST(MimeAppsList, ReadsTheDefaultAsTheDesktopDoes)
+{
+    struct Case {
+        const char* Name;
+        QByteArray List;
+        bool Readable;
+        QList<QByteArray> Ids;
+    };
+    const Case cases[] = {
+        {"last of two", "[Default Applications]\napplication/x-mindtessel2=a.desktop\napplication/x-mindtessel2=b.desktop;c.desktop\n", true, {"b.desktop", "c.desktop"}},
+        {"blanks around the key", "  [Default Applications]\t\n  application/x-mindtessel2  = a.desktop;\r\n", true, {"a.desktop"}},
+        {"another group", "[Added Associations]\napplication/x-mindtessel2=a.desktop\n", true, {}},
+        {"a byte-order mark", "\xEF\xBB\xBF[Default Applications]\napplication/x-mindtessel2=a.desktop\n", false, {}},
+        {"a key before any group", "application/x-mindtessel2=a.desktop\n[Default Applications]\n", false, {}},
+        {"text after a header", "[Default Applications] x\napplication/x-mindtessel2=a.desktop\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        const TMimeAppsDefault read = ReadMimeAppsDefault(c.List);
+        EXPECT_EQ(read.Readable, c.Readable) << c.Name;
+        EXPECT_EQ(read.Ids, c.Ids) << c.Name;
+    }
 }

@@ -886,8 +886,12 @@ TEST_F(MainCommands, HelpShowsTheProgramsOwnPages)
     EXPECT_EQ(CurrentHelpWindow()->Page(), u"index.html"_s);
     CurrentHelpWindow()->close();
 
+    // The program has no web site yet: its own help home page, nothing handed to the desktop.
     Trigger("HelpHomePage");
-    EXPECT_EQ(Opened, QStringList{TMindtesMainForm::HomePageUrl});
+    EXPECT_TRUE(Opened.isEmpty());
+    ASSERT_NE(CurrentHelpWindow(), nullptr);
+    EXPECT_TRUE(CurrentHelpWindow()->isVisible());
+    EXPECT_EQ(CurrentHelpWindow()->Page(), u"index.html"_s);
 
     // F1 in an open menu: the page of the command under the pointer.
     QMenu* edit = Form->Menu(u"Edit1"_s);
