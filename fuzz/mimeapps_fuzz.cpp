@@ -11,6 +11,7 @@
 #include "FuzzSupport.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -114,36 +115,45 @@ void CheckRegister(const QByteArray& input)
     }
 }
 
+/** True when the group header at i may go: its group held a line naming the program, and nothing but blank lines besides. */
+bool HeaderMayGo(const QList<TLine>& lines, qsizetype i)
+{
+    if (!lines[i].Header || !IsAssociationGroup(lines[i].Group)) return false;
+    bool heldOurs = false;
+    for (qsizetype k = i + 1; k < lines.size() && !lines[k].Header; ++k) {
+        if (lines[k].OurType && lines[k].NamesUs) heldOurs = true;
+        else if (!lines[k].Blank) return false;
+    }
+    return heldOurs;
+}
+
 void CheckRemove(const QByteArray& input)
 {
     const QByteArray output = MimeAppsWithoutDefault(input);
+    FUZZ_CHECK(MimeAppsWithoutDefault(output) == output);
     const QList<TLine> before = Lines(input);
     const QList<TLine> after = Lines(output);
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        const TLine& line = before[i];
-        const bool owned = line.OurType && line.NamesUs && IsAssociationGroup(line.Group);
-        if (j < after.size() && Same(line, after[j]) && !owned) {
-            ++j;
-            continue;
-        }
-        if (owned) {
-            // Dropped, or rewritten without the program.
-            if (j < after.size() && after[j].OurType && !after[j].NamesUs) ++j;
-            continue;
-        }
-        // Only a header of an association group whose group this removal emptied may go.
-        FUZZ_CHECK(line.Header && IsAssociationGroup(line.Group));
-        bool heldOurs = false, restBlank = true;
-        for (qsizetype k = i + 1; k < before.size() && !before[k].Header; ++k) {
-            if (before[k].OurType && before[k].NamesUs) heldOurs = true;
-            else if (!before[k].Blank) restBlank = false;
-        }
-        FUZZ_CHECK(heldOurs && restBlank);
-    }
-    FUZZ_CHECK(j == after.size());
     for (const TLine& line : after) FUZZ_CHECK(!(line.OurType && line.NamesUs && IsAssociationGroup(line.Group)));
-    FUZZ_CHECK(MimeAppsWithoutDefault(output) == output);
+    // The output must be the input with these changes only: a line naming the program dropped
+    // or rewritten without it, a header that may go dropped; every other line kept. Identical
+    // lines make the pairing ambiguous, so every pairing is tried (long inputs are passed over).
+    const qsizetype n = before.size(), m = after.size();
+    if (n > 400) return;
+    std::vector<char> reached(size_t((n + 1) * (m + 1)), 0);
+    auto at = [m](qsizetype i, qsizetype j) { return size_t(i * (m + 1) + j); };
+    reached[at(0, 0)] = 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool owned = before[i].OurType && before[i].NamesUs && IsAssociationGroup(before[i].Group);
+        const bool mayGo = owned || HeaderMayGo(before, i);
+        for (qsizetype j = 0; j <= m; ++j) {
+            if (!reached[at(i, j)]) continue;
+            if (mayGo) reached[at(i + 1, j)] = 1;
+            if (j == m) continue;
+            if (!owned && Same(before[i], after[j])) reached[at(i + 1, j + 1)] = 1;
+            if (owned && after[j].OurType && !after[j].NamesUs) reached[at(i + 1, j + 1)] = 1;
+        }
+    }
+    FUZZ_CHECK(reached[at(n, m)]);
 }
 
 } // namespace

@@ -192,7 +192,7 @@ QString EntryProgram(const QByteArray& entry)
         if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size()) ++i;
         program += exec[i];
     }
-    return program;
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
 /** Whether a desktop id names an entry the desktop offers: its file in a data folder, its program there. */

@@ -25,7 +25,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-/** A small program to register: a script, executable, at a path with a blank, "$" and a quote. */
+/** A small program to register: a script, executable, at a path with blanks, "$" and a quote. */
 QString MakeProgram(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/My Programs/mind$tessel\"2");
