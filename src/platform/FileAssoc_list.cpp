@@ -176,7 +176,7 @@ QByteArray MimeAppsWithDefault(const QByteArray& bytes)
 QByteArray MimeAppsWithoutDefault(const QByteArray& bytes)
 {
     const std::vector<TListLine> lines = ParseLines(bytes);
-    // What becomes of each line: kept (nullopt), dropped (empty) or rewritten.
+    // Lines that name the program: rewritten without it, or dropped when no program is left.
     std::vector<std::optional<QByteArray>> replaced(lines.size());
     std::vector<bool> dropped(lines.size(), false);
     for (size_t i = 0; i < lines.size(); ++i) {
