@@ -38,8 +38,9 @@ constexpr std::array<TFragCompare, FragGridColumns> SortCompares{
 
 bool IsFragListed(const TFragment* f) { return f && f->Shown && f->Kind != fkJunction; }
 
-TFragGrid::TFragGrid(TMindtesMainForm* main, QWidget* parent) : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint), mMain(main)
+TFragGrid::TFragGrid(TMindtesMainForm* main, QWidget* parent) : QMainWindow(parent, Qt::Tool), mMain(main)
 {
+    KeepAboveOwner(this, parent);
     setObjectName(QStringLiteral("TFragGrid"));
     setWindowTitle(QStringLiteral("断片リスト"));
     resize(555, 455);
@@ -221,6 +222,8 @@ void TFragGrid::FormShow()
     KeepOrder = false;
     UpdateCaption();
     UpdateList(true);
+    // A group list docked here was not written while this window was hidden.
+    if (mMain && mMain->GroupListDockedIn(this)) mMain->UpdateGroupList();
 }
 
 void TFragGrid::FormClose()

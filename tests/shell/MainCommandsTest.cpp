@@ -953,6 +953,7 @@ TEST_F(MainCommands, SecondaryWindowsShowOnlyAsTheSettingsSay)
     // The real ones show as the settings say: the map by default, the fragment list not.
     EXPECT_TRUE(MapViewer && MapViewer->isVisible());
     EXPECT_TRUE(FragGrid && !FragGrid->isVisible());
+    forms.clear();
     delete Form;
     Form = nullptr;
 }
