@@ -403,8 +403,9 @@ bool TFragGrid::eventFilter(QObject* watched, QEvent* event)
                 FollowActiveDoc();
                 return false;
             }
-            const QModelIndex index = FrgLstGrid->indexAt(mouse->position().toPoint());
-            RunGuarded([&] { RowMouseDown(index.isValid() ? index.row() : -1, mouse->modifiers()); });
+            // A row spans the grid's width, blank part right of the last column included.
+            const int row = FrgLstGrid->rowAt(mouse->position().toPoint().y());
+            RunGuarded([&] { RowMouseDown(row, mouse->modifiers()); });
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             // Qt sends no second press with a double click, so nothing has to be skipped after it.
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) RunGuarded([this] { FrgLstGridDblClick(); });
