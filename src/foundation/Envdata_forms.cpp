@@ -130,7 +130,9 @@ void TEnvData::LoadFormPos(const QString& section, QWidget* form, int left, int 
         if (w < 1) w = width;
         if (h < 1) h = height;
     }
-    PlaceClientArea(form, HoldToScreens(x, y, w, h), sized);
+    // Held with the size Qt will give it, so that its minimum cannot push it off the screen again.
+    const QSize least = form->minimumSize();
+    PlaceClientArea(form, HoldToScreens(x, y, std::max(w, least.width()), std::max(h, least.height())), sized);
     if (border == TFormBorder::Sizeable)
         form->setWindowState(StateFromNumber(ini.ReadInteger(section, QStringLiteral("WinState"), 0) & 0xFF));
 }

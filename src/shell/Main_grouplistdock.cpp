@@ -128,7 +128,9 @@ void TMindtesMainForm::FloatGroupList()
     const int top = ini.ReadInteger(GroupListSection, QStringLiteral("FTop"), 0);
     const int right = ini.ReadInteger(GroupListSection, QStringLiteral("FRight"), 200);
     const int bottom = ini.ReadInteger(GroupListSection, QStringLiteral("FBottom"), 200);
-    GroupListDock->setGeometry(HoldToScreens(left, top, qint64(right) - left, qint64(bottom) - top));
+    const QSize least = GroupListDock->minimumSizeHint();
+    GroupListDock->setGeometry(HoldToScreens(left, top, std::max<qint64>(qint64(right) - left, least.width()),
+                                             std::max<qint64>(qint64(bottom) - top, least.height())));
     if (FragGrid) FragGrid->UpdateCaption();
 }
 

@@ -612,6 +612,15 @@ TEST_F(EnvDataTest, PlacementKeysAreHeldToTheScreens)
     EnvData->LoadFormPos(QStringLiteral("Far"), &far, 1, 2, 0, 0);
     EXPECT_EQ(far.geometry(), QRect(screen.right() - 119, screen.top(), 120, 80));
 
+    // A window with a least size is held with that size: Qt would otherwise widen it off the screen.
+    QWidget least;
+    least.setMinimumSize(80, 80);
+    IniStore->WriteInteger(QStringLiteral("Least"), QStringLiteral("WinLeft"), 2147483647);
+    IniStore->WriteInteger(QStringLiteral("Least"), QStringLiteral("WinWidth"), 1);
+    EnvData->LoadFormPos(QStringLiteral("Least"), &least, 1, 2, 100, 100);
+    EXPECT_EQ(least.geometry().right(), screen.right());
+    EXPECT_EQ(least.width(), 80);
+
     QMainWindow main;
     auto* bar = main.addToolBar(QStringLiteral("t"));
     EnvData->LoadToolBar(QStringLiteral("Bar"), bar);

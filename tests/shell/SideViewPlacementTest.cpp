@@ -262,6 +262,15 @@ TEST_F(SideViewPlacement, AFloatingListsExtremeBoundsAreHeldToTheScreen)
     EXPECT_LE(list.width(), screen.width());
     EXPECT_LE(list.height(), screen.height());
     EXPECT_TRUE(screen.intersects(list));
+    // Right and left the wrong way round: the list keeps its least size, wholly on the screen.
+    Form->DockGroupList(3);
+    IniStore->WriteInteger(u"GroupList"_s, u"FLeft"_s, 2147483647);
+    IniStore->WriteInteger(u"GroupList"_s, u"FRight"_s, -2147483647);
+    Form->FloatGroupList();
+    Settle();
+    const QRect narrow = Form->GroupListDock->geometry();
+    EXPECT_GE(narrow.width(), Form->GroupListDock->minimumSizeHint().width());
+    EXPECT_LE(narrow.right(), screen.right());
 }
 
 TEST_F(SideViewPlacement, TheFragmentListWindowGivesTheListBackWhenItGoes)
