@@ -46,8 +46,9 @@ TFindExForm::THost& TFindExForm::Host()
 
 void TFindExForm::SetHost(THost host) { Host() = std::move(host); }
 
-TFindExForm::TFindExForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TFindExForm::TFindExForm(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
+    KeepAboveOwner(this, parent);
     setObjectName(QStringLiteral("TFindExForm"));
     setWindowTitle(QStringLiteral("拡張検索"));
     setMinimumSize(460, 200);

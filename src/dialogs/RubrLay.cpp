@@ -44,8 +44,9 @@ QSlider* TrackBarBox(QWidget* parent, QVBoxLayout* into, const QString& caption,
 
 } // namespace
 
-TRubLayDlg::TRubLayDlg(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+TRubLayDlg::TRubLayDlg(QWidget* parent) : QDialog(parent, Qt::Tool)
 {
+    KeepAboveOwner(this, parent);
     setObjectName(QStringLiteral("TRubLayDlg"));
     setWindowTitle(QStringLiteral("浮遊配置"));
     setModal(false);

@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QHash>
 #include <QIcon>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -56,6 +58,24 @@ enum class TFormBorder { Sizeable, Dialog, Other };
  */
 void SetFormBorder(QWidget* form, TFormBorder border);
 TFormBorder FormBorderOf(const QWidget* form);
+
+/**
+ * Makes a window a tool window owned by owner: it stays above the owner's windows but never
+ * above other programs, and every modal dialog and message box shows above it. The one rule
+ * for every window that keeps in front of the program's windows.
+ */
+void KeepAboveOwner(QWidget* window, QWidget* owner);
+
+/**
+ * A remembered rectangle (left, top, width, height; any values a settings file may hold) held
+ * to the given screen areas: the size at least 1 and at most that of the screen it lies on
+ * most, the position so that it lies wholly on that screen (the nearest screen when it lies on
+ * none). A rectangle that lies wholly on a screen comes back unchanged. Without screens only
+ * the widget limits hold.
+ */
+QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QList<QRect>& screens);
+/** The same, held to the available areas of the screens the program can show windows on. */
+QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height);
 
 /**
  * The program-wide settings object: every setting of the settings file as a plain field named

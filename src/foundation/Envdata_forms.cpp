@@ -3,9 +3,12 @@
 #include "inistore.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -20,7 +23,83 @@ Qt::WindowStates StateFromNumber(int state)
     }
 }
 
+/** Area of the overlap of two rectangles, in a type that cannot overflow. */
+qint64 OverlapArea(qint64 left, qint64 top, qint64 width, qint64 height, const QRect& screen)
+{
+    const qint64 w = std::min(left + width, qint64(screen.x()) + screen.width()) - std::max(left, qint64(screen.x()));
+    const qint64 h = std::min(top + height, qint64(screen.y()) + screen.height()) - std::max(top, qint64(screen.y()));
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+/** Squared distance between the centre of a rectangle and a screen area (0 inside it); values within the widget limits. */
+qint64 DistanceToScreen(qint64 left, qint64 top, qint64 width, qint64 height, const QRect& screen)
+{
+    const qint64 cx = left + width / 2, cy = top + height / 2;
+    const qint64 dx = std::max<qint64>({qint64(screen.x()) - cx, 0, cx - (qint64(screen.x()) + screen.width())});
+    const qint64 dy = std::max<qint64>({qint64(screen.y()) - cy, 0, cy - (qint64(screen.y()) + screen.height())});
+    return dx * dx + dy * dy;
+}
+
+/**
+ * Places a window's client area (what QWidget::geometry gives and SaveFormPos stores) at the
+ * rectangle's position, and gives it the rectangle's size when sized. The frame plays no part,
+ * so a window comes back where it was whether or not the window manager has framed it yet.
+ */
+void PlaceClientArea(QWidget* form, const QRect& r, bool sized)
+{
+    // Until its native window exists a window's position counts its frame; made now (winId makes
+    // it), the position is the client's.
+    if (!form->testAttribute(Qt::WA_WState_Created)) form->winId();
+    if (sized) {
+        form->setGeometry(r);
+        return;
+    }
+    // move() places the frame: the client area lies the frame's offset further in.
+    form->move(r.topLeft() - (form->geometry().topLeft() - form->pos()));
+}
+
 } // namespace
+
+void KeepAboveOwner(QWidget* window, QWidget* owner)
+{
+    const Qt::WindowFlags hints = window->windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint);
+    window->setParent(owner, hints | Qt::Tool);
+}
+
+QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QList<QRect>& screens)
+{
+    constexpr qint64 Limit = QWIDGETSIZE_MAX;
+    width = std::clamp<qint64>(width, 1, Limit);
+    height = std::clamp<qint64>(height, 1, Limit);
+    left = std::clamp<qint64>(left, -Limit, Limit);
+    top = std::clamp<qint64>(top, -Limit, Limit);
+    if (screens.isEmpty()) return QRect(int(left), int(top), int(width), int(height));
+    // The screen that shows most of it, else the nearest one.
+    const QRect* home = &screens.front();
+    qint64 bestArea = -1, bestDistance = 0;
+    for (const QRect& screen : screens) {
+        const qint64 area = OverlapArea(left, top, width, height, screen);
+        const qint64 distance = DistanceToScreen(left, top, width, height, screen);
+        if (area > bestArea || (area == 0 && bestArea == 0 && distance < bestDistance)) {
+            home = &screen;
+            bestArea = area;
+            bestDistance = distance;
+        }
+    }
+    const QRect& s = *home;
+    width = std::min<qint64>(width, std::max(s.width(), 1));
+    height = std::min<qint64>(height, std::max(s.height(), 1));
+    left = std::clamp<qint64>(left, s.x(), qint64(s.x()) + s.width() - width);
+    top = std::clamp<qint64>(top, s.y(), qint64(s.y()) + s.height() - height);
+    return QRect(int(left), int(top), int(width), int(height));
+}
+
+QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height)
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+    return HoldToScreens(left, top, width, height, areas);
+}
 
 void SetFormBorder(QWidget* form, TFormBorder border)
 {
@@ -41,15 +120,19 @@ void TEnvData::LoadFormPos(const QString& section, QWidget* form, int left, int 
 {
     const TIniStore& ini = *IniStore;
     const TFormBorder border = FormBorderOf(form);
-    form->move(ini.ReadInteger(section, QStringLiteral("WinLeft"), left), form->y());
-    form->move(form->x(), ini.ReadInteger(section, QStringLiteral("WinTop"), top));
-    if (height > 0 && width > 0 && border != TFormBorder::Dialog) {
-        int w = ini.ReadInteger(section, QStringLiteral("WinWidth"), width);
-        int h = ini.ReadInteger(section, QStringLiteral("WinHeight"), height);
+    const int x = ini.ReadInteger(section, QStringLiteral("WinLeft"), left);
+    const int y = ini.ReadInteger(section, QStringLiteral("WinTop"), top);
+    const bool sized = height > 0 && width > 0 && border != TFormBorder::Dialog;
+    int w = form->width(), h = form->height();
+    if (sized) {
+        w = ini.ReadInteger(section, QStringLiteral("WinWidth"), width);
+        h = ini.ReadInteger(section, QStringLiteral("WinHeight"), height);
         if (w < 1) w = width;
         if (h < 1) h = height;
-        form->resize(w, h);
     }
+    // Held with the size Qt will give it, so that its minimum cannot push it off the screen again.
+    const QSize least = form->minimumSize();
+    PlaceClientArea(form, HoldToScreens(x, y, std::max(w, least.width()), std::max(h, least.height())), sized);
     if (border == TFormBorder::Sizeable)
         form->setWindowState(StateFromNumber(ini.ReadInteger(section, QStringLiteral("WinState"), 0) & 0xFF));
 }
@@ -58,7 +141,8 @@ void TEnvData::SaveFormPos(const QString& section, QWidget* form)
 {
     TIniStore& ini = *IniStore;
     const TFormBorder border = FormBorderOf(form);
-    QRect bounds(form->pos(), form->size());
+    // The client area, as LoadFormPos places it.
+    QRect bounds = form->geometry();
     if (border == TFormBorder::Sizeable) {
         const Qt::WindowStates state = form->windowState();
         const bool maximized = state.testFlag(Qt::WindowMaximized);
@@ -86,7 +170,7 @@ void TEnvData::LoadToolBar(const QString& section, QToolBar* toolBar)
         const int b = ini.ReadInteger(section, QStringLiteral("FltBottom"), 200);
         // A tool bar that is a window of its own is a floating one (QToolBar::isFloating).
         toolBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        toolBar->setGeometry(l, t, r - l, b - t);
+        toolBar->setGeometry(HoldToScreens(l, t, qint64(r) - l, qint64(b) - t));
     } else {
         toolBar->move(toolBar->x(), ini.ReadInteger(section, QStringLiteral("DockTop"), toolBar->y()));
         toolBar->move(ini.ReadInteger(section, QStringLiteral("DockLeft"), toolBar->x()), toolBar->y());

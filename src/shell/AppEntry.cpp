@@ -16,7 +16,8 @@
 #include <QTranslator>
 
 // The property dialog lives with the main window, which makes it; the options dialog is made
-// when it is first asked for.
+// when it is first asked for. The side views are the main window's tool windows (the main
+// window is their parent, so they must be destroyed before it).
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),
     QStringLiteral("TFindSetDlg"),
@@ -34,17 +35,17 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mai
             continue;
         }
         if (name == QLatin1String("TFindExForm")) {
-            FindExForm = new TFindExForm;
+            FindExForm = new TFindExForm(mainForm);
             forms.emplace_back(FindExForm.data());
             continue;
         }
         std::unique_ptr<QWidget> form;
         if (name == QLatin1String("TMapViewer")) {
-            auto map = std::make_unique<TMapViewer>(mainForm);
+            auto map = std::make_unique<TMapViewer>(mainForm, mainForm);
             MapViewer = map.get();
             form = std::move(map);
         } else if (name == QLatin1String("TFragGrid")) {
-            auto grid = std::make_unique<TFragGrid>(mainForm);
+            auto grid = std::make_unique<TFragGrid>(mainForm, mainForm);
             FragGrid = grid.get();
             form = std::move(grid);
         }

@@ -38,8 +38,9 @@ constexpr std::array<TFragCompare, FragGridColumns> SortCompares{
 
 bool IsFragListed(const TFragment* f) { return f && f->Shown && f->Kind != fkJunction; }
 
-TFragGrid::TFragGrid(TMindtesMainForm* main, QWidget* parent) : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint), mMain(main)
+TFragGrid::TFragGrid(TMindtesMainForm* main, QWidget* parent) : QMainWindow(parent, Qt::Tool), mMain(main)
 {
+    KeepAboveOwner(this, parent);
     setObjectName(QStringLiteral("TFragGrid"));
     setWindowTitle(QStringLiteral("断片リスト"));
     resize(555, 455);
@@ -221,6 +222,8 @@ void TFragGrid::FormShow()
     KeepOrder = false;
     UpdateCaption();
     UpdateList(true);
+    // A group list docked here was not written while this window was hidden.
+    if (mMain && mMain->GroupListDockedIn(this)) mMain->UpdateGroupList();
 }
 
 void TFragGrid::FormClose()
@@ -400,8 +403,9 @@ bool TFragGrid::eventFilter(QObject* watched, QEvent* event)
                 FollowActiveDoc();
                 return false;
             }
-            const QModelIndex index = FrgLstGrid->indexAt(mouse->position().toPoint());
-            RunGuarded([&] { RowMouseDown(index.isValid() ? index.row() : -1, mouse->modifiers()); });
+            // A row spans the grid's width, blank part right of the last column included.
+            const int row = FrgLstGrid->rowAt(mouse->position().toPoint().y());
+            RunGuarded([&] { RowMouseDown(row, mouse->modifiers()); });
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             // Qt sends no second press with a double click, so nothing has to be skipped after it.
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) RunGuarded([this] { FrgLstGridDblClick(); });

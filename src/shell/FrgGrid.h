@@ -21,7 +21,7 @@ bool IsFragListed(const TFragment* frag);
 QString FragCellText(const TFragment& frag, int column);
 
 /**
- * The fragment list window "断片リスト": a stay-on-top tool window listing the visible fragments
+ * The fragment list window "断片リスト": a tool window kept above the main window, listing the visible fragments
  * of the active document (junctions left out) in a seven-column grid, sorted by a column or with
  * the selected fragments first. It follows the document's selection and drives it (a row click
  * selects and shows the fragment, Ctrl+click its group, Up and Down step through the rows), opens

@@ -499,8 +499,10 @@ void TGroupListCtl::UpdateFocusMarker()
     // window's two lists has the focus.
     const bool framed = FragGrid && mForm.GroupListDockedIn(FragGrid);
     mList->setFrameShape(framed ? QFrame::Box : QFrame::NoFrame);
+    // A plain box is drawn in the text colour; a list's own sunken shadow would draw it grey.
+    mList->setFrameShadow(QFrame::Plain);
     QPalette palette = mList->palette();
-    palette.setColor(QPalette::WindowText, mList->palette().color(mList->hasFocus() ? QPalette::Highlight : QPalette::Base));
+    palette.setColor(QPalette::WindowText, mList->palette().color(mList->hasFocus() ? QPalette::Highlight : QPalette::Window));
     mList->setPalette(palette);
 }
 

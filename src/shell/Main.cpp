@@ -127,7 +127,7 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
     if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
 }
 
-void TMindtesMainForm::FormShow()
+void TMindtesMainForm::PlaceAtFirstShowing()
 {
     if (QInputMethod* im = QGuiApplication::inputMethod(); im && im->isVisible()) im->hide();
 
@@ -141,7 +141,10 @@ void TMindtesMainForm::FormShow()
     EnvData->LoadToolBar(QStringLiteral("Tool1"), ToolBar1);
     EnvData->LoadToolBar(QStringLiteral("Tool2"), ToolBar2);
     EnvData->LoadToolBar(QStringLiteral("Tool3"), ToolBar3);
+}
 
+void TMindtesMainForm::FormShow()
+{
     // Rows of the group list until it is filled from a document: row g - 1 is group g, row 100 no group.
     GroupListBox->clear();
     for (int g = 1; g <= 100; ++g) GroupListBox->addItem(QStringLiteral("___: グループ%1").arg(g, 2));
@@ -232,7 +235,11 @@ void TMindtesMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (mShown) return;
     mShown = true;
-    RunGuarded([this] { FormShow(); });
+    RunGuarded([this] { PlaceAtFirstShowing(); });
+    // The rest waits until this window is on the screen: a window manager takes the tool windows
+    // as this window's own only when they come after it (else it may put this window over them),
+    // and messages about the start-up documents show over it.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormShow(); }); });
 }
 
 void TMindtesMainForm::closeEvent(QCloseEvent* event)

@@ -375,6 +375,9 @@ protected:
 
 private:
     void FormCreate(const QStringList& args);
+    /** The first showing's placement of this window, its status bar and tool bars, before it is on the screen. */
+    void PlaceAtFirstShowing();
+    /** The rest of the first showing, once this window is on the screen. */
     void FormShow();
     void FormDestroy();
     /** Makes ActionList1 and ActionList2 and the main menu from the action table. */

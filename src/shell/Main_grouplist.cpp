@@ -66,9 +66,10 @@ void TMindtesMainForm::ConnectSideViews()
     for (TAction* action : {showGroups, showGrid, showMap}) action->setCheckable(true);
 
     showGroups->OnExecute = [this] { ShowGrpLstExecute(); };
-    // The list docked in a hidden fragment list window cannot be shown there.
+    // Checked while the list can be seen; a list docked in a hidden fragment list window is
+    // shown by bringing that window up.
     showGroups->OnUpdate = [this, showGroups] {
-        showGroups->setEnabled(GroupListDock->isFloating() || !FragGrid || !GroupListDockedIn(FragGrid) || FragGrid->isVisible());
+        showGroups->setEnabled(true);
         showGroups->setChecked(GroupListShown());
     };
     ConnectToolWindowCommand(showGrid, [] { return static_cast<QWidget*>(FragGrid.data()); });

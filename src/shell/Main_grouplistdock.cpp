@@ -9,9 +9,41 @@
 
 #include <QDockWidget>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 
-bool TMindtesMainForm::GroupListShown() const { return GroupListDock && !GroupListDock->isHidden(); }
+namespace {
+
+/**
+ * Keeps the active document window while the group list changes place: the focus that leaves
+ * with the list must not wake another document window.
+ */
+class TKeepActiveDocWindow {
+public:
+    explicit TKeepActiveDocWindow(QMdiArea* area) : mArea(area), mActive(area->activeSubWindow()) {}
+    ~TKeepActiveDocWindow()
+    {
+        if (mArea && mActive && mArea->activeSubWindow() != mActive) mArea->setActiveSubWindow(mActive);
+    }
+    TKeepActiveDocWindow(const TKeepActiveDocWindow&) = delete;
+    TKeepActiveDocWindow& operator=(const TKeepActiveDocWindow&) = delete;
+
+private:
+    QPointer<QMdiArea> mArea;
+    QPointer<QMdiSubWindow> mActive;
+};
+
+} // namespace
+
+bool TMindtesMainForm::GroupListShown() const
+{
+    if (!GroupListDock || GroupListDock->isHidden()) return false;
+    // Docked in the fragment list window, the list is seen only while that window is.
+    const QWidget* host = GroupListDock->parentWidget();
+    return GroupListDock->isFloating() || host == this || (host && host->isVisible());
+}
 
 bool TMindtesMainForm::GroupListDockedIn(const QWidget* window) const
 {
@@ -22,7 +54,8 @@ void TMindtesMainForm::MoveGroupListDock(QMainWindow* host)
 {
     QWidget* from = GroupListDock->parentWidget();
     if (from == host) return;
-    const bool shown = GroupListShown();
+    const TKeepActiveDocWindow keep(MdiArea);
+    const bool shown = !GroupListDock->isHidden();
     if (auto* old = qobject_cast<QMainWindow*>(from)) old->removeDockWidget(GroupListDock);
     GroupListDock->setParent(host);
     // The fragment list window takes the list at its left side only.
@@ -45,6 +78,7 @@ void TMindtesMainForm::DockGroupList(int align)
 {
     const Qt::DockWidgetArea area = GroupListArea(align);
     if (area == Qt::NoDockWidgetArea) return;
+    const TKeepActiveDocWindow keep(MdiArea);
     GroupListDock->hide();
     MoveGroupListDock(this);
     GroupListDock->setFloating(false);
@@ -64,8 +98,16 @@ void TMindtesMainForm::DockGroupList(int align)
 void TMindtesMainForm::DockGroupListToFragList()
 {
     if (!FragGrid) return;
+    const TKeepActiveDocWindow keep(MdiArea);
     MoveGroupListDock(FragGrid);
     GroupListDock->setFloating(false);
+    // A list shown in a hidden window would vanish: the window comes up with it, leaving the
+    // focus where it is.
+    if (!GroupListDock->isHidden() && !FragGrid->isVisible()) {
+        FragGrid->setAttribute(Qt::WA_ShowWithoutActivating);
+        FragGrid->show();
+        FragGrid->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
     SizeGroupListDock(FragGrid, std::max(20, IniStore->ReadInteger(GroupListSection, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
     EnvData->DockHost = FragGrid;
     // Stored once the window has given the list its width.
@@ -77,6 +119,7 @@ void TMindtesMainForm::DockGroupListToFragList()
 void TMindtesMainForm::FloatGroupList()
 {
     if (GroupListDock->isFloating()) return;
+    const TKeepActiveDocWindow keep(MdiArea);
     // A floating list belongs to the main window, whatever window it was docked in.
     MoveGroupListDock(this);
     GroupListDock->setFloating(true);
@@ -85,8 +128,9 @@ void TMindtesMainForm::FloatGroupList()
     const int top = ini.ReadInteger(GroupListSection, QStringLiteral("FTop"), 0);
     const int right = ini.ReadInteger(GroupListSection, QStringLiteral("FRight"), 200);
     const int bottom = ini.ReadInteger(GroupListSection, QStringLiteral("FBottom"), 200);
-    // A damaged settings file gives at worst a small or a screen-sized window.
-    GroupListDock->setGeometry(left, top, std::clamp(right - left, 40, 4000), std::clamp(bottom - top, 40, 4000));
+    const QSize least = GroupListDock->minimumSizeHint();
+    GroupListDock->setGeometry(HoldToScreens(left, top, std::max<qint64>(qint64(right) - left, least.width()),
+                                             std::max<qint64>(qint64(bottom) - top, least.height())));
     if (FragGrid) FragGrid->UpdateCaption();
 }
 
@@ -129,8 +173,9 @@ void TMindtesMainForm::ShowGrpLstExecute()
     if (GroupListDock->isFloating()) {
         GroupListBox->setFocus();
     } else if (FragGrid && EnvData->DockHost == FragGrid.data()) {
+        const bool gridWasShown = FragGrid->isVisible();
         DockGroupListToFragList();
-        if (FragGrid->isVisible()) GroupListBox->setFocus();
+        if (gridWasShown) GroupListBox->setFocus();
     } else {
         DockGroupList(EnvData->Align);
         GroupListBox->setFocus();
@@ -141,6 +186,7 @@ void TMindtesMainForm::GroupListDragEnded(const QPoint& globalPos)
 {
     // Qt docks the list only in the window that holds it.
     if (!GroupListDock->isFloating()) return;
+    const TKeepActiveDocWindow keep(MdiArea);
     const bool overFragList = FragGrid && FragGrid->isVisible() && FragGrid->frameGeometry().contains(globalPos);
     if (overFragList && GroupListDock->parentWidget() != FragGrid) {
         DockGroupListToFragList();

@@ -146,13 +146,3 @@ void TMindtesMainForm::CreateDockAndStatusBar()
     }
     setStatusBar(bar);
 }
-
-QString TMindtesMainForm::StatusText(int panel) const
-{
-    return panel >= 0 && panel < int(mStatusPanels.size()) ? mStatusPanels[panel]->text() : QString();
-}
-
-void TMindtesMainForm::SetStatusText(int panel, const QString& text)
-{
-    if (panel >= 0 && panel < int(mStatusPanels.size())) mStatusPanels[panel]->setText(text);
-}

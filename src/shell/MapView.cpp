@@ -38,8 +38,9 @@ TMapViewState ViewStateOf(const TMDIChild& child)
 } // namespace
 
 TMapViewer::TMapViewer(TMindtesMainForm* main, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), mMain(main)
+    : QWidget(parent, Qt::Tool | Qt::WindowCloseButtonHint), mMain(main)
 {
+    KeepAboveOwner(this, parent);
     setObjectName(QStringLiteral("TMapViewer"));
     setWindowTitle(QStringLiteral("全体図"));
     setMinimumSize(80, 80);

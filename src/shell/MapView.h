@@ -40,7 +40,7 @@ double MapScale(int cw, int ch, int sw, int sh);
 QString DrawOverviewMap(TCanvas& canvas, int cw, int ch, TFragSet& doc, const TMapViewState& view, double s);
 
 /**
- * The overview map "全体図": a small stay-on-top tool window that shows the active document's
+ * The overview map "全体図": a small tool window kept above the main window (KeepAboveOwner) that shows the active document's
  * whole sheet scaled down with the part the document window shows. Pressing or dragging the
  * left button scrolls the document window so that the point comes to the centre of its view.
  * Made once at start-up; shown and hidden by the View command.

@@ -10,10 +10,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -472,14 +475,14 @@ TEST_F(EnvDataTest, FormPlacement)
                          "[V]\nWinLeft=11\nWinTop=21\nWinWidth=300\nWinHeight=200\nWinState=2\n"));
     QWidget sizeable;
     EnvData->LoadFormPos(QStringLiteral("W"), &sizeable, 1, 2, 400, 250);
-    EXPECT_EQ(sizeable.pos(), QPoint(10, 20));
+    EXPECT_EQ(sizeable.geometry().topLeft(), QPoint(10, 20));
     EXPECT_EQ(sizeable.size(), QSize(400, 250));
     EXPECT_TRUE(sizeable.isMaximized());
 
     QWidget noSize;
     noSize.resize(123, 45);
     EnvData->LoadFormPos(QStringLiteral("V"), &noSize, 1, 2, 0, 0);
-    EXPECT_EQ(noSize.pos(), QPoint(11, 21));
+    EXPECT_EQ(noSize.geometry().topLeft(), QPoint(11, 21));
     EXPECT_EQ(noSize.size(), QSize(123, 45));
 
     QDialog dialog;
@@ -491,7 +494,7 @@ TEST_F(EnvDataTest, FormPlacement)
 
     QWidget missing;
     EnvData->LoadFormPos(QStringLiteral("none"), &missing, 7, 8, 90, 80);
-    EXPECT_EQ(missing.pos(), QPoint(7, 8));
+    EXPECT_EQ(missing.geometry().topLeft(), QPoint(7, 8));
     EXPECT_EQ(missing.size(), QSize(90, 80));
 
     sizeable.setWindowState(Qt::WindowMaximized);
@@ -539,6 +542,114 @@ TEST_F(EnvDataTest, ToolBarPlacement)
     EXPECT_EQ(KeysOf(QStringLiteral("Tool3")).join(u' '),
               QStringLiteral("Visible Floating FltLeft FltTop FltRight FltBottom DockTop DockLeft"));
     EXPECT_FALSE(IniStore->ReadBool(QStringLiteral("Tool3"), QStringLiteral("Floating"), true));
+}
+
+TEST_F(EnvDataTest, RememberedPlacementComesBackExactly)
+{
+    // Every kind of remembered window, shown, moved, closed and made again: it comes back where it
+    // was left, also when it was closed maximised (the normal bounds) and when placed while shown.
+    Build(QString());
+    const QRect left(137, 91, 321, 207);
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool dialog;
+        bool sized;
+        Qt::WindowState state;
+        bool placeWhileShown;
+    } cases[] = {
+        {"main window", Qt::Window, false, true, Qt::WindowNoState, false},
+        {"main window maximised", Qt::Window, false, true, Qt::WindowMaximized, false},
+        {"tool window placed while shown", Qt::Tool, false, true, Qt::WindowNoState, true},
+        {"tool window, position only", Qt::Tool, false, false, Qt::WindowNoState, true},
+        {"dialog", Qt::Dialog, true, false, Qt::WindowNoState, false},
+    };
+    for (const Case& c : cases) {
+        const QString section = QString::fromUtf8(c.name);
+        auto make = [&c, &left] {
+            auto w = c.dialog ? std::make_unique<QDialog>(nullptr, c.flags) : std::make_unique<QWidget>(nullptr, c.flags);
+            if (c.dialog) w->setFixedSize(left.size());
+            return w;
+        };
+        auto first = make();
+        first->setGeometry(left);
+        first->show();
+        QApplication::processEvents();
+        ASSERT_EQ(first->geometry(), left) << c.name;
+        if (c.state != Qt::WindowNoState) {
+            first->setWindowState(c.state);
+            QApplication::processEvents();
+        }
+        EnvData->SaveFormPos(section, first.get());
+        first.reset();
+
+        auto second = make();
+        second->resize(left.size());
+        if (c.placeWhileShown) second->show();
+        EnvData->LoadFormPos(section, second.get(), 5, 5, c.sized ? 300 : 0, c.sized ? 200 : 0);
+        second->setWindowState(Qt::WindowNoState);
+        second->show();
+        QApplication::processEvents();
+        EXPECT_EQ(second->geometry(), left) << c.name;
+    }
+}
+
+TEST_F(EnvDataTest, PlacementKeysAreHeldToTheScreens)
+{
+    // Extreme values from a settings file: the window stays on the screen it can be shown on, and
+    // the floating tool bar's right minus left does not overflow.
+    Build(QStringLiteral("[Huge]\nWinLeft=-2147483648\nWinTop=2147483647\nWinWidth=2147483647\nWinHeight=2147483647\n"
+                         "[Bar]\nFloating=1\nFltLeft=-2147483648\nFltTop=-2147483648\nFltRight=2147483647\nFltBottom=2147483647\n"
+                         "[Far]\nWinLeft=900000\nWinTop=-900000\n"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget huge;
+    EnvData->LoadFormPos(QStringLiteral("Huge"), &huge, 1, 2, 400, 250);
+    EXPECT_TRUE(screen.contains(huge.geometry())) << huge.geometry().width() << "x" << huge.geometry().height();
+    EXPECT_EQ(huge.size(), screen.size());
+
+    QWidget far;
+    far.resize(120, 80);
+    EnvData->LoadFormPos(QStringLiteral("Far"), &far, 1, 2, 0, 0);
+    EXPECT_EQ(far.geometry(), QRect(screen.right() - 119, screen.top(), 120, 80));
+
+    // A window with a least size is held with that size: Qt would otherwise widen it off the screen.
+    QWidget least;
+    least.setMinimumSize(80, 80);
+    IniStore->WriteInteger(QStringLiteral("Least"), QStringLiteral("WinLeft"), 2147483647);
+    IniStore->WriteInteger(QStringLiteral("Least"), QStringLiteral("WinWidth"), 1);
+    EnvData->LoadFormPos(QStringLiteral("Least"), &least, 1, 2, 100, 100);
+    EXPECT_EQ(least.geometry().right(), screen.right());
+    EXPECT_EQ(least.width(), 80);
+
+    QMainWindow main;
+    auto* bar = main.addToolBar(QStringLiteral("t"));
+    EnvData->LoadToolBar(QStringLiteral("Bar"), bar);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->geometry(), screen);
+}
+
+TEST(HoldToScreens, KeepsRectanglesOnTheScreens)
+{
+    const QList<QRect> two{QRect(0, 0, 1920, 1050), QRect(1920, 200, 1280, 1024)};
+    constexpr qint64 Max = 2147483647, Min = -2147483648LL;
+    struct Case {
+        const char* what;
+        qint64 left, top, width, height;
+        QRect held;
+    } cases[] = {
+        {"inside the first", 100, 80, 640, 480, QRect(100, 80, 640, 480)},
+        {"inside the second", 2000, 300, 800, 600, QRect(2000, 300, 800, 600)},
+        {"mostly on the second", 1800, 300, 800, 600, QRect(1920, 300, 800, 600)},
+        {"below the second", 2500, 5000, 300, 200, QRect(2500, 1024, 300, 200)},
+        {"too big for the first", -50, -50, 5000, 5000, QRect(0, 0, 1920, 1050)},
+        {"left of everything", -900, 400, 200, 100, QRect(0, 400, 200, 100)},
+        {"no size", 10, 10, 0, -5, QRect(10, 10, 1, 1)},
+        {"settings extremes", Min, Min, Max, Max, QRect(0, 0, 1920, 1050)},
+        {"right of everything", Max, Max, Max - Min, Max - Min, QRect(1920, 200, 1280, 1024)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HoldToScreens(c.left, c.top, c.width, c.height, two), c.held) << c.what;
+    // Without a screen only the widget limits hold.
+    EXPECT_EQ(HoldToScreens(Min, 5, Max, 7, {}), QRect(-QWIDGETSIZE_MAX, 5, QWIDGETSIZE_MAX, 7));
 }
 
 TEST_F(EnvDataTest, CursorsFontsAndAssociationFolder)

@@ -240,6 +240,48 @@ TEST_F(FragGridTest, ColumnWidthsAndSortColumnAreKeptOverAClose)
     EXPECT_EQ(FragGrid->SortMode, 4);
 }
 
+TEST_F(FragGridTest, APressRightOfTheLastColumnSelectsTheRow)
+{
+    // A row spans the grid's width: a press in the blank part right of the last column counts.
+    FragGrid->HeaderMouseDown(6); // rows by ID: 0, 1, 2
+    QTableWidget* grid = FragGrid->FrgLstGrid;
+    FragGrid->resize(900, 300);
+    for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnWidth(c, 40);
+    Settle();
+    const QRect row1 = grid->visualRect(grid->model()->index(1, grid->columnCount() - 1));
+    const QPoint blank(grid->viewport()->width() - 4, row1.center().y());
+    ASSERT_GT(blank.x(), row1.right());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, blank);
+    Settle();
+    EXPECT_TRUE(Frag(1)->Selected);
+    EXPECT_FALSE(Frag(0)->Selected);
+}
+
+TEST_F(FragGridTest, TheGroupListDockedHereShowsWhichListHasTheFocus)
+{
+    Form->DockGroupListToFragList();
+    Settle();
+    ASSERT_TRUE(Form->GroupListDockedIn(FragGrid));
+    QListWidget* list = Form->GroupListBox;
+    // The frame's left edge, half-way down the list.
+    auto frameColour = [&] { return list->grab().toImage().pixelColor(0, list->height() / 2); };
+    const QColor highlight = FragGrid->palette().color(QPalette::Active, QPalette::Highlight);
+    FragGrid->activateWindow();
+    list->setFocus();
+    Settle();
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(frameColour(), highlight);
+    FragGrid->FrgLstGrid->setFocus();
+    Settle();
+    EXPECT_NE(frameColour(), highlight);
+    // Docked in the main window, the list has no marker.
+    Form->DockGroupList(3);
+    Form->activateWindow();
+    list->setFocus();
+    Settle();
+    EXPECT_NE(frameColour(), highlight);
+}
+
 TEST_F(FragGridTest, CellsPaintByKindAndSelection)
 {
     Frag(0)->BG = 0x0000FF; // red, unselected

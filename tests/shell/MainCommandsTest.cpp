@@ -279,6 +279,29 @@ TEST_F(MainCommands, StatusBarCountsModifiedWindowsAndTheSelection)
     EXPECT_GE(Form->statusBar()->height(), metrics.height() + 4);
 }
 
+TEST_F(MainCommands, StatusPanelsShowTheLargestCountsWhole)
+{
+    Start({});
+    Form->OpenDocWindow(UntitledName);
+    TFragSet* doc = Doc();
+    for (int i = 0; i < 20000; ++i) doc->NewFragment(true)->Selected = true;
+    doc->UpdateGroups();
+    doc->UpdateSelection(false);
+    Form->DispStatusUpdate();
+    ASSERT_EQ(Form->StatusText(1), u"断片数=20000  /選択中=20000"_s);
+    Form->SetStatusText(2, u"x:2147483647,y:2147483647 (100%,100%)"_s);
+    Form->SetStatusText(0, u"12/40 "_s);
+    for (int p = 0; p < 3; ++p) {
+        const QLabel* panel = Form->findChild<QLabel*>(u"StatusPanel%1"_s.arg(p));
+        EXPECT_GE(panel->contentsRect().width() - 2 * panel->margin(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << qPrintable(panel->text());
+    }
+    // Measured again with the options, a panel keeps the room its text needs.
+    Form->SizeStatusBar();
+    const QLabel* counts = Form->findChild<QLabel*>(u"StatusPanel1"_s);
+    EXPECT_GE(counts->contentsRect().width(), counts->fontMetrics().horizontalAdvance(counts->text()));
+}
+
 TEST_F(MainCommands, MergeAddsTheFileInOneUndoStepOrNothingAtAll)
 {
     const QString base = WriteCards(u"base.MTD"_s, {{"TXT", 20, 40, u"元"_s}}, u"DataTitle=\"元の題\"\r\n"_s);
@@ -957,6 +980,7 @@ TEST_F(MainCommands, SecondaryWindowsShowOnlyAsTheSettingsSay)
     // The real ones show as the settings say: the map by default, the fragment list not.
     EXPECT_TRUE(MapViewer && MapViewer->isVisible());
     EXPECT_TRUE(FragGrid && !FragGrid->isVisible());
+    forms.clear();
     delete Form;
     Form = nullptr;
 }

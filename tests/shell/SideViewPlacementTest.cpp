@@ -1,4 +1,7 @@
+#include "ActionList.h"
 #include "Envdata.h"
+#include "FindEx.h"
+#include "RubrLay.h"
 #include "FrgGrid.h"
 #include "GroupList.h"
 #include "IdleUpdater.h"
@@ -7,6 +10,10 @@
 #include "inistore.h"
 
 #include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWindow>
 #include <QListWidget>
 #include <functional>
 
@@ -127,24 +134,143 @@ TEST_F(SideViewPlacement, ToolWindowsAreShownAgainAsTheyWereLeft)
     EXPECT_TRUE(FragGrid->isVisible());
 }
 
-TEST_F(SideViewPlacement, ShowingAListLastDockedInAHiddenFragmentListDocksItThere)
+TEST_F(SideViewPlacement, AListDockedInAHiddenFragmentListNeverVanishes)
 {
     StartViews(WriteIni(u"[General]\r\n"_s));
-    Form->DockGroupListToFragList();
+    TAction* showGroups = Form->Action(u"ShowGrpLst"_s);
+    auto offered = [&] {
+        Form->IdleUpdater->RunNow();
+        return std::pair(showGroups->isEnabled(), showGroups->isChecked());
+    };
+    // Docked there while the window is hidden: the window comes up with the list.
     ASSERT_FALSE(FragGrid->isVisible());
-    Form->IdleUpdater->RunNow();
-    // The list there cannot be seen: the View command is not offered.
-    EXPECT_FALSE(Form->Action(u"ShowGrpLst"_s)->isEnabled());
-    Form->ShowGrpLstExecute();
-    EXPECT_FALSE(Form->GroupListShown());
-    Form->ShowGrpLstExecute();
-    EXPECT_TRUE(Form->GroupListShown());
+    Form->DockGroupListToFragList();
+    Settle();
+    EXPECT_TRUE(FragGrid->isVisible());
+    EXPECT_TRUE(Form->GroupListDock->isVisible());
+    EXPECT_EQ(offered(), std::pair(true, true));
+
+    // The window closed with the list in it: the View command offers the list again, unchecked,
+    // and brings the window back with it, leaving the focus where it was.
+    FragGrid->close();
+    Settle();
+    EXPECT_EQ(offered(), std::pair(true, false));
+    showGroups->trigger();
+    Settle();
+    EXPECT_TRUE(FragGrid->isVisible());
     EXPECT_TRUE(Form->GroupListDockedIn(FragGrid));
-    EXPECT_FALSE(Form->GroupListBox->hasFocus());
+    EXPECT_TRUE(Form->GroupListDock->isVisible());
+    EXPECT_EQ(offered(), std::pair(true, true));
+    showGroups->trigger();
+    EXPECT_FALSE(Form->GroupListShown());
+
     // Docked back in the main window, the list stays in it when the fragment list window goes.
     Form->DockGroupList(1);
     Forms.clear();
     EXPECT_EQ(Form->GroupListDock->parentWidget(), Form);
+}
+
+TEST_F(SideViewPlacement, MovingTheListKeepsTheActiveDocumentWindow)
+{
+    StartViews(WriteIni(u"[General]\r\n"_s));
+    FragGrid->show();
+    for (int i = 0; i < 3; ++i) NewDoc();
+    QMdiSubWindow* middle = Form->MdiArea->subWindowList().at(1);
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"to the fragment list", [&] { Form->DockGroupListToFragList(); }},
+        {"floating", [&] { Form->FloatGroupList(); }},
+        {"to the top", [&] { Form->DockGroupList(1); }},
+        {"to the fragment list again", [&] { Form->DockGroupListToFragList(); }},
+        {"to the left", [&] { Form->DockGroupList(3); }},
+    };
+    for (const auto& [what, move] : moves) {
+        Form->MdiArea->setActiveSubWindow(middle);
+        Form->activateWindow();
+        Form->GroupListBox->setFocus();
+        Settle();
+        move();
+        Settle();
+        EXPECT_EQ(Form->MdiArea->activeSubWindow(), middle) << what;
+    }
+}
+
+TEST_F(SideViewPlacement, SideWindowsAreToolWindowsOfTheMainWindow)
+{
+    // Above the program's own windows only: owned by the main window, never above the desktop,
+    // so modal dialogs and other programs come in front of them.
+    StartWithDoc();
+    Form->Action(u"RubberLay"_s)->trigger();
+    FragGrid->show();
+    FindExForm->show();
+    Settle();
+    ASSERT_TRUE(RubLayDlg);
+    for (QWidget* window : {static_cast<QWidget*>(MapViewer.data()), static_cast<QWidget*>(FragGrid.data()),
+                            static_cast<QWidget*>(FindExForm.data()), static_cast<QWidget*>(RubLayDlg.data())}) {
+        SCOPED_TRACE(qPrintable(window->objectName()));
+        EXPECT_EQ(window->windowType(), Qt::Tool);
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(window->parentWidget(), Form);
+        ASSERT_TRUE(window->windowHandle());
+        EXPECT_EQ(window->windowHandle()->transientParent(), Form->windowHandle());
+    }
+    RubLayDlg->close();
+}
+
+TEST_F(SideViewPlacement, RememberedWindowsComeBackWhereTheyWereLeft)
+{
+    // Every remembered window, moved and sized, then five starts: each comes back where it was.
+    const QString ini = WriteIni(u"[General]\r\n[GroupList]\r\nFloating=1\r\n"_s);
+    StartViews(ini);
+    FragGrid->show();
+    FindExForm->show();
+    Settle();
+    struct Place {
+        QWidget* (*window)();
+        QRect rect;
+    };
+    const Place places[] = {
+        {[]() -> QWidget* { return MapViewer; }, QRect(31, 47, 150, 110)},
+        {[]() -> QWidget* { return FragGrid; }, QRect(203, 61, 420, 260)},
+        {[]() -> QWidget* { return FindExForm; }, QRect(97, 233, 500, 300)},
+    };
+    const QRect mainRect(13, 17, 760, 540), listRect(611, 333, 150, 230);
+    Form->setGeometry(mainRect);
+    for (const Place& p : places) p.window()->setGeometry(p.rect);
+    ASSERT_TRUE(Form->GroupListDock->isFloating());
+    Form->GroupListDock->setGeometry(listRect);
+    Settle();
+    for (int start = 0; start < 5; ++start) {
+        SCOPED_TRACE(start);
+        CloseViews();
+        StartViews(ini);
+        FindExForm->show();
+        Settle();
+        EXPECT_EQ(Form->geometry(), mainRect);
+        for (const Place& p : places) EXPECT_EQ(p.window()->geometry(), p.rect) << qPrintable(p.window()->objectName());
+        EXPECT_EQ(Form->GroupListDock->geometry(), listRect);
+    }
+}
+
+TEST_F(SideViewPlacement, AFloatingListsExtremeBoundsAreHeldToTheScreen)
+{
+    StartViews(WriteIni(u"[General]\r\n[GroupList]\r\nFloating=1\r\nFLeft=-2147483648\r\nFTop=-2147483648\r\n"
+                        u"FRight=2147483647\r\nFBottom=2147483647\r\n"_s));
+    ASSERT_TRUE(Form->GroupListDock->isFloating());
+    const QRect screen = Form->screen()->availableGeometry();
+    const QRect list = Form->GroupListDock->geometry();
+    // The window system may push the frame back onto the screen; the size is the screen's at most.
+    EXPECT_LE(list.width(), screen.width());
+    EXPECT_LE(list.height(), screen.height());
+    EXPECT_TRUE(screen.intersects(list));
+    // Right and left the wrong way round: the list keeps its least size, wholly on the screen.
+    Form->DockGroupList(3);
+    IniStore->WriteInteger(u"GroupList"_s, u"FLeft"_s, 2147483647);
+    IniStore->WriteInteger(u"GroupList"_s, u"FRight"_s, -2147483647);
+    Form->FloatGroupList();
+    Settle();
+    const QRect narrow = Form->GroupListDock->geometry();
+    EXPECT_GE(narrow.width(), Form->GroupListDock->minimumSizeHint().width());
+    EXPECT_LE(narrow.right(), screen.right());
 }
 
 TEST_F(SideViewPlacement, TheFragmentListWindowGivesTheListBackWhenItGoes)
