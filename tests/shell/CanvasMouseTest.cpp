@@ -749,6 +749,26 @@ TEST_F(CanvasMouseTest, DoubleClickOnEmptySheetAsksForANewFragment)
     }
 }
 
+TEST_F(CanvasMouseTest, OnlyTheLeftButtonDoubleClicks)
+{
+    TFragment* card = Card(250, 50);
+    Ready();
+    card->Selected = true;
+    Doc->UpdateSelection(false);
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::RightButton}) {
+        for (const QPoint p : {QPoint(150, 120), Center(card)}) {
+            SCOPED_TRACE(testing::Message() << button << " at " << p.x() << "," << p.y());
+            QCursor::setPos(VP->mapToGlobal(p));
+            Press(p, button);
+            Release(p, button);
+            QTest::mouseDClick(VP, button, {}, p);
+            Release(p, button);
+            EXPECT_TRUE(Hooks.PropRequests.empty());
+            EXPECT_FALSE(W->SkipNextPress) << "the next left press is not taken for a double-click's";
+        }
+    }
+}
+
 TEST_F(CanvasMouseTest, DoubleClickOnALineEditsItsLabel)
 {
     const int a = Card(100, 100)->ID;
