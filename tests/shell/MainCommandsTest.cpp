@@ -737,6 +737,33 @@ TEST_F(MainCommands, GroupAndWindowSubmenusFollowTheDocuments)
     EXPECT_EQ(Doc()->FileName, DocFileKey(doc));
 }
 
+TEST_F(MainCommands, OpeningTheMoveToGroupSubmenuKeepsTheSelectionCursor)
+{
+    const QString doc = WriteCards(u"m.MTD"_s, {{"TXT", 20, 40, u"a"_s, u"3"_s}, {"TXT", 120, 40, u"b"_s}, {"TXT", 220, 40, u"c"_s}});
+    Start({doc});
+    for (int id : {0, 1, 2}) ById(id)->Selected = true;
+    Doc()->UpdateSelection(false);
+    Trigger("EditNextSel");
+    Trigger("EditNextSel");
+    ASSERT_EQ(Doc()->SelIndex, 1);
+    const TFragment* focused = Doc()->FocusFrag;
+    ASSERT_NE(focused, nullptr);
+
+    // Reading which groups hold selected fragments changes neither the cursor nor the focus mark.
+    Form->EditMoveToGroupItemClick();
+    EXPECT_EQ(Doc()->SelIndex, 1);
+    EXPECT_EQ(Doc()->FocusFrag, focused);
+    EXPECT_TRUE(focused->Focused);
+    EXPECT_FALSE(Form->Menu(u"EditMoveToGroupItem"_s)->actions()[2]->isEnabled()) << "group 3 holds a selected card";
+    EXPECT_TRUE(Form->Menu(u"EditMoveToGroupItem"_s)->actions()[1]->isEnabled());
+
+    // A read-only document offers no move.
+    Doc()->ReadOnly = true;
+    Form->EditMoveToGroupItemClick();
+    for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"})
+        for (QAction* item : Form->Menu(QLatin1String(name))->actions()) EXPECT_FALSE(item->isEnabled()) << name;
+}
+
 TEST_F(MainCommands, BackgroundColourPopupListsAtMostTwentyColours)
 {
     QString text = u"[General]\r\nMaxID=30\r\n\r\n[Fragment]\r\n"_s;
