@@ -277,7 +277,9 @@ TEST_F(ToolPopup, FrameColourEqualToADefaultIsNoColourOfItsOwn)
         TColor chosen;
         TColor stored;
     };
-    const Case cases[] = {{0x00AA0000, 0x00AA0000}, {0x00334455, clNone}, {0x00667788, clNone}};
+    // The setting's colour is not what a frame without its own colour shows while the document
+    // has a frame colour: chosen, it is kept as the frame's own.
+    const Case cases[] = {{0x00AA0000, 0x00AA0000}, {0x00334455, clNone}, {0x00667788, 0x00667788}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         Doc->GrpInfs->HighlightGroup = 4;
@@ -297,6 +299,7 @@ TEST_F(ToolPopup, FrameColourEqualToADefaultIsNoColourOfItsOwn)
     }
     // Without a document colour the setting is the fallback.
     Doc->ColGrpFrame = clNone;
+    Slot4().FC = clNone;
     Doc->GrpInfs->UpdateFrames(false);
     EXPECT_EQ(Slot4().Frame->Pen.Color, 0x00667788);
     EXPECT_EQ(Doc->UndoCount, 3);
