@@ -309,6 +309,37 @@ TEST_F(ToolPopup, FrameColourEqualToADefaultIsNoColourOfItsOwn)
     EXPECT_EQ(Doc->UndoCount, 3) << "cancelled: nothing";
 }
 
+TEST_F(ToolPopup, ReadOnlyDocumentStillSetsTheStyleOfNewLines)
+{
+    Doc->ReadOnly = true;
+    Doc->CurLine = nullptr;
+    EnvData->CurTxOpposite = false;
+    Open(Form->GLinePopupMenu);
+    // The styles of new lines are settings, not the document's.
+    for (const char* item : {"GLineType0Item", "GLineType5Item", "GLineDotItem", "GLineWd3Item", "GLineAtItem",
+                             "GLineAtLinItem", "GLineAsItem", "GLineAsSItem", "GLineOpsItem"})
+        EXPECT_TRUE(Form->MenuItem(QLatin1String(item))->isEnabled()) << item;
+    // What needs a line has none to work on.
+    for (const char* item : {"GLineColItem", "GLineJncItem", "GLineRevItem"})
+        EXPECT_FALSE(Form->MenuItem(QLatin1String(item))->isEnabled()) << item;
+
+    Choose("GLineType5Item");
+    Choose("GLineWd3Item");
+    Choose("GLineAsSItem");
+    Choose("GLineOpsItem");
+    EXPECT_EQ(EnvData->CurGLineType, 6);
+    EXPECT_EQ(EnvData->CurFLineType, 6);
+    EXPECT_EQ(EnvData->CurGLineWidth, 9);
+    EXPECT_EQ(EnvData->CurFLineWidth, 9);
+    EXPECT_EQ(EnvData->CurGArrowSize, 8);
+    EXPECT_EQ(EnvData->CurFArrowSize, 8);
+    EXPECT_TRUE(EnvData->CurTxOpposite);
+    EXPECT_EQ(Doc->UndoCount, 0);
+    EXPECT_FALSE(Doc->Modified);
+    Open(Form->GLinePopupMenu);
+    EXPECT_TRUE(Checked("GLineType5Item"));
+}
+
 TEST_F(ToolPopup, ReadOnlyDocumentOffersNoChange)
 {
     Doc->ReadOnly = true;
