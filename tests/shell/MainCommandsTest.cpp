@@ -812,7 +812,12 @@ TEST_F(MainCommands, ViewSwitchesRepaintAndShowTheirState)
     EXPECT_TRUE(Form->Action(u"ShowDivLine"_s)->isEnabled());
     Form->SelWinItemClick(1);
     Form->Show1Click();
-    EXPECT_FALSE(Form->Action(u"ShowDivLine"_s)->isEnabled()); // the active document has no divisions
+    // A view switch: offered on an undivided sheet too, where it shows the lines of the other documents.
+    EXPECT_TRUE(Form->Action(u"ShowDivLine"_s)->isEnabled());
+    const bool divLine = EnvData->ViewInfo.DivLine;
+    Trigger("ShowDivLine");
+    EXPECT_NE(EnvData->ViewInfo.DivLine, divLine);
+    Trigger("ShowDivLine");
     Form->SelWinItemClick(0);
 
     struct Case {
