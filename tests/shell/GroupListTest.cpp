@@ -190,6 +190,28 @@ TEST_F(GroupListTest, AltUpShortcutWorksWhileTheListHasTheFocus)
     EXPECT_EQ(Doc->Frags->first()->Groups[0], 2);
 }
 
+TEST_F(GroupListTest, AltUpAndDownComeBackAfterThePopupOfAReadOnlyDocument)
+{
+    QMenu* popup = Form->GlistPopupMenu;
+    Doc->ReadOnly = true;
+    popup->popup(List()->mapToGlobal(QPoint(20, 20)));
+    Settle();
+    EXPECT_FALSE(Form->GroupList->GListUpItem->isEnabled()) << "the menu offers no move";
+    popup->hide();
+    Settle();
+    // The shortcuts outlive the menu: a writable document moves its groups with them again.
+    Doc->ReadOnly = false;
+    EXPECT_TRUE(Form->GroupList->GListUpItem->isEnabled());
+    EXPECT_TRUE(Form->GroupList->GListDownItem->isEnabled());
+    Form->activateWindow();
+    List()->setFocus();
+    Settle();
+    if (!List()->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier);
+    Settle();
+    EXPECT_EQ(Doc->GrpInfs->CurGroup, 2);
+}
+
 TEST_F(GroupListTest, RowDropsStayInsideTheGroupTable)
 {
     Doc->GrpInfs->CurGroup = 3;
