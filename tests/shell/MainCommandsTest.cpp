@@ -101,7 +101,10 @@ protected:
             request.FilterIndex = ChosenFilter;
             return FileAnswers.takeFirst();
         });
-        SetShellOpener([this](const QString& target, const QString&) { Opened.append(target); });
+        SetShellOpener([this](const QString& target, const QString&) {
+            Opened.append(target);
+            return true;
+        });
         // What escapes a command is reported like an error box.
         SetErrorReporter([this](const QString& message) { Boxes.push_back({TBoxKind::Error, message, u"エラー"_s}); });
     }
