@@ -183,6 +183,53 @@ TEST_F(ToolPopup, LabelSideColourSplitReverseAndDelete)
     EXPECT_NE(ById(junction), nullptr) << "one undo brings back line and junction";
 }
 
+TEST_F(ToolPopup, SplitHalvesTakeTheOldStyleColourAndLabel)
+{
+    // The styles of new lines differ from the old line's in every field.
+    EnvData->CurFLineType = 1;
+    EnvData->CurFLineWidth = 1;
+    EnvData->CurFArrowType = 1;
+    EnvData->CurFArrowSize = 8;
+    EnvData->CurTxOpposite = false;
+    TArrowLine* old = L();
+    old->LT = 3;
+    old->LW = 5;
+    old->LC = 0x00445566;
+    old->AT = 0;
+    old->AS = 16;
+    old->TX = u"理由"_s;
+    old->OP = true;
+    Ready();
+    Doc->CurLine = L();
+    Choose("GLineJncItem");
+    ASSERT_EQ(Doc->Lines->Count(), 2);
+    Ready();
+    const TArrowLine* first = Doc->Lines->Items(0);
+    const TArrowLine* second = Doc->Lines->Items(1);
+    const int j = first->FR;
+    ASSERT_NE(ById(j), nullptr);
+    EXPECT_EQ(ById(j)->Kind, fkJunction);
+    // A double-headed line becomes two arrows from the junction, each head at its old end.
+    EXPECT_EQ(first->TO, A);
+    EXPECT_EQ(second->FR, j);
+    EXPECT_EQ(second->TO, B);
+    for (const TArrowLine* half : {first, second}) {
+        EXPECT_EQ(half->LT, 2);
+        EXPECT_EQ(half->LW, 5);
+        EXPECT_EQ(half->LC, 0x00445566);
+        EXPECT_EQ(half->DrawnColor, 0x00445566) << "drawn in the old line's own colour";
+        EXPECT_EQ(half->AT, 0);
+        EXPECT_EQ(half->AS, 16);
+    }
+    // The label and its side go to the second half; the first takes the side for new lines.
+    EXPECT_TRUE(first->TX.isEmpty());
+    EXPECT_FALSE(first->OP);
+    EXPECT_EQ(second->TX, u"理由"_s);
+    EXPECT_TRUE(second->OP);
+    EXPECT_TRUE(Doc->Modified);
+    EXPECT_EQ(Doc->UndoCount, 1);
+}
+
 TEST_F(ToolPopup, FramePopupOffersByDocumentAndGroup)
 {
     struct Case {
