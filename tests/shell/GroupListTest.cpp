@@ -55,6 +55,17 @@ protected:
         QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, p);
         Settle();
     }
+    /** Alt+Up typed into the focused list; false when the platform gives the list no focus. */
+    bool AltUpInFocusedList()
+    {
+        Form->activateWindow();
+        List()->setFocus();
+        Settle();
+        if (!List()->hasFocus()) return false;
+        QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier);
+        Settle();
+        return true;
+    }
     std::vector<int> ShownGroups() const
     {
         std::vector<int> shown;
@@ -180,12 +191,7 @@ TEST_F(GroupListTest, AltUpAndDownSwapTheCurrentGroupSkippingEmptyOnesWhenHidden
 
 TEST_F(GroupListTest, AltUpShortcutWorksWhileTheListHasTheFocus)
 {
-    Form->activateWindow();
-    List()->setFocus();
-    Settle();
-    if (!List()->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
-    QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier);
-    Settle();
+    if (!AltUpInFocusedList()) GTEST_SKIP() << "no keyboard focus on this platform";
     EXPECT_EQ(Doc->GrpInfs->CurGroup, 2);
     EXPECT_EQ(Doc->Frags->first()->Groups[0], 2);
 }
@@ -203,12 +209,7 @@ TEST_F(GroupListTest, AltUpAndDownComeBackAfterThePopupOfAReadOnlyDocument)
     Doc->ReadOnly = false;
     EXPECT_TRUE(Form->GroupList->GListUpItem->isEnabled());
     EXPECT_TRUE(Form->GroupList->GListDownItem->isEnabled());
-    Form->activateWindow();
-    List()->setFocus();
-    Settle();
-    if (!List()->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
-    QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier);
-    Settle();
+    if (!AltUpInFocusedList()) GTEST_SKIP() << "no keyboard focus on this platform";
     EXPECT_EQ(Doc->GrpInfs->CurGroup, 2);
 }
 
