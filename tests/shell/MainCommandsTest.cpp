@@ -177,7 +177,7 @@ protected:
 
 // What every state offers: the commands that need no document.
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
-                        "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
+                        "ShowGFrame", "ShowGLine", "ShowFLine", "ShowDivLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
                         "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ToolFindEx", "OptionSetup"});
 // With a document window, writable or not.
