@@ -127,6 +127,7 @@ void TStretchDlg::FormShow()
     mOwner = Doc->Owner;
     mShowing = true;
     Doc->PushUndo();
+    mBaseModified = Doc->Modified;
     QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
     EnvData->LoadFormPos(Section, this, (main ? main->x() : 0) + 140, (main ? main->y() : 0) + 140, 0, 0);
     if (GroupMode == 1) {
@@ -191,6 +192,7 @@ void TStretchDlg::ApplyBtnClick()
     if (!doc) return;
     doc->PushUndo();
     doc->Modified = true;
+    mBaseModified = true;
     // The new base is the current arrangement: moving the bar home must not change it again.
     const QSignalBlocker block(TrackBar1);
     TrackBar1->setValue(NeutralPosition());
@@ -205,8 +207,14 @@ void TStretchDlg::FormClose(bool accepted)
     else EnvData->StretchMode = Direction();
     TFragSet* doc = LiveDoc();
     if (!doc) return;
-    if (accepted) doc->Modified = true;
-    else doc->Undo();
+    if (accepted) {
+        doc->Modified = true;
+    } else {
+        // Back to the base, and so to its flag: a Cancel that leaves the document as it was
+        // leaves it unmarked (the undo itself would mark it).
+        doc->Undo();
+        doc->Modified = mBaseModified;
+    }
     if (doc->Owner) doc->Owner->Invalidate();
     EnvData->ViewsDirty = true;
 }

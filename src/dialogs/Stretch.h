@@ -66,6 +66,7 @@ private:
 
     QPointer<TSheetWindow> mOwner; // the document's window: the document lives as long as it
     bool mShowing = false;          // between FormShow and FormClose
+    bool mBaseModified = false;     // the document's modified flag at the base of the preview
 };
 
 /** The dialog's one instance, made at first use (null until then and after it is gone). */

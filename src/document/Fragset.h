@@ -282,6 +282,11 @@ public:
     TFragment* SingleSelected() const;
     /** Rebuilds SelFrags (reading order) and the groups' selected flags; draw paints the selection. Returns the count. */
     int UpdateSelection(bool draw);
+    /**
+     * For each group slot 0..100, how many fragments with the selected flag it holds (empty
+     * slots none), read from the flags alone: the selection list and its cursor stay as they are.
+     */
+    std::vector<int> SelectedMembersPerGroup() const;
     /** The selected fragment nearest to the mean centre of the selection (first on ties); null when none. */
     TFragment* NearestToSelCenter() const;
     /** Top-left (0), centre (1) or bottom-right (2) of the selection's bounds; (0, 0) under two selected. */

@@ -154,10 +154,13 @@ void Hexagons(TLatticeOut& out, i64 w, i64 hgt, i64 s)
         for (i64 c = c0; c <= c1; ++c) {
             if (!exists(r, c)) break;
             const i64 x = 2 * t * c + (even ? 0 : t);
+            // The lowest corner is h below the sides (not s below the middle: with an odd side
+            // 2h is s - 1), where the slanted edges of the row below start.
+            const i64 bottom = y + h + s + h;
             // Right side and lower edges always; the others only when no neighbour has them.
             out.Edge(x + 2 * t, y + h, x + 2 * t, y + h + s);
-            out.Edge(x + 2 * t, y + h + s, x + t, y + 2 * s);
-            out.Edge(x + t, y + 2 * s, x, y + h + s);
+            out.Edge(x + 2 * t, y + h + s, x + t, bottom);
+            out.Edge(x + t, bottom, x, y + h + s);
             if (!exists(r, c - 1)) out.Edge(x, y + h + s, x, y + h);
             if (!exists(r - 1, even ? c - 1 : c)) out.Edge(x, y + h, x + t, y);
             if (!exists(r - 1, even ? c : c + 1)) out.Edge(x + t, y, x + 2 * t, y + h);

@@ -4,6 +4,7 @@
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
+#include "MessageBoxes.h"
 #include "ShellOpen.h"
 #include "Userfunc_link.h"
 #include "Userfunc_ui.h"
@@ -34,6 +35,24 @@ void WaitForShiftRelease()
     while (IsKeyDown(VK_SHIFT) && clock.elapsed() < LongestWaitMs) QThread::msleep(10);
 }
 
+/** Tells the user why a link handed to the desktop led nowhere; nothing when it was opened. */
+void ReportOpenFailure(TShellOpenResult result, const QString& link, const QString& program)
+{
+    switch (result) {
+    case TShellOpenResult::Opened: return;
+    case TShellOpenResult::MissingFile:
+        ErrorBox(QStringLiteral("リンク先のファイル[%1]が見つかりません").arg(link), QStringLiteral("エラー"));
+        return;
+    case TShellOpenResult::NoProgram:
+        ErrorBox(QStringLiteral("リンク先[%1]を開くプログラムがありません").arg(link), QStringLiteral("エラー"));
+        return;
+    case TShellOpenResult::ProgramFailed:
+        ErrorBox(QStringLiteral("リンク先[%1]を開くプログラム[%2]を起動できません").arg(link, program),
+                 QStringLiteral("エラー"));
+        return;
+    }
+}
+
 } // namespace
 
 void TFragSet::OpenLink(TFragment* frag)
@@ -61,7 +80,8 @@ void TFragSet::OpenLink(TFragment* frag)
     else if (IsDocLink(link)) DocHooks().OpenDocument(link);
     else {
         WaitForShiftRelease();
-        ShellOpen(link, EnvData->GetAssociation(link));
+        const QString program = EnvData->GetAssociation(link);
+        ReportOpenFailure(ShellOpen(link, program), link, program);
     }
 }
 

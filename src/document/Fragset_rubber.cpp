@@ -118,10 +118,12 @@ bool TFragSet::RubberLayoutStep(int len, int spc)
     const size_t n = selected.size();
     std::vector<double> left(n), top(n), stepX(n, 0.0), stepY(n, 0.0);
     std::vector<char> skip(n);
+    size_t takingPart = 0;
     for (size_t i = 0; i < n; ++i) {
         left[i] = selected[i]->Rect.Left;
         top[i] = selected[i]->Rect.Top;
         skip[i] = IsDockedPlate(*selected[i]);
+        if (!skip[i]) ++takingPart;
     }
     std::vector<const TArrowLine*> lineTo(n, nullptr);
     for (size_t i = 0; i < n; ++i) {
@@ -139,6 +141,10 @@ bool TFragSet::RubberLayoutStep(int len, int spc)
             const TArrowLine* line = sameCluster ? lineTo[j] : nullptr;
             if (!sameCluster) {
                 force = (d - spc) * 0.01;
+                // Each card is pulled toward the others as a whole, by the mean of their pulls:
+                // summed, the pulls of a crowd would outweigh the pushes of its near cards and
+                // heap the crowd up. Two cards keep the whole pull.
+                if (force > 0) force /= static_cast<double>(takingPart - 1);
             } else if (line) {
                 // Along the line as drawn, from its end at p to its end at q.
                 const bool fromP = line->FR == pid;

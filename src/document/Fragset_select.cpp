@@ -223,22 +223,13 @@ int TFragSet::UpdateSelection(bool draw)
     const bool hadSelection = !SelFrags->isEmpty();
     SelFrags->clear();
 
-    // One pass over the fragments counts the selected members of every group; a fragment
-    // enters the list once, under its primary group.
-    std::array<int, GroupSlotCount> selectedMembers{};
+    // A fragment enters the list once, under its primary group.
     for (TFragment* f : std::as_const(*Frags)) {
         if (!f->Selected) continue;
-        bool listed = false;
-        for (size_t i = 0; i < f->Groups.size(); ++i) {
-            const int g = f->Groups[i];
-            if (g == -1) break;
-            const TGrpInf* slot = GrpInfs->Slot(g);
-            if (!slot || slot->Empty) continue;
-            ++selectedMembers[static_cast<size_t>(g)];
-            if (i == 0) listed = true;
-        }
-        if (listed) SelFrags->Add(f);
+        const TGrpInf* slot = GrpInfs->Slot(f->Groups[0]);
+        if (slot && !slot->Empty) SelFrags->Add(f);
     }
+    const std::vector<int> selectedMembers = SelectedMembersPerGroup();
     for (int g = 0; g < GroupSlotCount; ++g) {
         TGrpInf& slot = GrpInfs->Slots[static_cast<size_t>(g)];
         const int j = selectedMembers[static_cast<size_t>(g)];
@@ -254,6 +245,20 @@ int TFragSet::UpdateSelection(bool draw)
     EnvData->ListDirty = true;
     if (draw) SelFrags->DrawAll();
     return SelFrags->Count();
+}
+
+std::vector<int> TFragSet::SelectedMembersPerGroup() const
+{
+    std::vector<int> counts(GroupSlotCount, 0);
+    for (const TFragment* f : std::as_const(*Frags)) {
+        if (!f->Selected) continue;
+        for (const int g : f->Groups) {
+            if (g == -1) break;
+            const TGrpInf* slot = GrpInfs->Slot(g);
+            if (slot && !slot->Empty) ++counts[static_cast<size_t>(g)];
+        }
+    }
+    return counts;
 }
 
 TFragment* TFragSet::NearestToSelCenter() const

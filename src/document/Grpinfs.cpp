@@ -183,6 +183,11 @@ TColor TGrpInfs::FrameColor(int g) const
 {
     if (g == HighlightGroup && EnvData) return EnvData->SelectRect;
     if (const TGrpInf* slot = Slot(g); slot && slot->FC != clNone) return slot->FC;
+    return DefaultFrameColor();
+}
+
+TColor TGrpInfs::DefaultFrameColor() const
+{
     const TColor doc = Doc ? Doc->ColGrpFrame : DocFrameColor;
     if (doc != clNone) return doc;
     return EnvData ? EnvData->GroupFrame : clBlack;

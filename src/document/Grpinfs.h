@@ -114,8 +114,10 @@ public:
 
     /** A group that hit tests consider: 1..100, not empty, shown or with a visible plate. */
     bool IsHitCandidate(int g) const;
-    /** Pen colour of g's frame: highlight, the slot's FC, the document's, then the setting. */
+    /** Pen colour of g's frame: highlight, the slot's FC, then DefaultFrameColor. */
     TColor FrameColor(int g) const;
+    /** The colour of a frame without a colour of its own: the document's, else the setting GroupFrame. */
+    TColor DefaultFrameColor() const;
     /** Frame line width of g: its LW, or the setting GFrameLineWidth when 0. */
     int FrameLineWidth(int g) const;
 

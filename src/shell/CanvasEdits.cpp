@@ -39,7 +39,9 @@ bool RecolorLine(TFragSet& doc, TArrowLine& line, TColor color)
 
 TColor OwnFrameColor(const TFragSet& doc, TColor color)
 {
-    return color == doc.ColGrpFrame || color == EnvData->GroupFrame ? clNone : color;
+    // Only the colour such a frame would show anyway may be left unstored: with a document
+    // colour, the setting's colour has to be kept, or the frame would not show it.
+    return color == doc.GrpInfs->DefaultFrameColor() ? clNone : color;
 }
 
 bool RecolorFrame(TFragSet& doc, int g, TColor color)

@@ -22,8 +22,9 @@ bool DeleteCurrentLine(TFragSet& doc);
 bool RecolorLine(TFragSet& doc, TArrowLine& line, TColor color);
 
 /**
- * The colour a frame keeps as its own for a chosen colour: none (clNone, the frame then follows
- * the document's frame colour, else the setting GroupFrame) when the choice equals either.
+ * The colour a frame keeps as its own for a chosen colour: none (clNone) when the choice is the
+ * colour a frame without one shows (the document's frame colour, else the setting GroupFrame),
+ * so the frame always shows the colour chosen.
  */
 TColor OwnFrameColor(const TFragSet& doc, TColor color);
 

@@ -327,11 +327,12 @@ void TMDIChild::mouseReleaseEvent(QMouseEvent* event)
 void TMDIChild::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Qt reports the second press as a double-click; the handlers expect the double-click
-    // first and then the press that came with it.
+    // first and then the press that came with it. Only the left button double-clicks; the
+    // others' second press is a plain press.
     const QPoint p = event->position().toPoint();
     const int shift = ShiftStateOf(event->modifiers());
     RunGuarded([&] {
-        FormDblClick();
+        if (event->button() == Qt::LeftButton) FormDblClick();
         FormMouseDown(event->button(), shift, p.x(), p.y());
     });
 }

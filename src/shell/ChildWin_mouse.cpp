@@ -202,8 +202,7 @@ void TMDIChild::BrushPress(Qt::MouseButton button, TFragment* frag, int group)
         if (paint) {
             if (slot.Frame->Pen.Color != EnvData->BrushTool) RecolorFrame(*FragSet, group, EnvData->BrushTool);
         } else if (button == Qt::RightButton) {
-            const TColor own = slot.FC != clNone ? slot.FC : FragSet->ColGrpFrame;
-            PickColor(own != clNone ? own : EnvData->GroupFrame);
+            PickColor(slot.FC != clNone ? slot.FC : groups.DefaultFrameColor());
         }
     } else {
         CanvasPopup = TCanvasPopup::Brush;

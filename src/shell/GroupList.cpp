@@ -152,6 +152,12 @@ TGroupListCtl::TGroupListCtl(TMindtesMainForm& form)
     });
     CreatePopupItems();
     connect(mForm.GlistPopupMenu, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { GlistPopupMenuPopup(); }); });
+    // The two moves are also the list's Alt+Up and Alt+Down, which outlive the menu: what the
+    // menu could not offer for one document must not stay disabled for the next. Their
+    // handlers check the document themselves.
+    connect(mForm.GlistPopupMenu, &QMenu::aboutToHide, this, [this] {
+        for (QAction* move : {GListUpItem, GListDownItem}) move->setEnabled(true);
+    });
 }
 
 void TGroupListCtl::CreatePopupItems()

@@ -153,8 +153,6 @@ void TMindtesMainForm::ConnectEnabling()
         {[] { return EnvData->JumpIndex > 0; }, {"GoBack"}},
         {[] { return EnvData->JumpIndex + 1 < EnvData->JumpList.size(); }, {"GoForward"}},
         {[] { return !EnvData->HomeWindow.isEmpty(); }, {"GoHome"}},
-        // Division lines only mean something on a sheet divided into more than one cell.
-        {[doc] { return doc() && (doc()->ScrDivX > 1 || doc()->ScrDivY > 1); }, {"ShowDivLine"}},
         // Without an installed options dialog (tests) the command cannot run.
         {[] { return OptionDialogInstalled(); }, {"OptionSetup"}},
     };

@@ -16,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -211,8 +213,11 @@ void TMindtesMainForm::EditSelGrpItemClick(int group)
 
 void TMindtesMainForm::EditMoveToGroupItemClick()
 {
-    TFragSet* doc = ActiveDoc();
-    if (doc) doc->UpdateSelection(false);
+    const TFragSet* doc = ActiveDoc();
+    // Read from the selected flags: rebuilding the selection here would drop the focus mark and
+    // the previous/next cursor just for opening a menu.
+    const std::vector<int> held = doc ? doc->SelectedMembersPerGroup() : std::vector<int>();
+    const bool movable = doc && !doc->ReadOnly && std::any_of(held.cbegin(), held.cend(), [](int n) { return n > 0; });
     for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"}) {
         const QList<QAction*> items = ItemsOf(Menu(QLatin1String(name)));
         for (int n = 0; n < items.size(); ++n) {
@@ -221,7 +226,7 @@ void TMindtesMainForm::EditMoveToGroupItemClick()
             const QString group = doc ? GroupDisplayName(*doc, g) : QStringLiteral("グループ %1").arg(g, 2);
             item->setText(MenuItemPrefix(n) + group);
             item->setVisible(true);
-            const bool canMove = doc && !doc->SelFrags->isEmpty() && !doc->GrpInfs->Slots[static_cast<size_t>(g)].SomeSelected;
+            const bool canMove = movable && held[static_cast<size_t>(g)] == 0;
             item->setEnabled(canMove);
             item->setStatusTip(canMove ? group + QStringLiteral("へ選択中の断片を移動します")
                                        : QStringLiteral("選択中のグループへは移動できません"));

@@ -288,26 +288,28 @@ void TMindtesMainForm::GLinePopupMenuPopup()
     for (const TLineStyleItem& row : ArrowSizeItems) mark(row.Name, size == StyleOfTag(row.Tag).Value);
     mark("GLineOpsItem", opposite);
 
-    // Nothing here may change a read-only document; without a document nothing is offered.
+    // Nothing here may change a read-only document's line; without a line the style items set
+    // the style of new lines, which is a setting and offered on any document.
     const bool writable = doc && !doc->ReadOnly;
+    const bool styles = doc && (!line || writable);
     for (QAction* action : GLinePopupMenu->actions()) {
         if (action == Action(QStringLiteral("ToolNrm")) || action->isSeparator()) continue;
-        action->setEnabled(writable);
+        action->setEnabled(styles);
         if (action->menu())
-            for (QAction* sub : action->menu()->actions()) sub->setEnabled(writable);
+            for (QAction* sub : action->menu()->actions()) sub->setEnabled(styles);
     }
-    mItems.value(QStringLiteral("GLineColItem"))->setEnabled(writable && line);
-    mItems.value(QStringLiteral("GLineJncItem"))->setEnabled(writable && line);
-    mItems.value(QStringLiteral("GLineRevItem"))->setEnabled(writable && line);
+    for (const char* name : {"GLineLblItem", "GLineColItem", "GLineJncItem", "GLineRevItem", "GLineDelItem"})
+        mItems.value(QLatin1String(name))->setEnabled(writable && line);
 }
 
 void TMindtesMainForm::GLineTypeItemClick(int tag)
 {
     TFragSet* doc = ActiveDoc();
-    if (!doc || doc->ReadOnly) return;
+    if (!doc) return;
     const TStyleValue style = StyleOfTag(tag);
     if (!style.Group) return;
     if (TArrowLine* line = doc->CurLine) {
+        if (doc->ReadOnly) return;
         doc->PushUndo();
         line->Erase(doc->Owner);
         line->*style.Field = style.Value;
@@ -337,12 +339,13 @@ void TMindtesMainForm::GLineLblItemClick()
 void TMindtesMainForm::GLineOpsItemClick()
 {
     TFragSet* doc = ActiveDoc();
-    if (!doc || doc->ReadOnly) return;
+    if (!doc) return;
     TArrowLine* line = doc->CurLine;
     if (!line) {
         EnvData->CurTxOpposite = !EnvData->CurTxOpposite;
         return;
     }
+    if (doc->ReadOnly) return;
     doc->PushUndo();
     line->Erase(doc->Owner);
     line->OP = !line->OP;

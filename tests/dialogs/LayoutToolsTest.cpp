@@ -99,6 +99,30 @@ TEST_F(StretchDlgTest, CancelReturnsToTheLastApplyAndRedoBringsThePreviewBack)
     EXPECT_EQ(Places(*Doc), preview);
 }
 
+TEST_F(StretchDlgTest, CancelLeavesTheModifiedFlagAsTheArrangementItRestores)
+{
+    struct Case {
+        bool modifiedBefore;
+        bool apply;
+        bool modifiedAfter;
+    };
+    // Cancel without Apply restores the arrangement of the showing, and with it its flag; after
+    // an Apply the document was changed and stays marked.
+    const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modifiedBefore << c.apply);
+        Doc->Modified = c.modifiedBefore;
+        Show(0);
+        Stretch->SetBtnXClick(4);
+        if (c.apply) {
+            Stretch->ApplyBtnClick();
+            Stretch->SetBtnXClick(0);
+        }
+        Stretch->done(QDialog::Rejected);
+        EXPECT_EQ(Doc->Modified, c.modifiedAfter);
+    }
+}
+
 TEST_F(StretchDlgTest, RotationAndLineUpOpenAtZeroAndTheDirectionIsRemembered)
 {
     EnvData->StretchMode = 4;

@@ -80,7 +80,8 @@ std::set<Edge> TriangleEdges(int w, int hgt, int s, bool swapped)
     return edges;
 }
 
-// The edges of every whole hexagon of the rows (an even side, so neighbours share edges exactly).
+// The edges of every whole hexagon of the rows. A hexagon is h + s + h high, so with an odd side
+// its lowest corner lies where the next row's slanted edges start.
 std::set<Edge> HexagonEdges(int w, int hgt, int s, bool swapped)
 {
     const int t = static_cast<int>(s * 0.8660254), h = s / 2, cols = w / (2 * t), rows = (hgt - h) / (s + h);
@@ -90,7 +91,7 @@ std::set<Edge> HexagonEdges(int w, int hgt, int s, bool swapped)
         for (int c = 0; c < cols; ++c) {
             const int x = 2 * t * c + (r % 2 ? t : 0);
             if (x + 2 * t > w) break;
-            TPoint p[6] = {{x + t, y}, {x + 2 * t, y + h}, {x + 2 * t, y + h + s}, {x + t, y + 2 * s}, {x, y + h + s}, {x, y + h}};
+            TPoint p[6] = {{x + t, y}, {x + 2 * t, y + h}, {x + 2 * t, y + h + s}, {x + t, y + 2 * h + s}, {x, y + h + s}, {x, y + h}};
             for (int i = 0; i < 6; ++i) {
                 TPoint a = p[i], b = p[(i + 1) % 6];
                 if (swapped) {
@@ -140,12 +141,28 @@ TEST_P(DivLattice, EveryEdgeOfEveryWholeCellOnce)
 }
 
 // Counts on a 2000 x 1500 sheet. TRH 40: t 34, 50 cells, 44 rows, no closing triangle;
-// TRH 30 closes every row (66 x 30 + 15 < 2000).
+// TRH 30 closes every row (66 x 30 + 15 < 2000). HXV 21: 48 rows of 55 hexagons, three edges each,
+// plus the left sides, the top row's upper edges and one upper edge at an end of every later row.
 INSTANTIATE_TEST_SUITE_P(Patterns, DivLattice,
                          ::testing::Values(LatticeCase{"TRH40", dmTRH, 40, 6627}, LatticeCase{"TRH30", dmTRH, 30, 12006},
                                            LatticeCase{"TRV40", dmTRV, 40, 6445}, LatticeCase{"HXV20", dmHXV, 20, 8739},
-                                           LatticeCase{"HXH20", dmHXH, 20, 8831}),
+                                           LatticeCase{"HXH20", dmHXH, 20, 8831}, LatticeCase{"HXV21", dmHXV, 21, 8125},
+                                           LatticeCase{"HXH21", dmHXH, 21, 8081}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DivPattern, HexagonsWithAnOddSideMeetTheirNeighboursCorners)
+{
+    // Side 21: t = 18, h = 10, a hexagon 10 + 21 + 10 high; the first one's lower right edge is
+    // the upper left edge of the shifted hexagon below it.
+    bool duplicate = false;
+    const std::set<Edge> rows = AsSet(Segments(Sheet(dmHXV, 21)), &duplicate);
+    EXPECT_TRUE(rows.contains(Normal(TPoint(36, 31), TPoint(18, 41))));
+    EXPECT_TRUE(rows.contains(Normal(TPoint(18, 41), TPoint(0, 31))));
+    EXPECT_FALSE(rows.contains(Normal(TPoint(36, 31), TPoint(18, 42))));
+    const std::set<Edge> columns = AsSet(Segments(Sheet(dmHXH, 21)), &duplicate);
+    EXPECT_TRUE(columns.contains(Normal(TPoint(31, 36), TPoint(41, 18))));
+    EXPECT_FALSE(columns.contains(Normal(TPoint(31, 36), TPoint(42, 18))));
+}
 
 TEST(DivPattern, EqualDivisionsOnTheWindowAndOnOtherCanvases)
 {

@@ -198,7 +198,10 @@ TEST_F(Find, TheFirstHitInReadingOrderIsFocusedAndTheFindCursorReset)
 TEST_F(Find, FollowingALinkToTheDesktopOpensItOnce)
 {
     std::vector<QString> opened;
-    SetShellOpener([&](const QString& target, const QString&) { opened.push_back(target); });
+    SetShellOpener([&](const QString& target, const QString&) {
+        opened.push_back(target);
+        return true;
+    });
     Cards[0]->LK = QStringLiteral("https://example.com/a b");
     Doc->OpenLink(Cards[0]);
     SetShellOpener({});

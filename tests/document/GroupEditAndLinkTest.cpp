@@ -1,7 +1,11 @@
 #include "DocBuilder.h"
 #include "Grpinfs.h"
 #include "RecordingDocHooks.h"
+#include "MessageBoxes.h"
 #include "ShellOpen.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -92,7 +96,10 @@ TEST_F(GroupEdit, OpenLinkRecordsTheJumpAndChoosesTheWay)
 {
     RecordingDocHooks hooks;
     QStringList opened;
-    SetShellOpener([&opened](const QString& target, const QString& program) { opened << target + u'|' + program; });
+    SetShellOpener([&opened](const QString& target, const QString& program) {
+        opened << target + u'|' + program;
+        return true;
+    });
     TFragment* web = build->Card(10, 10, {}, QStringLiteral("0123456789AB"));
     web->LK = QStringLiteral("https://example.com/a b");
     web->Shown = true;
@@ -114,4 +121,55 @@ TEST_F(GroupEdit, OpenLinkRecordsTheJumpAndChoosesTheWay)
     EXPECT_EQ(EnvData->JumpIndex, 2);
     EXPECT_TRUE(EnvData->JumpList[1].startsWith(QStringLiteral("/tmp/doc.MTD#")));
     SetShellOpener({});
+}
+
+TEST_F(GroupEdit, AFollowedLinkThatLeadsNowhereIsReported)
+{
+    QTemporaryDir dir;
+    const QString present = dir.filePath(QStringLiteral("there.txt"));
+    QFile file(present);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = dir.filePath(QStringLiteral("gone.txt"));
+    EnvData->AssocList = {QStringLiteral("pdf=/opt/viewer")};
+    struct Case {
+        QString link;
+        bool taken;      // what the desktop or the program answers
+        QString message; // the error box, empty for none
+    };
+    const Case cases[] = {
+        {present, true, QString()},
+        {missing, true, QStringLiteral("リンク先のファイル[%1]が見つかりません").arg(missing)},
+        {QStringLiteral("onenote:///notes.one"), false,
+         QStringLiteral("リンク先[onenote:///notes.one]を開くプログラムがありません")},
+        {QStringLiteral("https://example.com/a.pdf"), false,
+         QStringLiteral("リンク先[https://example.com/a.pdf]を開くプログラム[/opt/viewer]を起動できません")},
+    };
+    bool taken = true;
+    SetShellOpener([&taken](const QString&, const QString&) { return taken; });
+    std::vector<std::pair<TBoxKind, QString>> boxes;
+    SetBoxResponder([&boxes](TBoxKind kind, const QString& text, const QString& caption) {
+        EXPECT_EQ(caption, QStringLiteral("エラー"));
+        boxes.emplace_back(kind, text);
+        return mrOk;
+    });
+    TFragment* card = build->Card(10, 10, {}, QStringLiteral("link"));
+    card->Shown = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        boxes.clear();
+        taken = c.taken;
+        card->LK = c.link;
+        doc->OpenLink(card);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].first, TBoxKind::Error);
+            EXPECT_EQ(boxes[0].second, c.message);
+        }
+    }
+    SetBoxResponder({});
+    SetShellOpener({});
+    EnvData->AssocList.clear();
 }

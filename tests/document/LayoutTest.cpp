@@ -517,6 +517,35 @@ TEST_F(Layout, RubberStepSeparatesFragmentsOnTheSamePlaceAlongOneAxis)
     EXPECT_TRUE(dx == 0 || dy == 0);
 }
 
+TEST_F(Layout, RubberStepsSpreadACrowdOfUnconnectedCardsInsteadOfHeapingIt)
+{
+    // Thirty cards 80 x 20 in rows 300 apart, 250 between the rows, all selected (spacing 200).
+    std::vector<TFragment*> cards;
+    for (int i = 0; i < 30; ++i) cards.push_back(build->Card(50 + (i % 6) * 300, 50 + (i / 6) * 250, {}, {}, 80, 20));
+    for (TFragment* f : cards) f->Selected = true;
+    doc->UpdateGroups();
+    doc->UpdateSelection(false);
+    int steps = 0;
+    while (doc->RubberLayoutStep(100, 200) && ++steps < 2000) {
+    }
+    EXPECT_LT(steps, 2000) << "the layout comes to rest";
+    // Each card ends near the spacing from its nearest neighbour: closer than 100 a push of one
+    // pixel or more would still move it, and no card stays as far away as it started.
+    double nearestMin = 1e9, nearestMax = 0;
+    for (const TFragment* a : cards) {
+        double nearest = 1e9;
+        for (const TFragment* b : cards)
+            if (a != b) nearest = std::min(nearest, std::hypot(double(a->Rect.Left - b->Rect.Left), double(a->Rect.Top - b->Rect.Top)));
+        nearestMin = std::min(nearestMin, nearest);
+        nearestMax = std::max(nearestMax, nearest);
+    }
+    EXPECT_GE(nearestMin, 90.0);
+    EXPECT_LT(nearestMax, 250.0);
+    for (size_t i = 0; i < cards.size(); ++i)
+        for (size_t j = i + 1; j < cards.size(); ++j)
+            EXPECT_FALSE(TRect::Intersects(cards[i]->Rect, cards[j]->Rect)) << i << " " << j;
+}
+
 TEST_F(Layout, RubberStepIsLimitedTo50PixelsPerAxis)
 {
     doc->ScrWidth = 3000;

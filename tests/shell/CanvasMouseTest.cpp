@@ -566,6 +566,40 @@ TEST_F(CanvasMouseTest, BrushRecoloursAGroupFrame)
     EXPECT_EQ(EnvData->BrushTool, BrushColor);
 }
 
+TEST_F(CanvasMouseTest, BrushFrameShowsTheColourChosenWhateverIsStored)
+{
+    constexpr TColor Green = 0x0000A000;
+    constexpr TColor Yellow = 0x0000FFFF;
+    struct Case {
+        TColor docColour, setting, brush, stored;
+    };
+    // A frame without a colour of its own follows the document's colour, else the setting's.
+    const Case cases[] = {
+        {Green, Yellow, Yellow, Yellow},   // the setting's colour is not what such a frame shows
+        {Green, Yellow, Green, clNone},    // the document's is
+        {clNone, Yellow, Yellow, clNone},  // without a document colour the setting's is
+        {clNone, Yellow, Green, Green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.docColour << " " << c.brush);
+        Doc->Frags->FreeAll();
+        Doc->SelFrags->clear();
+        Card(100, 100, {4});
+        Card(250, 200, {4});
+        Doc->ColGrpFrame = c.docColour;
+        EnvData->GroupFrame = c.setting;
+        Doc->GrpInfs->Slots[4].FC = 0x00123456;
+        Ready();
+        Tool = TCanvasTool::Brush;
+        EnvData->BrushTool = c.brush;
+        const TRect frame = Doc->GrpInfs->Slots[4].Frame->BoundsRect();
+        Click(QPoint(frame.Left + 100 - 4, frame.Top + 70 - 28));
+        EXPECT_EQ(Doc->GrpInfs->Slots[4].FC, c.stored);
+        EXPECT_EQ(Doc->GrpInfs->Slots[4].Frame->Pen.Color, c.brush);
+        EXPECT_EQ(Doc->GrpInfs->FrameColor(4), c.brush);
+    }
+}
+
 TEST_F(CanvasMouseTest, ArrowAndPageKeysScroll)
 {
     struct Case {
@@ -746,6 +780,26 @@ TEST_F(CanvasMouseTest, DoubleClickOnEmptySheetAsksForANewFragment)
         }
         EXPECT_FALSE(W->Banding) << "the press of the double-click starts no band";
         EXPECT_FALSE(W->SkipNextPress);
+    }
+}
+
+TEST_F(CanvasMouseTest, OnlyTheLeftButtonDoubleClicks)
+{
+    TFragment* card = Card(250, 50);
+    Ready();
+    card->Selected = true;
+    Doc->UpdateSelection(false);
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::RightButton}) {
+        for (const QPoint p : {QPoint(150, 120), Center(card)}) {
+            SCOPED_TRACE(testing::Message() << button << " at " << p.x() << "," << p.y());
+            QCursor::setPos(VP->mapToGlobal(p));
+            Press(p, button);
+            Release(p, button);
+            QTest::mouseDClick(VP, button, {}, p);
+            Release(p, button);
+            EXPECT_TRUE(Hooks.PropRequests.empty());
+            EXPECT_FALSE(W->SkipNextPress) << "the next left press is not taken for a double-click's";
+        }
     }
 }
 

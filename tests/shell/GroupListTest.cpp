@@ -55,6 +55,17 @@ protected:
         QTest::mouseRelease(List()->viewport(), Qt::LeftButton, {}, p);
         Settle();
     }
+    /** Alt+Up typed into the focused list; false when the platform gives the list no focus. */
+    bool AltUpInFocusedList()
+    {
+        Form->activateWindow();
+        List()->setFocus();
+        Settle();
+        if (!List()->hasFocus()) return false;
+        QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier);
+        Settle();
+        return true;
+    }
     std::vector<int> ShownGroups() const
     {
         std::vector<int> shown;
@@ -180,14 +191,26 @@ TEST_F(GroupListTest, AltUpAndDownSwapTheCurrentGroupSkippingEmptyOnesWhenHidden
 
 TEST_F(GroupListTest, AltUpShortcutWorksWhileTheListHasTheFocus)
 {
-    Form->activateWindow();
-    List()->setFocus();
-    Settle();
-    if (!List()->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
-    QTest::keyClick(List(), Qt::Key_Up, Qt::AltModifier);
-    Settle();
+    if (!AltUpInFocusedList()) GTEST_SKIP() << "no keyboard focus on this platform";
     EXPECT_EQ(Doc->GrpInfs->CurGroup, 2);
     EXPECT_EQ(Doc->Frags->first()->Groups[0], 2);
+}
+
+TEST_F(GroupListTest, AltUpAndDownComeBackAfterThePopupOfAReadOnlyDocument)
+{
+    QMenu* popup = Form->GlistPopupMenu;
+    Doc->ReadOnly = true;
+    popup->popup(List()->mapToGlobal(QPoint(20, 20)));
+    Settle();
+    EXPECT_FALSE(Form->GroupList->GListUpItem->isEnabled()) << "the menu offers no move";
+    popup->hide();
+    Settle();
+    // The shortcuts outlive the menu: a writable document moves its groups with them again.
+    Doc->ReadOnly = false;
+    EXPECT_TRUE(Form->GroupList->GListUpItem->isEnabled());
+    EXPECT_TRUE(Form->GroupList->GListDownItem->isEnabled());
+    if (!AltUpInFocusedList()) GTEST_SKIP() << "no keyboard focus on this platform";
+    EXPECT_EQ(Doc->GrpInfs->CurGroup, 2);
 }
 
 TEST_F(GroupListTest, RowDropsStayInsideTheGroupTable)

@@ -101,7 +101,10 @@ protected:
             request.FilterIndex = ChosenFilter;
             return FileAnswers.takeFirst();
         });
-        SetShellOpener([this](const QString& target, const QString&) { Opened.append(target); });
+        SetShellOpener([this](const QString& target, const QString&) {
+            Opened.append(target);
+            return true;
+        });
         // What escapes a command is reported like an error box.
         SetErrorReporter([this](const QString& message) { Boxes.push_back({TBoxKind::Error, message, u"エラー"_s}); });
     }
@@ -174,7 +177,7 @@ protected:
 
 // What every state offers: the commands that need no document.
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
-                        "ShowGFrame", "ShowGLine", "ShowFLine", "ShowPosGrid", "ShowStatusBar",
+                        "ShowGFrame", "ShowGLine", "ShowFLine", "ShowDivLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
                         "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ToolFindEx", "OptionSetup"});
 // With a document window, writable or not.
@@ -760,6 +763,33 @@ TEST_F(MainCommands, GroupAndWindowSubmenusFollowTheDocuments)
     EXPECT_EQ(Doc()->FileName, DocFileKey(doc));
 }
 
+TEST_F(MainCommands, OpeningTheMoveToGroupSubmenuKeepsTheSelectionCursor)
+{
+    const QString doc = WriteCards(u"m.MTD"_s, {{"TXT", 20, 40, u"a"_s, u"3"_s}, {"TXT", 120, 40, u"b"_s}, {"TXT", 220, 40, u"c"_s}});
+    Start({doc});
+    for (int id : {0, 1, 2}) ById(id)->Selected = true;
+    Doc()->UpdateSelection(false);
+    Trigger("EditNextSel");
+    Trigger("EditNextSel");
+    ASSERT_EQ(Doc()->SelIndex, 1);
+    const TFragment* focused = Doc()->FocusFrag;
+    ASSERT_NE(focused, nullptr);
+
+    // Reading which groups hold selected fragments changes neither the cursor nor the focus mark.
+    Form->EditMoveToGroupItemClick();
+    EXPECT_EQ(Doc()->SelIndex, 1);
+    EXPECT_EQ(Doc()->FocusFrag, focused);
+    EXPECT_TRUE(focused->Focused);
+    EXPECT_FALSE(Form->Menu(u"EditMoveToGroupItem"_s)->actions()[2]->isEnabled()) << "group 3 holds a selected card";
+    EXPECT_TRUE(Form->Menu(u"EditMoveToGroupItem"_s)->actions()[1]->isEnabled());
+
+    // A read-only document offers no move.
+    Doc()->ReadOnly = true;
+    Form->EditMoveToGroupItemClick();
+    for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"})
+        for (QAction* item : Form->Menu(QLatin1String(name))->actions()) EXPECT_FALSE(item->isEnabled()) << name;
+}
+
 TEST_F(MainCommands, BackgroundColourPopupListsAtMostTwentyColours)
 {
     QString text = u"[General]\r\nMaxID=30\r\n\r\n[Fragment]\r\n"_s;
@@ -808,7 +838,12 @@ TEST_F(MainCommands, ViewSwitchesRepaintAndShowTheirState)
     EXPECT_TRUE(Form->Action(u"ShowDivLine"_s)->isEnabled());
     Form->SelWinItemClick(1);
     Form->Show1Click();
-    EXPECT_FALSE(Form->Action(u"ShowDivLine"_s)->isEnabled()); // the active document has no divisions
+    // A view switch: offered on an undivided sheet too, where it shows the lines of the other documents.
+    EXPECT_TRUE(Form->Action(u"ShowDivLine"_s)->isEnabled());
+    const bool divLine = EnvData->ViewInfo.DivLine;
+    Trigger("ShowDivLine");
+    EXPECT_NE(EnvData->ViewInfo.DivLine, divLine);
+    Trigger("ShowDivLine");
     Form->SelWinItemClick(0);
 
     struct Case {

@@ -229,7 +229,10 @@ TEST_F(MainForm, EveryCommandRunsSafely)
     TMDIChild::SetSaveNameChooser([](QWidget*, const QString&) { return QString(); });
     TMindtesMainForm::SetFileDialogChooser([](QWidget*, TMindtesMainForm::TFileDialogRequest&) { return QString(); });
     QStringList opened;
-    SetShellOpener([&](const QString& target, const QString&) { opened.append(target); });
+    SetShellOpener([&](const QString& target, const QString&) {
+        opened.append(target);
+        return true;
+    });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

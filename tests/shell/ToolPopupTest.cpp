@@ -183,6 +183,53 @@ TEST_F(ToolPopup, LabelSideColourSplitReverseAndDelete)
     EXPECT_NE(ById(junction), nullptr) << "one undo brings back line and junction";
 }
 
+TEST_F(ToolPopup, SplitHalvesTakeTheOldStyleColourAndLabel)
+{
+    // The styles of new lines differ from the old line's in every field.
+    EnvData->CurFLineType = 1;
+    EnvData->CurFLineWidth = 1;
+    EnvData->CurFArrowType = 1;
+    EnvData->CurFArrowSize = 8;
+    EnvData->CurTxOpposite = false;
+    TArrowLine* old = L();
+    old->LT = 3;
+    old->LW = 5;
+    old->LC = 0x00445566;
+    old->AT = 0;
+    old->AS = 16;
+    old->TX = u"理由"_s;
+    old->OP = true;
+    Ready();
+    Doc->CurLine = L();
+    Choose("GLineJncItem");
+    ASSERT_EQ(Doc->Lines->Count(), 2);
+    Ready();
+    const TArrowLine* first = Doc->Lines->Items(0);
+    const TArrowLine* second = Doc->Lines->Items(1);
+    const int j = first->FR;
+    ASSERT_NE(ById(j), nullptr);
+    EXPECT_EQ(ById(j)->Kind, fkJunction);
+    // A double-headed line becomes two arrows from the junction, each head at its old end.
+    EXPECT_EQ(first->TO, A);
+    EXPECT_EQ(second->FR, j);
+    EXPECT_EQ(second->TO, B);
+    for (const TArrowLine* half : {first, second}) {
+        EXPECT_EQ(half->LT, 2);
+        EXPECT_EQ(half->LW, 5);
+        EXPECT_EQ(half->LC, 0x00445566);
+        EXPECT_EQ(half->DrawnColor, 0x00445566) << "drawn in the old line's own colour";
+        EXPECT_EQ(half->AT, 0);
+        EXPECT_EQ(half->AS, 16);
+    }
+    // The label and its side go to the second half; the first takes the side for new lines.
+    EXPECT_TRUE(first->TX.isEmpty());
+    EXPECT_FALSE(first->OP);
+    EXPECT_EQ(second->TX, u"理由"_s);
+    EXPECT_TRUE(second->OP);
+    EXPECT_TRUE(Doc->Modified);
+    EXPECT_EQ(Doc->UndoCount, 1);
+}
+
 TEST_F(ToolPopup, FramePopupOffersByDocumentAndGroup)
 {
     struct Case {
@@ -277,7 +324,9 @@ TEST_F(ToolPopup, FrameColourEqualToADefaultIsNoColourOfItsOwn)
         TColor chosen;
         TColor stored;
     };
-    const Case cases[] = {{0x00AA0000, 0x00AA0000}, {0x00334455, clNone}, {0x00667788, clNone}};
+    // The setting's colour is not what a frame without its own colour shows while the document
+    // has a frame colour: chosen, it is kept as the frame's own.
+    const Case cases[] = {{0x00AA0000, 0x00AA0000}, {0x00334455, clNone}, {0x00667788, 0x00667788}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         Doc->GrpInfs->HighlightGroup = 4;
@@ -297,6 +346,7 @@ TEST_F(ToolPopup, FrameColourEqualToADefaultIsNoColourOfItsOwn)
     }
     // Without a document colour the setting is the fallback.
     Doc->ColGrpFrame = clNone;
+    Slot4().FC = clNone;
     Doc->GrpInfs->UpdateFrames(false);
     EXPECT_EQ(Slot4().Frame->Pen.Color, 0x00667788);
     EXPECT_EQ(Doc->UndoCount, 3);
@@ -304,6 +354,37 @@ TEST_F(ToolPopup, FrameColourEqualToADefaultIsNoColourOfItsOwn)
     Doc->GrpInfs->HighlightGroup = 4;
     Choose("GFrmLcolorItem");
     EXPECT_EQ(Doc->UndoCount, 3) << "cancelled: nothing";
+}
+
+TEST_F(ToolPopup, ReadOnlyDocumentStillSetsTheStyleOfNewLines)
+{
+    Doc->ReadOnly = true;
+    Doc->CurLine = nullptr;
+    EnvData->CurTxOpposite = false;
+    Open(Form->GLinePopupMenu);
+    // The styles of new lines are settings, not the document's.
+    for (const char* item : {"GLineType0Item", "GLineType5Item", "GLineDotItem", "GLineWd3Item", "GLineAtItem",
+                             "GLineAtLinItem", "GLineAsItem", "GLineAsSItem", "GLineOpsItem"})
+        EXPECT_TRUE(Form->MenuItem(QLatin1String(item))->isEnabled()) << item;
+    // What needs a line has none to work on.
+    for (const char* item : {"GLineColItem", "GLineJncItem", "GLineRevItem"})
+        EXPECT_FALSE(Form->MenuItem(QLatin1String(item))->isEnabled()) << item;
+
+    Choose("GLineType5Item");
+    Choose("GLineWd3Item");
+    Choose("GLineAsSItem");
+    Choose("GLineOpsItem");
+    EXPECT_EQ(EnvData->CurGLineType, 6);
+    EXPECT_EQ(EnvData->CurFLineType, 6);
+    EXPECT_EQ(EnvData->CurGLineWidth, 9);
+    EXPECT_EQ(EnvData->CurFLineWidth, 9);
+    EXPECT_EQ(EnvData->CurGArrowSize, 8);
+    EXPECT_EQ(EnvData->CurFArrowSize, 8);
+    EXPECT_TRUE(EnvData->CurTxOpposite);
+    EXPECT_EQ(Doc->UndoCount, 0);
+    EXPECT_FALSE(Doc->Modified);
+    Open(Form->GLinePopupMenu);
+    EXPECT_TRUE(Checked("GLineType5Item"));
 }
 
 TEST_F(ToolPopup, ReadOnlyDocumentOffersNoChange)
