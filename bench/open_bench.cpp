@@ -19,14 +19,17 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,57 @@ void BM_OpenToFirstPaint(benchmark::State& state)
     state.counters["renders_settled"] = avg(settledRenders);
 }
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/** Wall time of one process run to its end, milliseconds; negative when it failed. */
+double RunProcessMs(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer wall;
+    wall.start();
+    process.start(program, args);
+    const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return ok ? static_cast<double>(wall.nsecsElapsed()) / 1e6 : -1;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The whole process as a user starts it, with a one-fragment document, closing after the sheet's
+// first paint, against a bare Qt main window started the same way; runs interleaved so that both
+// meet the same load, medians of seven.
+void BM_WholeProcessStart(benchmark::State& state)
+{
+    const QString doc = Dir->filePath(QStringLiteral("one.MTD"));
+    if (!WriteBenchDocument(doc, 1)) state.SkipWithError("cannot write the document");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment programEnv = env;
+    programEnv.insert(QStringLiteral("MT_BENCH_QUIT_AFTER_PAINT"), QStringLiteral("1"));
+    // A folder of its own for the single-instance socket: a program already running elsewhere
+    // would take the document over.
+    programEnv.insert(QStringLiteral("TMPDIR"), Dir->path());
+    const QStringList programArgs{QStringLiteral("-I") + Dir->filePath(QStringLiteral("one.INI")), doc};
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bare = QStringLiteral(MT_BARE_WINDOW_PATH);
+    std::vector<double> programMs, bareMs;
+    for (auto _ : state) {
+        for (int round = 0; round < 7; ++round) {
+            bareMs.push_back(RunProcessMs(bare, {}, env));
+            programMs.push_back(RunProcessMs(self, programArgs, programEnv));
+        }
+    }
+    if (std::min(*std::min_element(bareMs.begin(), bareMs.end()), *std::min_element(programMs.begin(), programMs.end())) < 0)
+        state.SkipWithError("a process failed");
+    state.counters["bare_window_ms"] = Median(bareMs);
+    state.counters["program_ms"] = Median(programMs);
+    state.counters["ratio"] = Median(programMs) / Median(bareMs);
+}
+BENCHMARK(BM_WholeProcessStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /** With MT_BENCH_QUIT_AFTER_PAINT set: closes the main window once a sheet has painted. */
 class TQuitAfterPaint : public QObject {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace DocFormat {
 
@@ -57,38 +58,83 @@ int DivModeOfName(QStringView name)
     return 0;
 }
 
-QString HexColor(TColor color)
+void AppendNumber(TTextBuilder& out, qint64 value)
+{
+    char16_t digits[20];
+    char16_t* first = std::end(digits);
+    // The magnitude as unsigned, so that the most negative value has one too.
+    std::uint64_t v = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--first = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0) *--first = u'-';
+    out += QStringView(first, std::end(digits) - first);
+}
+
+void AppendHexColor(TTextBuilder& out, TColor color)
 {
     static constexpr char16_t digits[] = u"0123456789abcdef";
-    QString text(10, Qt::Uninitialized);
-    QChar* p = text.data();
-    p[0] = u'0';
-    p[1] = u'x';
+    QChar* text = out.Extend(10);
+    text[0] = u'0';
+    text[1] = u'x';
     auto v = static_cast<std::uint32_t>(color);
-    for (int i = 9; i >= 2; --i, v >>= 4) p[i] = digits[v & 0xF];
-    return text;
+    for (int i = 9; i >= 2; --i, v >>= 4) text[i] = digits[v & 0xF];
+}
+
+QString HexColor(TColor color)
+{
+    TTextBuilder text(10);
+    AppendHexColor(text, color);
+    return text.Take();
+}
+
+void AppendOneLine(TTextBuilder& out, QStringView value)
+{
+    QChar* c = out.Extend(value.size());
+    for (QChar v : value) *c++ = IsBreak(v) ? QChar(u' ') : v;
 }
 
 QString OneLine(const QString& value)
 {
     if (!value.contains(u'\r') && !value.contains(u'\n')) return value;
-    QString text = value;
-    for (QChar& c : text)
-        if (IsBreak(c)) c = u' ';
-    return text;
+    TTextBuilder text(value.size());
+    AppendOneLine(text, value);
+    return text.Take();
+}
+
+void AppendQuotedFragmentText(TTextBuilder& out, QStringView text, QStringView breakText)
+{
+    // Texts hold their line breaks as breakText; a raw break left in one would end the key line.
+    // Quotes are doubled in the break text as in the rest, as though it had stood in the text.
+    out += u'"';
+    qsizetype run = 0; // start of the characters not yet copied
+    const auto flush = [&](qsizetype end) { out += text.sliced(run, end - run); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            flush(i + 1);
+            out += u'"';
+            run = i + 1;
+        } else if (IsBreak(c)) {
+            flush(i);
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            for (QChar b : breakText) {
+                out += b;
+                if (b == u'"') out += u'"';
+            }
+            run = i + 1;
+        }
+    }
+    flush(text.size());
+    out += u'"';
 }
 
 QString QuoteFragmentText(const QString& text, const QString& breakText)
 {
-    QString body = text;
-    if (body.contains(u'\r') || body.contains(u'\n')) {
-        // Texts hold their line breaks as breakText; a raw break left in one would end the key line.
-        body.replace(QStringLiteral("\r\n"), breakText);
-        body.replace(u'\r', breakText);
-        body.replace(u'\n', breakText);
-    }
-    body.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + body + u'"';
+    TTextBuilder quoted(text.size() + 2);
+    AppendQuotedFragmentText(quoted, text, breakText);
+    return quoted.Take();
 }
 
 QString UnquoteFragmentText(QStringView value)
@@ -105,9 +151,18 @@ QString UnquoteFragmentText(QStringView value)
     return text;
 }
 
+void AppendQuotedLabel(TTextBuilder& out, QStringView text)
+{
+    out += u'"';
+    AppendOneLine(out, text);
+    out += u'"';
+}
+
 QString QuoteLabel(const QString& text)
 {
-    return u'"' + OneLine(text) + u'"';
+    TTextBuilder quoted(text.size() + 2);
+    AppendQuotedLabel(quoted, text);
+    return quoted.Take();
 }
 
 QStringView StripQuotePair(QStringView value)
@@ -116,14 +171,20 @@ QStringView StripQuotePair(QStringView value)
     return value;
 }
 
+void AppendGroupList(TTextBuilder& out, const TGroupList& groups)
+{
+    AppendNumber(out, groups[0]);
+    for (size_t i = 1; i < groups.size() && groups[i] != -1; ++i) {
+        out += u',';
+        AppendNumber(out, groups[i]);
+    }
+}
+
 QString FormatGroupList(const TGroupList& groups)
 {
-    QString text = QString::number(groups[0]);
-    for (size_t i = 1; i < groups.size() && groups[i] != -1; ++i) {
-        text += u',';
-        text += QString::number(groups[i]);
-    }
-    return text;
+    TTextBuilder text(16);
+    AppendGroupList(text, groups);
+    return text.Take();
 }
 
 TGroupList ParseGroupList(QStringView value)

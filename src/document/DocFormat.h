@@ -12,6 +12,7 @@
 #include "FragIds.h"
 #include "Fragment.h"
 #include "TColor.h"
+#include "TextBuilder.h"
 
 #include <QList>
 #include <QSet>
@@ -139,21 +140,30 @@ QStringView DivModeName(int mode);
 /** The division pattern a name gives, compared exactly; 0 for any other text. */
 int DivModeOfName(QStringView name);
 
+// The Append forms write the same text onto the end of out, for the writer's one buffer.
+
+/** Decimal digits, with "-" before a negative value, as QString::number gives them. */
+void AppendNumber(TTextBuilder& out, qint64 value);
 /** "0x" and eight lower-case hex digits of the 32-bit value (two's complement). */
 QString HexColor(TColor color);
+void AppendHexColor(TTextBuilder& out, TColor color);
 /** A value fit for one line: CR and LF become blanks. */
 QString OneLine(const QString& value);
+void AppendOneLine(TTextBuilder& out, QStringView value);
 /** Fragment text as written: line breaks become breakText, quotes doubled, the whole quoted. */
 QString QuoteFragmentText(const QString& text, const QString& breakText);
+void AppendQuotedFragmentText(TTextBuilder& out, QStringView text, QStringView breakText);
 /** Fragment text from its value (outer quotes already removed): "" becomes ". */
 QString UnquoteFragmentText(QStringView value);
 /** Label and title form: quoted, inner quotes kept single, CR and LF made blanks. */
 QString QuoteLabel(const QString& text);
+void AppendQuotedLabel(TTextBuilder& out, QStringView text);
 /** The value without one enclosing pair of double quotes (a value of two or more characters). */
 QStringView StripQuotePair(QStringView value);
 
 /** "g0,g1,..." up to the first -1 entry; "0" for no group. */
 QString FormatGroupList(const TGroupList& groups);
+void AppendGroupList(TTextBuilder& out, const TGroupList& groups);
 /**
  * The membership list of a GP value: at most six comma-separated numbers; numbers outside
  * 1..100, repeated ones and unreadable ones are dropped and the rest close up, innermost first.

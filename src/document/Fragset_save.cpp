@@ -19,18 +19,14 @@ using namespace DocFormat;
 
 namespace {
 
-// Builds the lines of a document file; every line ends with CR LF.
+// Builds the lines of a document file into one buffer; every line ends with CR LF. Values are
+// appended in place, never built as strings of their own: a save writes every fragment.
 class TDocWriter {
 public:
-    explicit TDocWriter(qsizetype reserve) { Text.reserve(reserve); }
+    explicit TDocWriter(qsizetype reserve) : Text(reserve) {}
 
-    QString Text;
+    TTextBuilder Text;
 
-    void Line(QStringView line)
-    {
-        Text += line;
-        Text += LineBreak;
-    }
     void Empty() { Text += LineBreak; }
     void Section(QStringView name)
     {
@@ -51,41 +47,52 @@ public:
         Text += LineBreak;
         Text += LineBreak;
     }
-    void Key(QStringView key, QStringView value)
+    /** Starts a key line; the caller appends the value to Text, then calls End. */
+    TTextBuilder& Begin(QStringView key)
     {
         Text += key;
         Text += u'=';
-        Text += value;
-        Text += LineBreak;
+        return Text;
     }
-    void Key(QStringView key, int value) { Key(key, QString::number(value)); }
-    void Hex(QStringView key, TColor value) { Key(key, HexColor(value)); }
-};
-
-// Date-times repeat a lot (cards made together); formatting is the costly part of a save.
-class TStampCache {
-public:
-    const QString& Format(TDateTime value)
+    void End() { Text += LineBreak; }
+    void Key(QStringView key, QStringView value)
     {
-        if (!mValid || value != mValue) {
-            mValue = value;
-            mText = FormatTimeStamp(value);
-            mValid = true;
-        }
-        return mText;
+        Begin(key) += value;
+        End();
     }
-
-private:
-    bool mValid = false;
-    TDateTime mValue = 0;
-    QString mText;
+    void Key(QStringView key, qint64 value)
+    {
+        AppendNumber(Begin(key), value);
+        End();
+    }
+    void Hex(QStringView key, TColor value)
+    {
+        AppendHexColor(Begin(key), value);
+        End();
+    }
+    void Stamp(QStringView key, TDateTime value)
+    {
+        AppendTimeStamp(Begin(key), value);
+        End();
+    }
 };
+
+// About the length of the file: the texts plus the fixed part of each record.
+qsizetype ExpectedLength(const TFragList& frags, const TArrowList& lines)
+{
+    qsizetype length = 8192 + lines.size() * 80;
+    for (const TFragment* frag : frags)
+        if (frag) length += 200 + frag->TX.size() + frag->LK.size();
+    for (const TArrowLine* line : lines)
+        if (line) length += line->TX.size();
+    return length;
+}
 
 } // namespace
 
 QString TFragSet::BuildFileText(const QString& path)
 {
-    TDocWriter w(static_cast<qsizetype>(Frags->size()) * 200 + static_cast<qsizetype>(Lines->size()) * 60 + 8192);
+    TDocWriter w(ExpectedLength(*Frags, *Lines));
 
     w.Section(SecGeneral);
     w.Key(KeyMaxID, MaxID);
@@ -93,22 +100,25 @@ QString TFragSet::BuildFileText(const QString& path)
 
     w.Section(SecFragment);
     const bool relative = EnvData->LinkRelPath;
-    TStampCache created, modified;
+    const QString& breakText = EnvData->CR_String;
     for (const TFragment* frag : std::as_const(*Frags)) {
         if (!frag) continue;
         w.Record(FragmentTag(frag->Kind));
         w.Key(KeyID, frag->ID);
-        w.Key(KeyText, QuoteFragmentText(frag->TX, EnvData->CR_String));
-        w.Key(KeyGroups, FormatGroupList(frag->Groups));
+        AppendQuotedFragmentText(w.Begin(KeyText), frag->TX, breakText);
+        w.End();
+        AppendGroupList(w.Begin(KeyGroups), frag->Groups);
+        w.End();
         w.Key(KeyLeft, frag->Rect.Left);
         w.Key(KeyTop, frag->Rect.Top);
         w.Key(KeyWidth, frag->WD);
         w.Key(KeyHeight, frag->HI);
         w.Hex(KeyForeground, frag->FG);
         w.Hex(KeyBackground, frag->BG);
-        w.Key(KeyLink, OneLine(relative && !frag->LK.isEmpty() ? RelativeLinkPath(frag->LK, path) : frag->LK));
-        w.Key(KeyCreated, created.Format(frag->CT));
-        w.Key(KeyModified, modified.Format(frag->MT));
+        AppendOneLine(w.Begin(KeyLink), relative && !frag->LK.isEmpty() ? RelativeLinkPath(frag->LK, path) : frag->LK);
+        w.End();
+        w.Stamp(KeyCreated, frag->CT);
+        w.Stamp(KeyModified, frag->MT);
         w.EndRecord();
     }
     w.Empty();
@@ -124,7 +134,10 @@ QString TFragSet::BuildFileText(const QString& path)
         if (line->LC != clNone) w.Key(KeyLineColor, line->LC); // decimal, unlike every other colour
         w.Key(KeyArrowType, line->AT);
         w.Key(KeyArrowSize, line->AS);
-        if (!line->TX.isEmpty()) w.Key(KeyLabel, QuoteLabel(line->TX));
+        if (!line->TX.isEmpty()) {
+            AppendQuotedLabel(w.Begin(KeyLabel), line->TX);
+            w.End();
+        }
         if (line->OP) w.Key(KeyOpposite, 1);
         w.EndRecord();
     }
@@ -143,7 +156,8 @@ QString TFragSet::BuildFileText(const QString& path)
     w.Empty();
 
     w.Section(SecOption);
-    w.Key(KeyDataTitle, QuoteLabel(DataTitle));
+    AppendQuotedLabel(w.Begin(KeyDataTitle), DataTitle);
+    w.End();
     w.Key(KeyTitlePos, TitlePos);
     w.Key(KeyScrWidth, ScrWidth);
     w.Key(KeyScrHeight, ScrHeight);
@@ -163,7 +177,7 @@ QString TFragSet::BuildFileText(const QString& path)
     w.Key(KeyLastHPos, LastHPos);
     w.Key(KeyLastVPos, LastVPos);
     w.Key(KeyCurGroup, GrpInfs->CurGroup);
-    return std::move(w.Text);
+    return w.Text.Take();
 }
 
 bool TFragSet::SaveToFile(const QString& path, bool keepDate)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LazyFlag.h"
 #include "RefreshFlag.h"
 #include "TBitmap.h"
 #include "Userfunc_ui.h"
@@ -216,8 +215,8 @@ public:
     /** Search terms (at most 40 loaded and saved) and recent files, newest first (20 saved). */
     QStringList FindHistory, FileHistory;
 
-    /** At least one printer is installed; the shell sets the probe, which asks at the first reading. */
-    TLazyFlag HasPrinter = false;
+    /** At least one printer is installed; false until the shell's printer question is answered. */
+    bool HasPrinter = false;
     /** The 16 x 16 mark drawn on fragments that carry a link. */
     TBitmap LinkMarkBitmap;
     /** Icons of link targets by extension, and by path for targets that carry their own icon. */

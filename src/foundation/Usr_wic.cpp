@@ -20,11 +20,6 @@ QString FileExtension(const QString& path)
     return dot > path.lastIndexOf(u'/') ? path.mid(dot) : QString();
 }
 
-bool FitsWicLimit(qint64 width, qint64 height)
-{
-    return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
-}
-
 QImage ToBgr888(QImage image)
 {
     const QImage::Format format = image.format();

@@ -219,11 +219,6 @@ bool DecodeJxrPixels(const QByteArray& container, WicPrivate::TChildResult& out)
 
 namespace WicPrivate {
 
-bool IsJxrData(const QByteArray& head)
-{
-    return head.size() >= 4 && head[0] == 'I' && head[1] == 'I' && uchar(head[2]) == 0xbc && uchar(head[3]) <= 1;
-}
-
 bool WriteJxrImage(const QImage& image, float quality, QIODevice& device)
 {
     if (image.isNull() || image.format() != QImage::Format_BGR888) return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Usr_wic.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -11,13 +13,19 @@
 
 class QIODevice;
 
-// Helpers shared by the files of the imaging codec; not for use elsewhere.
+// Helpers shared by the files of the imaging codec; not for use elsewhere. The functions that call
+// jxrlib, LibRaw, libtiff, libexif and libjpeg-turbo live in the codec module (Usr_wic_module.h),
+// loaded on their first use: most documents never need those libraries, and a start need not
+// load them.
 namespace WicPrivate {
 
 /** The extension of a file name with its dot ("" when the name has none). */
 QString FileExtension(const QString& path);
 /** True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB. */
-bool FitsWicLimit(qint64 width, qint64 height);
+inline bool FitsWicLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
+}
 /**
  * The picture as 24-bit BGR (alpha dropped, colours kept); null when memory is short. A 32-bit
  * picture held nowhere else is converted in its own buffer.
@@ -42,7 +50,10 @@ bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildR
 bool PixelsToImage(const TChildResult& pixels, QImage& image);
 
 /** True when data starts like an HD Photo (JPEG XR) file. */
-bool IsJxrData(const QByteArray& head);
+inline bool IsJxrData(const QByteArray& head)
+{
+    return head.size() >= 4 && head[0] == 'I' && head[1] == 'I' && uchar(head[2]) == 0xbc && uchar(head[3]) <= 1;
+}
 /** Decodes HD Photo data through jxrlib into a 24-bit BGR picture. */
 bool ReadJxrImage(const QByteArray& data, QImage& image);
 /** Encodes a 24-bit BGR picture as HD Photo; quality 1.0 is lossless. */

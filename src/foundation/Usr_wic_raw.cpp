@@ -20,12 +20,6 @@ extern "C" void omp_set_num_threads(int count);
 
 namespace {
 
-const char* const RawExtensions[] = {
-    ".3fr", ".ari", ".arw", ".bay", ".cr2", ".cr3", ".crw", ".dcr", ".dng", ".erf", ".fff",
-    ".iiq", ".k25", ".kdc", ".mef", ".mos", ".mrw", ".nef", ".nrw", ".orf", ".pef", ".raf",
-    ".raw", ".rw2", ".rwl", ".sr2", ".srf", ".srw", ".x3f",
-};
-
 /** Copies an 8-bit RGB (or grey) picture of LibRaw into 24-bit BGR rows. */
 bool TakeBitmap(const libraw_processed_image_t& image, WicPrivate::TChildResult& out)
 {
@@ -89,20 +83,6 @@ bool DecodeRaw(const std::string& path, qint64 fileSize, bool developFrame, WicP
 } // namespace
 
 namespace WicPrivate {
-
-bool IsRawExtension(const QString& extension)
-{
-    for (const char* ext : RawExtensions)
-        if (extension.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-QStringList RawExtensionList()
-{
-    QStringList list;
-    for (const char* ext : RawExtensions) list << QString::fromLatin1(ext);
-    return list;
-}
 
 bool ReadRawPicture(const QString& path, bool developFrame, TChildResult& result)
 {

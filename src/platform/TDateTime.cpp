@@ -1,5 +1,6 @@
 #include "TDateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -76,10 +77,68 @@ std::pair<QDate, QTime> SplitStamp(TDateTime value)
 
 } // namespace
 
+namespace {
+
+// The proleptic Gregorian date of a day count from 1970-01-01 (H. Hinnant's civil_from_days).
+void CivilFromDays(qint64 days, qint64& year, int& month, int& day)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shifted = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+void AppendDigits(char16_t*& out, qint64 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char16_t>(u'0' + value % 10);
+    out += width;
+}
+
+} // namespace
+
+void AppendTimeStamp(TTextBuilder& out, TDateTime value)
+{
+    // Documents hold a stamp or two for every fragment: the years a date can be entered in are
+    // written digit by digit; any other value takes the calendar's own (slower) formatting.
+    const double whole = std::trunc(value);
+    constexpr double kDaysTo1970 = 25569.0;
+    constexpr double kDayRange = 3000000.0; // beyond the years 1..9999 either way
+    if (std::fabs(whole) < kDayRange) {
+        qint64 year = 0;
+        int month = 0, day = 0;
+        CivilFromDays(static_cast<qint64>(whole - kDaysTo1970), year, month, day);
+        if (year >= 1 && year <= 9999) {
+            const int msecs = std::min(static_cast<int>(std::llround(std::fabs(value - whole) * kMsPerDay)), 86399999);
+            const int seconds = msecs / 1000;
+            auto* p = reinterpret_cast<char16_t*>(out.Extend(19));
+            AppendDigits(p, year, 4);
+            *p++ = u'/';
+            AppendDigits(p, month, 2);
+            *p++ = u'/';
+            AppendDigits(p, day, 2);
+            *p++ = u' ';
+            AppendDigits(p, seconds / 3600, 2);
+            *p++ = u':';
+            AppendDigits(p, seconds / 60 % 60, 2);
+            *p++ = u':';
+            AppendDigits(p, seconds % 60, 2);
+            return;
+        }
+    }
+    const auto [date, time] = SplitStamp(value);
+    out += date.toString(QStringLiteral("yyyy/MM/dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QString FormatTimeStamp(TDateTime value)
 {
-    const auto [date, time] = SplitStamp(value);
-    return date.toString(QStringLiteral("yyyy/MM/dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    TTextBuilder text(19);
+    AppendTimeStamp(text, value);
+    return text.Take();
 }
 
 QString FormatShortStamp(TDateTime value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextBuilder.h"
+
 #include <QDateTime>
 
 /**
@@ -18,5 +20,7 @@ TDateTime FromQDateTime(const QDateTime& dt);
 QDateTime ToQDateTime(TDateTime value);
 /** "yyyy/mm/dd hh:nn:ss" with 24-hour time, as documents and exports write it. */
 QString FormatTimeStamp(TDateTime value);
+/** FormatTimeStamp's text, appended to out. */
+void AppendTimeStamp(TTextBuilder& out, TDateTime value);
 /** "yy/mm/dd hh:nn": two-digit year, minutes without seconds, as lists show it. */
 QString FormatShortStamp(TDateTime value);

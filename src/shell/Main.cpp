@@ -1,5 +1,6 @@
 #include "Main.h"
 
+
 #include "BusyScope.h"
 #include "ChildWin.h"
 #include "CutBuffer.h"
@@ -12,6 +13,7 @@
 #include "MainHooks.h"
 #include "MapView.h"
 #include "MessageBoxes.h"
+#include "PrinterProbe.h"
 #include "PropDlg.h"
 #include "Userfunc_text.h"
 #include "Usr_shell.h"
@@ -27,7 +29,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
@@ -116,8 +117,9 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
         connect(app, &QGuiApplication::commitDataRequest, this, &TMindtesMainForm::QueryEndSession);
         app->installEventFilter(this);
     }
-    // Asked at the first reading: listing the printers goes to the print server, which may be slow.
-    EnvData->HasPrinter.SetProbe([] { return !QPrinterInfo::availablePrinterNames().isEmpty(); });
+    // Asked once the event loop runs, on a thread of its own: the print server may be slow.
+    auto* printerProbe = new TPrinterProbe([](bool hasPrinter) { EnvData->HasPrinter = hasPrinter; }, this);
+    QTimer::singleShot(0, printerProbe, &TPrinterProbe::Start);
 
     mHooks = std::make_unique<TMainDocHooks>(this);
     InstallCanvasHost();

@@ -36,6 +36,9 @@ TEST(DocFormat, TextsAndLabelsAreQuotedForOneLine)
     EXPECT_EQ(QuoteFragmentText(QStringLiteral("\""), br), QStringLiteral("\"\"\"\""));
     EXPECT_EQ(QuoteFragmentText(QString(), br), QStringLiteral("\"\""));
     EXPECT_EQ(QuoteFragmentText(QStringLiteral("a\r\nb\rc\nd"), br), QStringLiteral("\"a＼b＼c＼d\""));
+    EXPECT_EQ(QuoteFragmentText(QStringLiteral("\r\r\n\n\r"), br), QStringLiteral("\"＼＼＼＼\""));
+    // A quote in the break text is doubled like every other.
+    EXPECT_EQ(QuoteFragmentText(QStringLiteral("x\ny\""), QStringLiteral("<\">")), QStringLiteral("\"x<\"\">y\"\"\""));
     EXPECT_EQ(UnquoteFragmentText(u"a\"\"b\"\"\"\""), QStringLiteral("a\"b\"\""));
     EXPECT_EQ(QuoteLabel(QStringLiteral("x\"y\r\nz")), QStringLiteral("\"x\"y  z\""));
     EXPECT_EQ(OneLine(QStringLiteral("a\rb\nc")), QStringLiteral("a b c"));
@@ -69,6 +72,7 @@ TEST(DocFormat, GroupListsStayCompact)
     for (const auto& c : cases) EXPECT_EQ(ParseGroupList(QStringView(c.value)), c.groups) << QString::fromUtf16(c.value).toStdString();
     EXPECT_EQ(FormatGroupList({0, -1, -1, -1, -1, -1}), QStringLiteral("0"));
     EXPECT_EQ(FormatGroupList({3, 1, -1, 7, -1, -1}), QStringLiteral("3,1"));
+    EXPECT_EQ(FormatGroupList({100, -7, 2147483647, -2147483647 - 1, 0, 5}), QStringLiteral("100,-7,2147483647,-2147483648,0,5"));
 }
 
 TEST(DocFormat, LinesEndAtAnyBreakAndKeyLinesAtTheFirstEquals)

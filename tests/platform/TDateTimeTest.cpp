@@ -23,3 +23,18 @@ TEST(TDateTime, RejectsInvalidFields)
     EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, v));
     EXPECT_FALSE(TryEncodeTime(10, 60, 0, 0, v));
 }
+
+// Stamps are written digit by digit; the calendar's own formatting is the reference, over the
+// whole range of dates, before the epoch (whose fraction counts forwards) and at the rounding edge.
+TEST(TDateTime, StampTextMatchesTheCalendar)
+{
+    const TDateTime values[] = {
+        0.0, 44928.25, -1.25, -693593.0 /* 0001/01/01 */, -693594.5 /* before year 1 */,
+        2958465.999 /* 9999/12/31 */, 2958466.0 /* year 10000 */, 45000.99999999 /* rounds up to the day's end */,
+        36585.0 /* 2000/02/29 */, -10000.123456, 12.000005787,
+    };
+    for (TDateTime value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(FormatTimeStamp(value), ToQDateTime(value).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    }
+}

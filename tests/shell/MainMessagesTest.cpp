@@ -282,8 +282,6 @@ TEST_F(MainMessages, OpeningPaintsTheSheetOnceAndTheRefreshTickDrawsOnlyChanges)
     const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 3);
     const QString ini = WriteFile(u"Mindtes.INI"_s, "[General]\r\n");
     Form = new TMindtesMainForm(QStringList{u"-I"_s + ini, doc});
-    // Nothing at start asks the print server; the first reading of the flag does.
-    EXPECT_TRUE(EnvData->HasPrinter.Pending());
     RecordingDocHooks hooks; // every painting of a sheet ends by asking the fragment list
     Form->show();
     Settle();
