@@ -162,7 +162,7 @@ namespace {
  */
 TExportFallback AskExportFallback(qsizetype unencodable)
 {
-    const QString text = QStringLiteral("書き出すテキストに、シフトJIS（コードページ932）で表せない文字が %1 文字あります。\n\n"
+    const QString text = QStringLiteral("書き出すテキストに、シフトJISで表せない文字が %1 文字あります。\n\n"
                                         "はい：UTF-8（BOM付き）で書き出します。すべての文字が残ります。\n"
                                         "いいえ：表せない文字を「?」に置き換えて、シフトJISで書き出します。\n"
                                         "キャンセル：書き出しを中止します。")
