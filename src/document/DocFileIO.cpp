@@ -121,15 +121,33 @@ qsizetype TFileTextPieces::LastLineEnd()
     return 0;
 }
 
+TUtf8Check TFileTextPieces::CheckWholeFile()
+{
+    TUtf8Check check;
+    check.Feed(mBytes);
+    const qint64 resumeAt = mFile->pos();
+    QByteArray block(mBlockSize, Qt::Uninitialized);
+    // A byte that is not UTF-8 settles it; only a file that is UTF-8 is read to its end.
+    while (check.Valid()) {
+        const qint64 got = mFile->read(block.data(), mBlockSize);
+        if (got < 0) throw EMindtesError(mFile->fileName() + QStringLiteral(": ") + mFile->errorString());
+        if (got == 0) break;
+        check.Feed(QByteArrayView(block).first(static_cast<qsizetype>(got)));
+    }
+    if (!mFile->seek(resumeAt)) throw EMindtesError(mFile->fileName() + QStringLiteral(": ") + mFile->errorString());
+    return check;
+}
+
 bool TFileTextPieces::Next(QString& text)
 {
     text.clear();
     if (!mStarted) {
-        // The byte-order mark decides the encoding, as in DecodeText.
+        // The byte-order mark decides the encoding, as in DecodeText; without one, the whole file.
         while (mBytes.size() < 3 && ReadBlock()) {
         }
         qsizetype mark = 0;
         mEncoding = EncodingOfText(mBytes, mark);
+        if (mark == 0 && !mAtEnd) mEncoding = EncodingWithoutMark(CheckWholeFile());
         mBytes.remove(0, mark);
         mStarted = true;
     }

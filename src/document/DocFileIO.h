@@ -28,7 +28,8 @@ QByteArray ReadWholeFile(const QString& path);
 /**
  * The text of a file, read and decoded a piece at a time: each piece ends with a line break
  * (the last one where the file ends), so no line is cut, and the pieces together are what
- * DecodeText makes of the whole file. Only one piece and the bytes it comes from are held at
+ * DecodeText makes of the whole file: a file without a byte-order mark is checked whole before
+ * its first piece, so its encoding is decided once. Only one piece and the bytes it comes from are held at
  * once, so a large document is never in memory twice while it is read.
  */
 class TFileTextPieces {
@@ -48,6 +49,13 @@ public:
 private:
     /** Reads the next block behind the bytes kept; false at the end of the file. */
     bool ReadBlock();
+    /**
+     * The UTF-8 check of the whole file, for a file without a byte-order mark: the blocks after
+     * mBytes are read and checked, then reading goes on where it was. Only the bytes in hand and
+     * one block are held, and the check runs across the blocks, so a sequence split between
+     * blocks counts as whole.
+     */
+    TUtf8Check CheckWholeFile();
     /** Where the last line of mBytes that is known to be whole ends (after its break); 0 when none. */
     qsizetype LastLineEnd();
 

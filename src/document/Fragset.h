@@ -26,6 +26,11 @@ class TSheetWindow;
 
 inline constexpr int UndoRingSize = 100;
 
+/** How an export is written when ExportUTF8 is off and its text holds characters code page 932 lacks. */
+enum class TExportFallback { Cancel, Utf8WithBom, Replace };
+/** Asked before anything is written, with the number of characters code page 932 lacks. */
+using TExportQuestion = std::function<TExportFallback(qsizetype unencodable)>;
+
 /** A file that holds no document at all: it is refused like a file of another type. */
 class ENotDocument : public EMindtesError {
 public:
@@ -372,7 +377,7 @@ public:
      * group makes its name plate. Marks the document modified; returns the number of fragments made.
      */
     int ImportText(const QStringList& lines, int group);
-    /** ImportText of a text file (byte-order mark, else CP932); raises EMindtesError when it cannot be read. */
+    /** ImportText of a text file, decoded by DecodeText; raises EMindtesError when it cannot be read. */
     void ImportTextFile(const QString& path);
     /**
      * The text cards group by group in the import's line format (lines end in CR LF). Sorts Frags
@@ -381,10 +386,15 @@ public:
     QString BuildTextExport();
     /** One header and one row per fragment (junctions left out) with the CsvFormat columns; sorts Frags likewise. */
     QString BuildDelimitedExport(const QString& separator);
-    /** Writes BuildTextExport to path (UTF-8 with BOM when ExportUTF8, else CP932); failures show an error box. */
-    void ExportText(const QString& path);
+    /**
+     * Writes BuildTextExport to path: UTF-8 with BOM when ExportUTF8, else CP932. Characters
+     * CP932 lacks are never dropped unasked: ask chooses UTF-8 with BOM, "?" in their place, or
+     * no file (without ask, UTF-8 with BOM). Failures show an error box. False when nothing was
+     * written.
+     */
+    bool ExportText(const QString& path, const TExportQuestion& ask = {});
     /** Writes BuildDelimitedExport(separator; empty means ",") to path like ExportText. */
-    void ExportDelimited(const QString& path, const QString& separator);
+    bool ExportDelimited(const QString& path, const QString& separator, const TExportQuestion& ask = {});
 
     // ---- Cut, copy and paste through CutBuffer (Fragset_clip.cpp) ----
 

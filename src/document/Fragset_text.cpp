@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <optional>
+
 namespace {
 
 const QString NoGroupMarker = QStringLiteral(";無所属");
@@ -38,9 +40,21 @@ void SortForExport(TFragList& frags)
     frags.Sort(EnvData->ClipPosSort ? CompareFragByPosition : CompareFragByZOrder);
 }
 
-QByteArray EncodeExport(const QString& text)
+/**
+ * The bytes of an export in the encoding of ExportUTF8; none when the user, asked about the
+ * characters code page 932 lacks, cancelled.
+ */
+std::optional<QByteArray> EncodeExport(const QString& text, const TExportQuestion& ask)
 {
-    return EnvData->ExportUTF8 ? EncodeUtf8WithBom(text) : EncodeWith(text, TextEncoding::CP932);
+    if (EnvData->ExportUTF8) return EncodeUtf8WithBom(text);
+    qsizetype lacking = 0;
+    QByteArray bytes = EncodeWith(text, TextEncoding::CP932, &lacking);
+    if (lacking == 0) return bytes;
+    switch (ask ? ask(lacking) : TExportFallback::Utf8WithBom) {
+    case TExportFallback::Replace: return bytes;
+    case TExportFallback::Utf8WithBom: return EncodeUtf8WithBom(text);
+    default: return std::nullopt;
+    }
 }
 
 // A quoted field; quotes inside are doubled so that a spreadsheet reads the text back whole.
@@ -92,11 +106,13 @@ QString CsvHeader(const QString& format, const QString& separator)
     return header;
 }
 
-// Writes an export; false after the error box has been shown.
-bool WriteExport(const QString& path, const QString& text, const QString& failure)
+// Writes an export; false when the user cancelled it, or after the error box has been shown.
+bool WriteExport(const QString& path, const QString& text, const TExportQuestion& ask, const QString& failure)
 {
+    const std::optional<QByteArray> bytes = EncodeExport(text, ask);
+    if (!bytes) return false;
     QString error;
-    if (WriteFileSafely(path, EncodeExport(text), false, error)) return true;
+    if (WriteFileSafely(path, *bytes, false, error)) return true;
     ErrorBox(failure, QStringLiteral("エラー"));
     return false;
 }
@@ -218,13 +234,13 @@ QString TFragSet::BuildDelimitedExport(const QString& separator)
     return out;
 }
 
-void TFragSet::ExportText(const QString& path)
+bool TFragSet::ExportText(const QString& path, const TExportQuestion& ask)
 {
     const QString failure = QStringLiteral(" [%1] の保存に失敗しました").arg(QFileInfo(path).fileName());
-    WriteExport(path, BuildTextExport(), failure);
+    return WriteExport(path, BuildTextExport(), ask, failure);
 }
 
-void TFragSet::ExportDelimited(const QString& path, const QString& separator)
+bool TFragSet::ExportDelimited(const QString& path, const QString& separator, const TExportQuestion& ask)
 {
-    WriteExport(path, BuildDelimitedExport(separator), QStringLiteral("エクスポートに失敗しました"));
+    return WriteExport(path, BuildDelimitedExport(separator), ask, QStringLiteral("エクスポートに失敗しました"));
 }

@@ -356,6 +356,8 @@ QString ReadTopLine(const QString& path)
     QByteArray buffer;
     qsizetype at = 0;
     bool atEnd = false;
+    bool decided = false;
+    TextEncoding encoding = TextEncoding::CP932;
     QString line;
     for (;;) {
         if (!atEnd && buffer.size() - at < TopLineBlock) {
@@ -367,17 +369,28 @@ QString ReadTopLine(const QString& path)
                 buffer += more;
             }
         }
+        if (!decided) {
+            // Decided once, on the first bytes read: the line sought is nearly always among them.
+            TUtf8Check check;
+            check.Feed(buffer);
+            encoding = EncodingWithoutMark(check, !atEnd);
+            decided = true;
+        }
         const qsizetype avail = std::min<qsizetype>(TopLineBlock, buffer.size() - at);
         if (avail <= 0) break;
         qsizetype len = 0;
         while (len < avail && buffer[at + len] != '\r' && buffer[at + len] != '\n') ++len;
+        const bool cut = len == avail;
+        // A line cut by the block ends before the character the cut would split.
+        if (cut && encoding == TextEncoding::Utf8)
+            len = std::max<qsizetype>(1, CompleteUtf8Length(QByteArrayView(buffer).sliced(at, len)));
         try {
-            line = TrimControl(DecodeWith(buffer.mid(at, len), TextEncoding::CP932));
+            line = TrimControl(DecodeWith(QByteArrayView(buffer).sliced(at, len), encoding));
         } catch (const EMindtesError&) {
             return {}; // no code page 932 converter: no line can be read
         }
         if (!line.isEmpty() && !IsRulerLine(line)) break;
-        at += len < avail ? len + 1 : avail;
+        at += cut ? len : len + 1;
     }
     return line;
 }

@@ -154,8 +154,10 @@ bool ReadId3v1Tags(const QString& fileName, QStringList& list)
     try {
         for (const TV1Field& f : V1Fields) {
             QByteArray bytes = block.mid(f.Offset, f.Width);
-            if (bytes.indexOf('\0') >= 0) bytes.truncate(bytes.indexOf('\0'));
-            list.append(QString::fromUtf16(f.Key) + TrimControl(DecodeWith(bytes, TextEncoding::CP932)));
+            // A field that fills its width may have lost the end of a character.
+            const bool cut = bytes.indexOf('\0') < 0;
+            if (!cut) bytes.truncate(bytes.indexOf('\0'));
+            list.append(QString::fromUtf16(f.Key) + TrimControl(DecodeWithoutMark(bytes, cut)));
         }
     } catch (const EMindtesError&) {
         list.clear(); // no code page 932 converter on this system

@@ -40,8 +40,10 @@ bool IsDamagedText(const QByteArray& bytes, const QString& text)
     if (bytes.startsWith("\xEF\xBB\xBF")) return EncodeUtf8WithBom(text) != bytes;
     if (bytes.startsWith("\xFF\xFE")) return QByteArray("\xFF\xFE") + EncodeWith(text, TextEncoding::Utf16LE) != bytes;
     if (bytes.startsWith("\xFE\xFF")) return QByteArray("\xFE\xFF") + EncodeWith(text, TextEncoding::Utf16BE) != bytes;
-    // Code page 932 has no U+FFFD, so any found stands for a byte that did not convert.
-    return text.contains(QChar(0xFFFD));
+    // Code page 932 has no U+FFFD, so any found stands for a byte that did not convert; UTF-8
+    // without a mark was read only because every byte was valid, so its U+FFFD is text.
+    qsizetype mark = 0;
+    return EncodingOfText(bytes, mark) == TextEncoding::CP932 && text.contains(QChar(0xFFFD));
 }
 
 /** True when the file at path exists and holds exactly bytes. */

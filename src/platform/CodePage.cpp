@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <cstring>
 #include <cerrno>
 #include <iconv.h>
 
@@ -94,8 +95,9 @@ size_t UnitsOfCharacter(const char* p, size_t bytesLeft)
  * skipped. The shift state of a stateful encoding is kept across the replacement, so one bad byte
  * inside a run of kanji does not turn the rest of the run into ASCII. Decoding writes U+FFFD;
  * encoding passes "?" through the converter, which first shifts a stateful target back to ASCII.
+ * replaced, when given, counts the units replaced.
  */
-QByteArray Convert(QByteArrayView in, TextEncoding codePage, bool decode)
+QByteArray Convert(QByteArrayView in, TextEncoding codePage, bool decode, qsizetype* replaced = nullptr)
 {
     static const QByteArray decodeReplacement("\xFD\xFF", 2), encodeReplacement("?\0", 2);
     const QByteArray& replacement = decode ? decodeReplacement : encodeReplacement;
@@ -104,6 +106,7 @@ QByteArray Convert(QByteArrayView in, TextEncoding codePage, bool decode)
     char* src = const_cast<char*>(in.constData());
     size_t srcLeft = static_cast<size_t>(in.size());
     while (srcLeft > 0 && converter.Run(&src, &srcLeft, out) != 0) {
+        if (replaced) ++*replaced;
         if (!decode) {
             char* r = const_cast<char*>(replacement.constData());
             size_t rLeft = static_cast<size_t>(replacement.size());
@@ -137,7 +140,71 @@ TextEncoding EncodingOfText(QByteArrayView bytes, qsizetype& markLength)
         markLength = 2;
         return bytes.front() == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
     }
-    return TextEncoding::CP932;
+    TUtf8Check check;
+    check.Feed(bytes);
+    return EncodingWithoutMark(check);
+}
+
+void TUtf8Check::Feed(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end && !mBroken) {
+        if (mNeed > 0) {
+            const uchar b = *p++;
+            mBroken = b < mLow || b > mHigh;
+            mLow = 0x80;
+            mHigh = 0xBF;
+            --mNeed;
+            continue;
+        }
+        // Runs of ASCII, the bulk of most files, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
+        const uchar b = *p++;
+        if (b < 0x80) continue;
+        if (b < 0xC2 || b > 0xF4) {
+            mBroken = true; // a continuation byte without its lead, an overlong lead, or beyond U+10FFFF
+            break;
+        }
+        mNeed = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        // The second byte's range shuts out overlong forms, surrogates and codes above U+10FFFF.
+        mLow = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        mHigh = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    }
+}
+
+TextEncoding EncodingWithoutMark(const TUtf8Check& check, bool cut)
+{
+    return check.Valid() && (cut || !check.EndsInside()) ? TextEncoding::Utf8 : TextEncoding::CP932;
+}
+
+QString DecodeWithoutMark(QByteArrayView bytes, bool cut)
+{
+    TUtf8Check check;
+    check.Feed(bytes);
+    const TextEncoding encoding = EncodingWithoutMark(check, cut);
+    if (encoding == TextEncoding::Utf8 && check.EndsInside()) bytes = bytes.first(CompleteUtf8Length(bytes));
+    return DecodeWith(bytes, encoding);
+}
+
+qsizetype CompleteUtf8Length(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
+        const auto b = static_cast<uchar>(bytes[n - back]);
+        if (b < 0x80) return n;
+        if (b >= 0xC0) {
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return length > back ? n - back : n;
+        }
+    }
+    return n;
 }
 
 QString DecodeText(QByteArrayView bytes)
@@ -164,8 +231,9 @@ QString DecodeWith(QByteArrayView bytes, TextEncoding encoding)
     }
 }
 
-QByteArray EncodeWith(const QString& text, TextEncoding encoding)
+QByteArray EncodeWith(const QString& text, TextEncoding encoding, qsizetype* unencodable)
 {
+    if (unencodable) *unencodable = 0;
     switch (encoding) {
     case TextEncoding::Utf8: return text.toUtf8();
     case TextEncoding::Utf16LE:
@@ -175,7 +243,7 @@ QByteArray EncodeWith(const QString& text, TextEncoding encoding)
     }
     default: {
         const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        return Convert(utf16, encoding, false);
+        return Convert(utf16, encoding, false, unencodable);
     }
     }
 }

@@ -156,6 +156,28 @@ void TMindtesMainForm::TextImportExecute()
 
 namespace {
 
+/**
+ * Asks how to write an export that code page 932 cannot hold whole: Yes writes UTF-8 with a
+ * byte-order mark, No writes "?" in place of the characters, Cancel writes nothing.
+ */
+TExportFallback AskExportFallback(qsizetype unencodable)
+{
+    const QString text = QStringLiteral("書き出すテキストに、シフトJISで表せない文字が %1 文字あります。\n\n"
+                                        "はい：UTF-8（BOM付き）で書き出します。すべての文字が残ります。\n"
+                                        "いいえ：表せない文字を「?」に置き換えて、シフトJISで書き出します。\n"
+                                        "キャンセル：書き出しを中止します。")
+                             .arg(unencodable);
+    // The question wants the ordinary pointer, not the export's hourglass.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int answer = AskYesNoCancel(text, QStringLiteral("確認"));
+    QApplication::restoreOverrideCursor();
+    switch (answer) {
+    case mrYes: return TExportFallback::Utf8WithBom;
+    case mrNo: return TExportFallback::Replace;
+    default: return TExportFallback::Cancel;
+    }
+}
+
 /** The common steps of the exports: the save dialog proposing the document's name with ext, then the export. */
 void RunExport(TFragSet* doc, const std::function<QString(TMindtesMainForm::TFileDialogRequest&)>& choose,
                const QString& title, const QString& filter, const QString& ext,
@@ -176,21 +198,21 @@ void TMindtesMainForm::TextExportExecute()
 {
     RunExport(ActiveDoc(), [this](TFileDialogRequest& r) { return ChooseFile(r); }, QStringLiteral("テキスト書き出し"),
               QStringLiteral("テキスト (*.txt)|*.TXT"), QStringLiteral("TXT"),
-              [](TFragSet& doc, const QString& name) { doc.ExportText(name); });
+              [](TFragSet& doc, const QString& name) { doc.ExportText(name, AskExportFallback); });
 }
 
 void TMindtesMainForm::CsvExportExecute()
 {
     RunExport(ActiveDoc(), [this](TFileDialogRequest& r) { return ChooseFile(r); }, QStringLiteral("CSVファイル出力"),
               QStringLiteral("CSVファイル (*.csv)|*.CSV"), QStringLiteral("CSV"),
-              [](TFragSet& doc, const QString& name) { doc.ExportDelimited(name, QStringLiteral(",")); });
+              [](TFragSet& doc, const QString& name) { doc.ExportDelimited(name, QStringLiteral(","), AskExportFallback); });
 }
 
 void TMindtesMainForm::TsvExportExecute()
 {
     RunExport(ActiveDoc(), [this](TFileDialogRequest& r) { return ChooseFile(r); }, QStringLiteral("TAB区切りファイル出力"),
               QStringLiteral("TAB区切りファイル (*.txt)|*.TXT"), QStringLiteral("TXT"),
-              [](TFragSet& doc, const QString& name) { doc.ExportDelimited(name, QStringLiteral("\t")); });
+              [](TFragSet& doc, const QString& name) { doc.ExportDelimited(name, QStringLiteral("\t"), AskExportFallback); });
 }
 
 void TMindtesMainForm::FliePrintExecute()

@@ -90,6 +90,35 @@ TEST_F(DocFileTest, PiecesJoinToTheWholeFileDecodedAtOnce)
     }
 }
 
+TEST_F(DocFileTest, PiecesOfAFileWithoutMarkFollowOneDecisionForTheWholeFile)
+{
+    // Characters of two, three and four bytes, so block ends fall inside sequences.
+    QString text;
+    while (text.size() < 3000) text += QStringLiteral(u"課題 é😀𠮷 line\r\n");
+    const QByteArray utf8 = text.toUtf8();
+    // The same bytes with one byte at the very end that UTF-8 does not allow: the whole file is
+    // code page 932 then, its first pieces too.
+    const QByteArray late = utf8 + QByteArray("\x89\xDB\r\n");
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8, text},
+        {"not UTF-8 at the end", late, DecodeWith(late, TextEncoding::CP932)},
+    };
+    const QString path = Path(QStringLiteral("nomark.MTD"));
+    for (const Case& c : cases) {
+        WriteBytes(path, c.Bytes);
+        EXPECT_EQ(DecodeText(c.Bytes), c.Expected) << c.Name;
+        for (const qsizetype block : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(64),
+                                      TFileTextPieces::DefaultBlockSize}) {
+            EXPECT_EQ(ReadPieces(path, block).Joined, c.Expected) << c.Name << " block " << block;
+        }
+    }
+}
+
 TEST_F(DocFileTest, PiecesOfAMissingFileFailWithItsName)
 {
     const QString path = Path(QStringLiteral("none.MTD"));

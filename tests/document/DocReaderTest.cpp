@@ -196,6 +196,7 @@ TEST_F(DocReaderTest, EncodingsAndSpellingsOfTheFixture)
         {"UTF-16 LE", QByteArray("\xFF\xFE") + EncodeWith(text, TextEncoding::Utf16LE)},
         {"UTF-16 BE", QByteArray("\xFE\xFF") + EncodeWith(text, TextEncoding::Utf16BE)},
         {"CP932 without mark", EncodeWith(text, TextEncoding::CP932)},
+        {"UTF-8 without mark", text.toUtf8()},
         {"LF line ends", EncodeUtf8WithBom(QString(text).replace(crlf, QStringLiteral("\n")))},
         {"CR line ends", EncodeUtf8WithBom(QString(text).replace(crlf, QStringLiteral("\r")))},
         {"lower-case sections, upper-case options", EncodeUtf8WithBom(lower())},

@@ -317,3 +317,54 @@ TEST_F(TextExportTest, FailedExportsShowTheirErrorAndKeepTheOldFile)
     EXPECT_EQ(DocFileTest::ReadBytes(path), QByteArray("old"));
     EXPECT_FALSE(Doc->Modified);
 }
+
+TEST_F(TextExportTest, CharactersCodePage932LacksAreNeverDroppedUnasked)
+{
+    EnvData->ExportUTF8 = false;
+    EnvData->CsvFormat = u"TX"_s;
+    MakeDoc(false);
+    Text(0, 0, 0, u"笑😀"_s);
+    Text(0, 50, 0, u"𠮷野家"_s);
+    Doc->UpdateGroups();
+    const QString path = Path(u"faces.txt"_s);
+    struct TExport {
+        const char* Name;
+        std::function<bool(const TExportQuestion&)> Run;
+        QString Text;
+    };
+    const TExport exports[] = {
+        {"text", [&](const TExportQuestion& ask) { return Doc->ExportText(path, ask); },
+         u";無所属\r\n笑😀\r\n𠮷野家\r\n-\r\n"_s},
+        {"CSV", [&](const TExportQuestion& ask) { return Doc->ExportDelimited(path, u","_s, ask); },
+         u"テキスト\r\n\"笑😀\"\r\n\"𠮷野家\"\r\n"_s},
+    };
+    struct Case {
+        TExportFallback Answer;
+        bool Written;
+    };
+    for (const TExport& e : exports) {
+        for (const Case c : {Case{TExportFallback::Utf8WithBom, true}, Case{TExportFallback::Replace, true},
+                             Case{TExportFallback::Cancel, false}}) {
+            SCOPED_TRACE(std::string(e.Name) + " answer " + std::to_string(int(c.Answer)));
+            DocFileTest::WriteBytes(path, "old");
+            QList<qsizetype> asked;
+            EXPECT_EQ(e.Run([&](qsizetype lacking) {
+                asked << lacking;
+                EXPECT_EQ(DocFileTest::ReadBytes(path), QByteArray("old")) << "written before the answer";
+                return c.Answer;
+            }),
+                      c.Written);
+            EXPECT_EQ(asked, QList<qsizetype>{2});
+            QString replaced = e.Text;
+            replaced.replace(u"😀"_s, u"?"_s).replace(u"𠮷"_s, u"?"_s);
+            const QByteArray expected = c.Answer == TExportFallback::Utf8WithBom ? EncodeUtf8WithBom(e.Text)
+                                        : c.Answer == TExportFallback::Replace   ? EncodeWith(replaced, TextEncoding::CP932)
+                                                                                 : QByteArray("old");
+            EXPECT_EQ(DocFileTest::ReadBytes(path), expected);
+        }
+        // Without a question nothing is lost either.
+        EXPECT_TRUE(e.Run({}));
+        EXPECT_EQ(DocFileTest::ReadBytes(path), EncodeUtf8WithBom(e.Text)) << e.Name;
+    }
+    EXPECT_TRUE(Boxes.isEmpty());
+}

@@ -295,6 +295,8 @@ TEST_F(HtmlHeadFiles, TopLineSkipsEmptyAndRulerLines)
         {"", QString()},
         {"\r\r" + EncodeWith(QStringLiteral(u"　最初の行"), TextEncoding::CP932) + "\r", QStringLiteral(u"　最初の行")},
         {EncodeWith(QString(25, QChar(0x2500)), TextEncoding::CP932) + "\r\nbody", QStringLiteral("body")},
+        // Without a mark, UTF-8 as Linux editors write it.
+        {"\n" + QString(25, QChar(0x2500)).toUtf8() + "\n" + QStringLiteral(u"課題 😀").toUtf8() + "\n", QStringLiteral(u"課題 😀")},
     };
     int i = 0;
     for (const TCase& c : cases) {
@@ -322,4 +324,15 @@ TEST_F(HtmlHeadFiles, TopLineOfManyEmptyLines)
 {
     const QString path = Write(QStringLiteral("many.txt"), QByteArray(300000, '\n') + "found\n");
     EXPECT_EQ(ReadTopLine(path), QStringLiteral("found"));
+}
+
+TEST_F(HtmlHeadFiles, TopLineCutByTheBlockKeepsWholeUtf8Characters)
+{
+    // 2000 bytes end inside the 667th "━" (three bytes each): the ruler is still one, and the
+    // title after a long line ends on a whole character.
+    const QString ruler = Write(QStringLiteral("ruler8.txt"), QString(700, QChar(0x2501)).toUtf8() + "\n課題\n");
+    EXPECT_EQ(ReadTopLine(ruler), QStringLiteral(u"課題"));
+    const QString title = QStringLiteral(u"課題の表示").repeated(160);
+    const QString cut = ReadTopLine(Write(QStringLiteral("long8.txt"), title.toUtf8() + "\n"));
+    EXPECT_EQ(cut, title.left(666));
 }

@@ -119,6 +119,17 @@ TEST_F(Id3Test, V1FieldsReadInCodePage932)
                                  QStringLiteral("Comment=Good one")}));
 }
 
+TEST_F(Id3Test, V1FieldsInUtf8ReadAsUtf8EvenWhenCutAtTheirWidth)
+{
+    // Linux taggers write UTF-8 and cut a long title at 30 bytes, inside a character.
+    const QByteArray title = QStringLiteral(u"A日本語のタイトルです").toUtf8().left(30);
+    const QString file = Write(Audio + V1Block(title, QStringLiteral(u"歌手").toUtf8(), "", "2024", ""));
+    QStringList list;
+    ASSERT_TRUE(ReadId3v1Tags(file, list));
+    EXPECT_EQ(list.value(0), QStringLiteral(u"TrackName=A日本語のタイトルで"));
+    EXPECT_EQ(list.value(1), QStringLiteral(u"ArtistName=歌手"));
+}
+
 TEST_F(Id3Test, V1BlankTitleAndLowerCaseMagic)
 {
     QStringList list;

@@ -367,7 +367,7 @@ TEST_F(IniStoreTest, MissingCodePageConverterIsReportedAndTheFileKept)
         ~Restore() { OverrideConverterName(TextEncoding::CP932, {}); }
     } restore;
     OverrideConverterName(TextEncoding::CP932, "NO-SUCH-CODE-PAGE");
-    const QByteArray bytes("[S]\r\nA=1\r\n"); // no byte-order mark: code page 932
+    const QByteArray bytes("[S]\r\nA=\x89\xDB\r\n"); // no byte-order mark, not UTF-8: code page 932
     WriteBytes(bytes);
     TIniStore ini(path);
     EXPECT_TRUE(ini.ReadFailed());

@@ -65,15 +65,105 @@ TEST(CodePage, MissingConverterIsAnErrorNotAnEmptyText)
         ~Restore() { OverrideConverterName(TextEncoding::CP932, {}); }
     } restore;
     OverrideConverterName(TextEncoding::CP932, "NO-SUCH-CODE-PAGE");
-    EXPECT_THROW(DecodeText(QByteArray("[S]\r\nA=1\r\n")), EMindtesError);
+    // "課" in code page 932, which is no UTF-8.
+    EXPECT_THROW(DecodeText(QByteArray("[S]\r\nA=\x89\xDB\r\n")), EMindtesError);
     EXPECT_THROW(DecodeWith(QByteArray(), TextEncoding::CP932), EMindtesError);
     EXPECT_THROW(EncodeWith(QStringLiteral("a"), TextEncoding::CP932), EMindtesError);
     try {
-        DecodeText(QByteArray("x"));
+        DecodeText(QByteArray("\x89\xDB"));
+        ADD_FAILURE() << "decoded without the converter";
     } catch (const EMindtesError& error) {
         EXPECT_TRUE(error.Message().contains(QStringLiteral("CP932"))) << error.Message().toStdString();
     }
-    // Files with a byte-order mark and the other code pages do not need that converter.
+    // Files with a byte-order mark, UTF-8 without one and the other code pages do not need that converter.
     EXPECT_EQ(DecodeText(QByteArray("\xEF\xBB\xBFok")), QStringLiteral("ok"));
+    EXPECT_EQ(DecodeText(QByteArray("[S]\r\nA=1\r\n")), QStringLiteral("[S]\r\nA=1\r\n"));
     EXPECT_EQ(DecodeWith(QByteArray("ok"), TextEncoding::EucJP), QStringLiteral("ok"));
+}
+
+TEST(CodePage, WithoutMarkValidUtf8ReadsAsUtf8AndAnythingElseAsCp932)
+{
+    // "課題" in UTF-8 once read as CP932 gave "隱ｲ鬘�".
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        TextEncoding Expected;
+    };
+    const Case cases[] = {
+        {"ASCII", QByteArray("plain [S]\r\nA=1\r\n"), TextEncoding::Utf8},
+        {"empty", QByteArray(), TextEncoding::Utf8},
+        {"Japanese UTF-8", QStringLiteral(u"課題 ａ～①").toUtf8(), TextEncoding::Utf8},
+        {"four-byte UTF-8", QStringLiteral(u"😀𠮷").toUtf8(), TextEncoding::Utf8},
+        {"U+FFFD written as UTF-8", QByteArray("a\xEF\xBF\xBD"), TextEncoding::Utf8},
+        {"Japanese CP932", EncodeWith(QStringLiteral(u"課題 ａ～①"), TextEncoding::CP932), TextEncoding::CP932},
+        // Half-width katakana in CP932 whose first two bytes alone would pass as UTF-8.
+        {"CP932 katakana", QByteArray("\xC3\xBD\xC4"), TextEncoding::CP932},
+        {"cut sequence at the end", QByteArray("ab\xE8\xAA"), TextEncoding::CP932},
+        {"overlong slash", QByteArray("\xC0\xAF"), TextEncoding::CP932},
+        {"overlong three bytes", QByteArray("\xE0\x80\xAF"), TextEncoding::CP932},
+        {"surrogate", QByteArray("\xED\xA0\x80"), TextEncoding::CP932},
+        {"beyond U+10FFFF", QByteArray("\xF4\x90\x80\x80"), TextEncoding::CP932},
+        {"lone continuation", QByteArray("a\x80" "b"), TextEncoding::CP932},
+        {"invalid late in a long ASCII run", QByteArray(5000, 'a') + QByteArray("\xFF"), TextEncoding::CP932},
+    };
+    for (const Case& c : cases) {
+        qsizetype mark = -1;
+        EXPECT_EQ(EncodingOfText(c.Bytes, mark), c.Expected) << c.Name;
+        EXPECT_EQ(mark, 0) << c.Name;
+        const QString text = DecodeText(c.Bytes);
+        EXPECT_EQ(text, DecodeWith(c.Bytes, c.Expected)) << c.Name;
+        if (c.Expected == TextEncoding::Utf8) {
+            EXPECT_EQ(text.toUtf8(), c.Bytes) << c.Name;
+        }
+    }
+    EXPECT_EQ(DecodeText(QStringLiteral(u"課題").toUtf8()), QStringLiteral(u"課題"));
+}
+
+TEST(CodePage, Utf8CheckGivesOneAnswerWhereverTheBytesAreSplit)
+{
+    const QByteArray valid = QStringLiteral(u"a課😀𠮷b").toUtf8();
+    const QByteArray invalid = valid + QByteArray("\xE8\xAA") + valid;
+    for (const QByteArray& bytes : {valid, invalid}) {
+        TUtf8Check whole;
+        whole.Feed(bytes);
+        for (qsizetype split = 0; split <= bytes.size(); ++split) {
+            TUtf8Check pieces;
+            pieces.Feed(QByteArrayView(bytes).first(split));
+            pieces.Feed(QByteArrayView(bytes).sliced(split));
+            EXPECT_EQ(EncodingWithoutMark(pieces), EncodingWithoutMark(whole)) << split;
+            // The start of a valid text, cut anywhere, is still UTF-8 and gives whole characters.
+            if (split <= valid.size()) {
+                const QString start = DecodeWithoutMark(QByteArrayView(bytes).first(split), true);
+                EXPECT_TRUE(DecodeText(valid).startsWith(start)) << split;
+                EXPECT_FALSE(start.contains(QChar(0xFFFD))) << split;
+            }
+        }
+    }
+    EXPECT_EQ(CompleteUtf8Length(QByteArray("a\xF0\x9F\x98")), 1);
+    EXPECT_EQ(CompleteUtf8Length(QByteArray("a\xF0\x9F\x98\x80")), 5);
+    EXPECT_EQ(CompleteUtf8Length(QByteArray("a\xE8")), 1);
+    EXPECT_EQ(CompleteUtf8Length(QByteArray("ab")), 2);
+    // Uncut, an open sequence at the end is not UTF-8.
+    EXPECT_EQ(DecodeWithoutMark(QByteArray("a\xE8\xAA")), DecodeWith(QByteArray("a\xE8\xAA"), TextEncoding::CP932));
+}
+
+TEST(CodePage, EncodingCountsTheCharactersACodePageLacks)
+{
+    struct Case {
+        QString Text;
+        qsizetype Lacking;
+        QByteArray Bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral(u"課題"), 0, QByteArray("\x89\xDB\x91\xE8")},
+        {QStringLiteral(u"a😀b𠮷c"), 2, QByteArray("a?b?c")},
+        {QStringLiteral(u"한글"), 2, QByteArray("??")},
+    };
+    for (const Case& c : cases) {
+        qsizetype lacking = -1;
+        EXPECT_EQ(EncodeWith(c.Text, TextEncoding::CP932, &lacking), c.Bytes);
+        EXPECT_EQ(lacking, c.Lacking) << c.Text.toStdString();
+        EXPECT_EQ(EncodeWith(c.Text, TextEncoding::Utf8, &lacking), c.Text.toUtf8());
+        EXPECT_EQ(lacking, 0);
+    }
 }

@@ -414,6 +414,57 @@ TEST_F(MainCommands, ExportsWriteTheirFilesAndKeepTheOldOneOnFailure)
     EXPECT_EQ(ErrorTexts().value(0), u" [locked.txt] の保存に失敗しました"_s);
 }
 
+TEST_F(MainCommands, ExportsAskBeforeLosingCharactersCodePage932Lacks)
+{
+    const QString doc = WriteCards(u"faces.MTD"_s, {{"TXT", 20, 40, u"笑😀"_s}, {"TXT", 120, 40, u"𠮷野家"_s}});
+    Start({doc});
+    EnvData->ExportUTF8 = false;
+    const QString cards = u"笑😀\r\n𠮷野家"_s;
+    struct Case {
+        const char* Action;
+        int Answer;
+        QByteArray Expected; // what the file holds afterwards; "old" when nothing was written
+    };
+    const Case cases[] = {
+        {"TextExport", mrYes, QByteArray("\xEF\xBB\xBF") + (u";無所属\r\n"_s + cards + u"\r\n-\r\n"_s).toUtf8()},
+        {"TextExport", mrNo, EncodeWith(u";無所属\r\n笑?\r\n?野家\r\n-\r\n"_s, TextEncoding::CP932)},
+        {"TextExport", mrCancel, QByteArray("old")},
+        {"CsvExport", mrYes, QByteArray("\xEF\xBB\xBF") + u"テキスト\r\n\"笑😀\"\r\n\"𠮷野家\"\r\n"_s.toUtf8()},
+        {"CsvExport", mrNo, EncodeWith(u"テキスト\r\n\"笑?\"\r\n\"?野家\"\r\n"_s, TextEncoding::CP932)},
+        {"TsvExport", mrCancel, QByteArray("old")},
+    };
+    EnvData->CsvFormat = u"TX"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Action) + " answer " + std::to_string(c.Answer));
+        const QString out = WriteFile(u"out.txt"_s, "old");
+        FileAnswers = {out};
+        Answers = {c.Answer};
+        Boxes.clear();
+        // Nothing is written before the answer.
+        SetBoxResponder([&](TBoxKind kind, const QString& text, const QString& caption) {
+            Boxes.push_back({kind, text, caption});
+            EXPECT_EQ(ReadBytes(out), QByteArray("old"));
+            return Answers.isEmpty() ? mrCancel : Answers.takeFirst();
+        });
+        Trigger(c.Action);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Kind, TBoxKind::YesNoCancel);
+        EXPECT_EQ(Boxes[0].Caption, u"確認"_s);
+        EXPECT_TRUE(Boxes[0].Text.contains(u"表せない文字が 2 文字あります"_s)) << Boxes[0].Text.toStdString();
+        EXPECT_EQ(ReadBytes(out), c.Expected);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Text that code page 932 holds whole is written in it without a question.
+    Boxes.clear();
+    const QString plain = WriteCards(u"plain.MTD"_s, {{"TXT", 20, 40, u"課題"_s}});
+    Form->OpenDocWindow(plain);
+    FileAnswers = {Dir.filePath(u"plain.txt"_s)};
+    Trigger("TextExport");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(ReadBytes(Dir.filePath(u"plain.txt"_s)), EncodeWith(u";無所属\r\n課題\r\n-\r\n"_s, TextEncoding::CP932));
+}
+
 TEST_F(MainCommands, ImageOutputFollowsTheTypedExtension)
 {
     const QString doc = WriteCards(u"pic.MTD"_s, {{"TXT", 20, 40, u"絵"_s}});
