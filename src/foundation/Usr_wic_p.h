@@ -53,6 +53,17 @@ bool WriteJxrImage(const QImage& image, float quality, QIODevice& device);
  * Invalid when the header is not a GIF one or gives a width or height of 0.
  */
 QSize GifScreenSize(const QByteArray& head);
+/**
+ * False when a GIF file of fileBytes bytes cannot hold the pixels of its logical screen even at
+ * the best compression LZW allows; small pictures always pass.
+ */
+bool GifFitsFileSize(QSize screen, qint64 fileBytes);
+/**
+ * False when the BMP header at the start of head claims more pixels than fileBytes bytes can hold
+ * in its compression (rows of pixels, or RLE runs); small pictures and headers the reader does
+ * not know always pass.
+ */
+bool BmpFitsFileSize(const QByteArray& head, qint64 fileBytes);
 /** Encodes a 24-bit BGR picture as GIF with a palette of at most 256 colours. */
 bool WriteGifImage(const QImage& image, QIODevice& device);
 
