@@ -116,26 +116,24 @@ TEST_F(PropDlgTest, DeletingAndUndoingAHeldCharacterAndTypingBesideIt)
     TFragment* card = Card(20, 20, QStringLiteral("a\nb"));
     ASSERT_TRUE(Dlg->Prepare(EditRequest(card)));
     TPropMemo* memo = Dlg->Memo1;
-    // Typing right after the held LF types plain text.
+    // Typing right after the held LF types plain text, even the stand-in symbol itself.
     PutCaret(memo, 2);
-    Key(memo, Qt::Key_X, QStringLiteral("x"));
-    EXPECT_EQ(memo->Text(), QStringLiteral("a\nxb"));
-    // The stand-in symbol typed by the user stays that symbol.
     Key(memo, 0, QString(QChar(0x240A)));
-    EXPECT_EQ(memo->Text(), QStringLiteral("a\nx\u240Ab"));
+    Key(memo, Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\n\u240Axb"));
     // Deleting the held LF removes it; undo gives it back as it was.
     PutCaret(memo, 2);
     Key(memo, Qt::Key_Backspace);
-    EXPECT_EQ(memo->Text(), QStringLiteral("ax\u240Ab"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\u240Axb"));
     memo->undo();
-    EXPECT_EQ(memo->Text(), QStringLiteral("a\nx\u240Ab"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\n\u240Axb"));
     // A copy gives the characters as they are.
     QTextCursor cursor = memo->textCursor();
     cursor.setPosition(0);
-    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
     memo->setTextCursor(cursor);
     memo->copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\nx"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\n\u240Ax"));
 }
 
 TEST_F(PropDlgTest, HugeLineIsHeldInPiecesAndComesBackWhole)
