@@ -113,7 +113,7 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     if (!size.isValid() || !FitsWicLimit(size.width(), size.height())) return false;
     // A header may claim a picture far larger than the file's bytes can describe.
     if (gif && !GifFitsFileSize(size, device.size())) return false;
-    if (bmp && !BmpFitsFileSize(head, device.size())) return false;
+    if (bmp && !BmpFitsFileSize(head, size, device.size())) return false;
     QImage image;
     if (!reader.read(&image) || image.isNull() || image.size() != size) return false;
     result = ToBgr888(std::move(image));

@@ -1,7 +1,6 @@
 #include "Usr_wic_p.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // How many pixels a picture file of a given length can describe at its format's best compression.
 // A header that claims far more is a forgery or a fragment: decoding it would allocate and fill the
@@ -38,38 +37,27 @@ bool GifFitsFileSize(QSize screen, qint64 fileBytes)
     return ClaimFits(qint64(screen.width()) * screen.height(), holdable);
 }
 
-bool BmpFitsFileSize(const QByteArray& head, qint64 fileBytes)
+bool BmpFitsFileSize(const QByteArray& head, QSize size, qint64 fileBytes)
 {
-    // File header (14 bytes), then the info header: 12 bytes with 16-bit sizes in the oldest form,
-    // 40 bytes or more with 32-bit ones and the compression.
-    if (head.size() < 26 || !head.startsWith("BM")) return true;
+    // The file header (14 bytes), then the info header. The reader takes a header of 40, 64, 108
+    // or 124 bytes as the full form (bit count at 28, compression at 30) and any other size as
+    // the oldest form (bit count at 24, never compressed); the size it reports decides the rest.
+    if (head.size() < 34 || !head.startsWith("BM")) return true;
     const qint64 infoSize = ReadLE(head, 14, 4);
-    qint64 width = 0, height = 0, bitCount = 0, compression = 0;
-    if (infoSize == 12) {
-        width = ReadLE(head, 18, 2);
-        height = ReadLE(head, 20, 2);
-        bitCount = ReadLE(head, 24, 2);
-    } else if (infoSize >= 40 && head.size() >= 34) {
-        width = ReadLE(head, 18, 4);
-        height = std::abs(ReadLE(head, 22, 4)); // negative for rows stored top first
-        bitCount = ReadLE(head, 28, 2);
-        compression = ReadLE(head, 30, 4);
-    } else {
-        return true; // the reader refuses what it does not know
-    }
-    if (width <= 0 || height <= 0 || bitCount <= 0) return true;
-    const qint64 claimed = width * height;
-    enum { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6 };
+    const bool full = infoSize == 40 || infoSize == 64 || infoSize == 108 || infoSize == 124;
+    const qint64 bitCount = ReadLE(head, full ? 28 : 24, 2);
+    const qint64 compression = full ? ReadLE(head, 30, 4) : 0;
+    const qint64 width = size.width();
+    if (width <= 0 || size.height() <= 0 || bitCount <= 0 || bitCount > 32) return true;
+    const qint64 claimed = width * size.height();
+    enum { Rle8 = 1, Rle4 = 2 };
     if (compression == Rle8 || compression == Rle4) {
         // Two bytes give a run of at most 255 pixels, or end the row however wide it is.
         return ClaimFits(claimed, fileBytes / 2 * std::max<qint64>(255, width));
     }
-    if (compression == Rgb || compression == BitFields || compression == AlphaBitFields) {
-        // Uncompressed rows of whole 32-bit words each; the last one may come short.
-        const qint64 stride = (width * bitCount + 31) / 32 * 4;
-        return ClaimFits(claimed, (fileBytes / stride + 1) * width);
-    }
-    return true;
+    // Rows of whole 32-bit words; the last one may come short.
+    const qint64 stride = (width * bitCount + 31) / 32 * 4;
+    return ClaimFits(claimed, (fileBytes / stride + 1) * width);
 }
 
 } // namespace WicPrivate

@@ -59,11 +59,11 @@ QSize GifScreenSize(const QByteArray& head);
  */
 bool GifFitsFileSize(QSize screen, qint64 fileBytes);
 /**
- * False when the BMP header at the start of head claims more pixels than fileBytes bytes can hold
- * in its compression (rows of pixels, or RLE runs); small pictures and headers the reader does
- * not know always pass.
+ * False when a BMP file of fileBytes bytes cannot hold the size (width x height) its reader
+ * reports, in the compression its header at the start of head gives (rows of pixels, or RLE
+ * runs); small pictures and headers the reader refuses anyway always pass.
  */
-bool BmpFitsFileSize(const QByteArray& head, qint64 fileBytes);
+bool BmpFitsFileSize(const QByteArray& head, QSize size, qint64 fileBytes);
 /** Encodes a 24-bit BGR picture as GIF with a palette of at most 256 colours. */
 bool WriteGifImage(const QImage& image, QIODevice& device);
 

@@ -159,6 +159,9 @@ TEST(WicDamage, TinyFilesClaimingHugePicturesAreRefusedBeforeDecoding)
         {"bmp rle4", Bmp(40, Side, Side, 4, 2, end), GUID_ContainerFormatBmp},
         {"bmp oldest header", Bmp(12, Side, Side, 1, 0, QByteArray(4, '\x01')), GUID_ContainerFormatBmp},
     };
+    // A header size the reader does not know is read as the oldest form.
+    QByteArray oddHeader = Bmp(12, Side, Side, 1, 0, QByteArray(4, '\x01'));
+    oddHeader[14] = 13;
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +173,8 @@ TEST(WicDamage, TinyFilesClaimingHugePicturesAreRefusedBeforeDecoding)
         EXPECT_FALSE(LoadWicFile(path, target, wpkFrame));
         EXPECT_EQ(target.Image.size(), QSize(3, 2));
     }
+    TBitmap target;
+    EXPECT_FALSE(LoadWicStream(oddHeader, target, GUID_ContainerFormatBmp));
 }
 
 TEST(WicDamage, LargePicturesTheirBytesCanHoldAreDecoded)
