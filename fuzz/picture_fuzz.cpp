@@ -1,6 +1,7 @@
 // Picture readers: any bytes, decoded from memory and read as files of the kinds the codec tells
 // apart by name (JPEG thumbnails, camera RAW previews and frames, metafiles), are refused or give
-// a whole picture, without a crash, a hang or a huge allocation.
+// a whole picture, without a crash, a hang or a huge allocation. A GIF or BMP picture is never
+// larger than its file's bytes can describe (small pictures aside).
 
 #include "FuzzSupport.h"
 #include "Metafile.h"
@@ -10,7 +11,26 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
+
+namespace {
+
+/**
+ * Checks that a decoded GIF or BMP picture holds no more pixels than its bytes can: at most 4096
+ * pixels per 12-bit LZW code, or for BMP a run of 255 pixels or a row's end per two bytes.
+ */
+void CheckPixelsHeldByBytes(const QByteArray& bytes, bool loaded, const TBitmap& bitmap)
+{
+    if (!loaded) return;
+    const qint64 pixels = qint64(bitmap.Image.width()) * bitmap.Image.height();
+    const qint64 small = qint64(1) << 20;
+    if (bytes.startsWith("GIF8")) FUZZ_CHECK(pixels <= std::max(small, qint64(bytes.size()) * 8 * 4096 / 12));
+    if (bytes.startsWith("BM"))
+        FUZZ_CHECK(pixels <= std::max(small, (qint64(bytes.size()) / 2 + 1) * std::max(255, bitmap.Image.width())));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,12 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
     TBitmap bitmap;
-    LoadWicStream(bytes, bitmap, GUID_ContainerFormatPng);
+    CheckPixelsHeldByBytes(bytes, LoadWicStream(bytes, bitmap, GUID_ContainerFormatPng), bitmap);
 
     // The EXIF thumbnail, with its fallback to the frame.
     const QString jpeg = ScratchPath(QStringLiteral("p.jpg"));
     WriteScratch(jpeg, data, size);
-    LoadWicFile(jpeg, bitmap, wpkThumbnail);
+    TBitmap fromFile;
+    CheckPixelsHeldByBytes(bytes, LoadWicFile(jpeg, fromFile, wpkThumbnail), fromFile);
 
     // Camera RAW files: the preview and the developed frame (each decoded in a child process).
     if (bytes.startsWith("II") || bytes.startsWith("MM") || bytes.startsWith("FUJIFILM")) {

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -391,7 +392,7 @@ void TFrgPropDlg::UpdateActions()
 
     bool ok = true;
     if (Kind == fkImage) ok = !link.isEmpty();
-    else if (Kind == fkSymbol) ok = !Memo1->toPlainText().isEmpty();
+    else if (Kind == fkSymbol) ok = !Memo1->document()->isEmpty();
     // A plate is written only where it is the group's one plate; a later change of the group
     // could otherwise make a second plate, or a plate outside any group.
     else if (Kind == fkPlate && !MultiMode) ok = PlateAllowed(g);

@@ -89,6 +89,8 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     // The limit is process-wide in Qt; keeping it at ours makes any reader refuse a huge picture
     // before allocating it, also where the size is only known while decoding.
     if (QImageReader::allocationLimit() != WicAllocationLimitMB) QImageReader::setAllocationLimit(WicAllocationLimitMB);
+    // The headers are taken before the reader moves on in the device.
+    const QByteArray head = device.peek(34);
     // The content names the reader; the hint serves only data that does not tell (TGA, say).
     QByteArray format = QImageReader::imageFormat(&device);
     if (format.isEmpty()) format = hint;
@@ -98,8 +100,15 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     // one beyond the limit, is refused, and so is one that decodes to another size than it gave.
     // Qt's GIF reader guesses a size where the logical screen is empty or looks implausible, and
     // then decodes to a different one; the screen in the header is what the picture fills.
-    const QSize size = reader.format() == "gif" ? GifScreenSize(device.peek(10)) : reader.size();
+    const bool gif = reader.format() == "gif";
+    const bool bmp = reader.format() == "bmp";
+    QSize size = gif ? GifScreenSize(head) : reader.size();
+    // Qt gives a BMP stored top row first a negative height; its picture is as high as any other.
+    if (bmp && size.height() < 0) size.setHeight(-size.height());
     if (!size.isValid() || !FitsWicLimit(size.width(), size.height())) return false;
+    // A header may claim a picture far larger than the file's bytes can describe.
+    if (gif && !GifFitsFileSize(size, device.size())) return false;
+    if (bmp && !BmpFitsFileSize(head, size, device.size())) return false;
     QImage image;
     if (!reader.read(&image) || image.isNull() || image.size() != size) return false;
     result = ToBgr888(std::move(image));

@@ -64,6 +64,17 @@ bool WriteJxrImage(const QImage& image, float quality, QIODevice& device);
  * Invalid when the header is not a GIF one or gives a width or height of 0.
  */
 QSize GifScreenSize(const QByteArray& head);
+/**
+ * False when a GIF file of fileBytes bytes cannot hold the pixels of its logical screen even at
+ * the best compression LZW allows; small pictures always pass.
+ */
+bool GifFitsFileSize(QSize screen, qint64 fileBytes);
+/**
+ * False when a BMP file of fileBytes bytes cannot hold the size (width x height) its reader
+ * reports, in the compression its header at the start of head gives (rows of pixels, or RLE
+ * runs); small pictures and headers the reader refuses anyway always pass.
+ */
+bool BmpFitsFileSize(const QByteArray& head, QSize size, qint64 fileBytes);
 /** Encodes a 24-bit BGR picture as GIF with a palette of at most 256 colours. */
 bool WriteGifImage(const QImage& image, QIODevice& device);
 

@@ -55,7 +55,47 @@ bool FileHolds(const QString& path, const QByteArray& bytes)
     return file.error() == QFileDevice::NoError && held == bytes;
 }
 
+/** The value as the reader gives it back: one pair of enclosing quotes removed. */
+QString UnquotedValue(QString value)
+{
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+/**
+ * The value as it stands after "=" in the file: a value the reader would unquote gets one more
+ * pair of quotes, so that it comes back exactly as given.
+ */
+QString QuotedValue(const QString& value)
+{
+    return UnquotedValue(value) == value ? value : u'"' + value + u'"';
+}
+
 } // namespace
+
+QString IniStorableText(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            // A line break would end the line and make the rest a line of its own.
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            result += u' ';
+        } else if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            result += c;
+            result += text[++i];
+        } else if (c.isSurrogate() || c == u'\0') {
+            // UTF-8 cannot hold a lone surrogate, and a NUL would make the file read as damaged.
+            result += QChar(QChar::ReplacementCharacter);
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
 
 TIniStore::TIniStore(const QString& fileName) : mFileName(fileName) { Load(); }
 
@@ -152,8 +192,7 @@ QString TIniStore::ReadString(const QString& section, const QString& key, const 
     const TIniSection* s = FindSection(section);
     if (!s) return def;
     const qsizetype i = FindKeyLine(s->Lines, key);
-    QString value = i < 0 ? QString() : s->Lines[i].mid(key.size() + 1);
-    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') value = value.mid(1, value.size() - 2);
+    const QString value = i < 0 ? QString() : UnquotedValue(s->Lines[i].mid(key.size() + 1));
     return value.isEmpty() ? def : value;
 }
 
@@ -191,7 +230,7 @@ void TIniStore::WriteString(const QString& section, const QString& key, const QS
         mSections.append({section, {}});
         s = &mSections.last();
     }
-    const QString line = key + u'=' + value;
+    const QString line = key + u'=' + QuotedValue(IniStorableText(value));
     const qsizetype i = FindKeyLine(s->Lines, key);
     if (i < 0) {
         s->Lines.append(line);
@@ -242,7 +281,8 @@ void TIniStore::WriteSectionLines(const QString& section, const QStringList* sou
         mSections.append({section, {}});
         s = &mSections.last();
     }
-    s->Lines = *source;
+    s->Lines.clear();
+    for (const QString& line : *source) s->Lines.append(IniStorableText(line));
     mModified = true;
 }
 

@@ -40,6 +40,10 @@ public:
      */
     std::unique_ptr<TFont> ReadFont(const QString& section, const TFont* def) const;
 
+    /**
+     * Stores the value so that ReadString gives it back exactly: a value enclosed in quotes gets
+     * one more pair. What a line cannot hold is replaced first (IniStorableText).
+     */
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, std::int32_t value);
     void WriteBool(const QString& section, const QString& key, bool value);
@@ -49,7 +53,10 @@ public:
     void DeleteKey(const QString& section, const QString& key);
     /** Replaces target's content by the raw lines of the section when both exist. */
     void ReadSectionLines(const QString& section, QStringList* target) const;
-    /** Replaces the section's lines (adding the section if needed) and always marks the store modified. */
+    /**
+     * Replaces the section's lines (adding the section if needed, each line made storable by
+     * IniStorableText) and always marks the store modified.
+     */
     void WriteSectionLines(const QString& section, const QStringList* source);
 
     /**
@@ -81,6 +88,13 @@ private:
     QString mFileName;
     QList<TIniSection> mSections;
 };
+
+/**
+ * The text as one line of the settings file can hold it: every line break (CR LF, CR or LF) becomes
+ * one blank, and a NUL or a surrogate without its partner becomes U+FFFD. Any other text is
+ * returned unchanged.
+ */
+QString IniStorableText(const QString& text);
 
 /** The one settings store; created by the main window before EnvData, freed after it. */
 extern TIniStore* IniStore;

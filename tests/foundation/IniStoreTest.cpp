@@ -132,13 +132,79 @@ TEST_F(IniStoreTest, QuotesAroundAValueAreRemovedOnce)
     EXPECT_EQ(ini->ReadString(S, QStringLiteral("missing"), d), d);
 }
 
+TEST_F(IniStoreTest, WrittenValuesComeBackExactlyAfterARestart)
+{
+    struct Case {
+        const char* name;
+        QString value;
+        QString line; // the value as it stands in the file
+    } cases[] = {
+        {"quoted folder", QStringLiteral("\"x\""), QStringLiteral("\"\"x\"\"")},
+        {"quoted pattern", QStringLiteral("\"[^\"]*\""), QStringLiteral("\"\"[^\"]*\"\"")},
+        {"two quotes", QStringLiteral("\"\""), QStringLiteral("\"\"\"\"")},
+        {"one quote", QStringLiteral("\""), QStringLiteral("\"")},
+        {"quote at the start", QStringLiteral("\"a"), QStringLiteral("\"a")},
+        {"inner quotes", QStringLiteral("a\"b\""), QStringLiteral("a\"b\"")},
+        {"equals signs", QStringLiteral("a=b=c"), QStringLiteral("a=b=c")},
+        {"blanks", QStringLiteral(" 値 "), QStringLiteral(" 値 ")},
+    };
+    TIniStore ini(path);
+    for (const Case& c : cases) ini.WriteString(S, QString::fromUtf8(c.name), c.value);
+    ASSERT_TRUE(ini.UpdateFile());
+    TIniStore again(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(again.ReadString(S, QString::fromUtf8(c.name), QStringLiteral("def")), c.value);
+        EXPECT_TRUE(again.Sections()[0].Lines.contains(QString::fromUtf8(c.name) + u'=' + c.line));
+    }
+    EXPECT_EQ(again.Sections()[0].Lines.size(), std::size(cases));
+    // Written again as read, nothing changes.
+    for (const Case& c : cases) again.WriteString(S, QString::fromUtf8(c.name), c.value);
+    EXPECT_FALSE(again.Modified());
+}
+
+TEST_F(IniStoreTest, LineBreaksInAValueNeverSplitItIntoLinesOrKeys)
+{
+    struct Case {
+        const char* name;
+        QString value;
+        QString read;
+    } cases[] = {
+        {"lf with a key", QStringLiteral("a\nb=c"), QStringLiteral("a b=c")},
+        {"cr lf", QStringLiteral("a\r\nb"), QStringLiteral("a b")},
+        {"lone cr", QStringLiteral("a\rb"), QStringLiteral("a b")},
+        {"lf cr", QStringLiteral("a\n\rb"), QStringLiteral("a  b")},
+        {"section header", QStringLiteral("x\n[Other]\ny=1"), QStringLiteral("x [Other] y=1")},
+        {"quoted with a break", QStringLiteral("\"a\nb\""), QStringLiteral("\"a b\"")},
+        {"nul", QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"), QStringLiteral("a\uFFFDb")},
+        {"lone surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), QStringLiteral("a\uFFFDb")},
+        {"pair kept", QStringLiteral("a\U0001F600b"), QStringLiteral("a\U0001F600b")},
+    };
+    TIniStore ini(path);
+    for (const Case& c : cases) ini.WriteString(S, QString::fromUtf8(c.name), c.value);
+    const QStringList raw{QStringLiteral("jpg=/usr/bin/a\nb=c"), QStringLiteral("png=x")};
+    ini.WriteSectionLines(QStringLiteral("Associate"), &raw);
+    ASSERT_TRUE(ini.UpdateFile());
+    TIniStore again(path);
+    EXPECT_FALSE(again.ReadFailed());
+    ASSERT_EQ(again.Sections().size(), 2);
+    EXPECT_EQ(again.Sections()[0].Lines.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(again.ReadString(S, QString::fromUtf8(c.name), QStringLiteral("def")), c.read);
+    }
+    EXPECT_EQ(again.ReadString(S, QStringLiteral("b"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(again.Sections()[1].Lines,
+              (QStringList{QStringLiteral("jpg=/usr/bin/a b=c"), QStringLiteral("png=x")}));
+}
+
 TEST_F(IniStoreTest, DuplicateKeysAndSectionsUseTheFirstAndKeepTheRest)
 {
     auto ini = StoreOf(QStringLiteral("[General]\nK=1\nK=2\n[Other]\n[general]\nK=3\n"));
     EXPECT_EQ(ini->ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("k"), 0), 1);
     ini->WriteInteger(QStringLiteral("General"), QStringLiteral("K"), 9);
     ini->WriteString(QStringLiteral("GENERAL"), QStringLiteral("New"), QStringLiteral("\"q\""));
-    EXPECT_EQ(ini->BuildText(), QStringLiteral("[General]\r\nK=9\r\nK=2\r\nNew=\"q\"\r\n\r\n[Other]\r\n\r\n"
+    EXPECT_EQ(ini->BuildText(), QStringLiteral("[General]\r\nK=9\r\nK=2\r\nNew=\"\"q\"\"\r\n\r\n[Other]\r\n\r\n"
                                                "[general]\r\nK=3\r\n\r\n"));
 }
 

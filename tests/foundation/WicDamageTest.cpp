@@ -46,6 +46,60 @@ QByteArray Gif(int screenWidth, int screenHeight, int frameWidth, int frameHeigh
     return b;
 }
 
+/**
+ * A BMP file with a two-colour table (for 8 bits or fewer) and the given pixel bytes; infoSize 12
+ * is the oldest header form, with 16-bit sizes, 40 the usual one.
+ */
+QByteArray Bmp(int infoSize, int width, int height, int bitCount, int compression, const QByteArray& pixels)
+{
+    const bool core = infoSize == 12;
+    const int entry = core ? 3 : 4;
+    const int table = bitCount <= 8 ? 2 * entry : compression == 3 ? 12 : 0;
+    const int offset = 14 + infoSize + table;
+    QByteArray b("BM");
+    Put32(b, quint32(offset + pixels.size()));
+    Put32(b, 0);
+    Put32(b, quint32(offset));
+    Put32(b, quint32(infoSize));
+    if (core) {
+        Put16(b, width);
+        Put16(b, height);
+        Put16(b, 1);
+        Put16(b, bitCount);
+    } else {
+        Put32(b, quint32(width));
+        Put32(b, quint32(height));
+        Put16(b, 1);
+        Put16(b, bitCount);
+        Put32(b, quint32(compression));
+        Put32(b, quint32(pixels.size()));
+        Put32(b, 2835);
+        Put32(b, 2835);
+        Put32(b, bitCount <= 8 ? 2 : 0);
+        Put32(b, 0);
+    }
+    if (bitCount <= 8) {
+        b.append(core ? QByteArray("\xff\x00\x00\x00\x00\xff", 6) : QByteArray("\xff\x00\x00\x00\x00\x00\xff\x00", 8));
+    } else if (compression == 3) {
+        Put32(b, 0xff0000);
+        Put32(b, 0x00ff00);
+        Put32(b, 0x0000ff);
+    }
+    return b + pixels;
+}
+
+/** RLE8 rows of width pixels: runs of at most 255 pixels of colour 1, or only the row's end. */
+QByteArray Rle8Rows(int width, int height, bool blankRows)
+{
+    QByteArray b;
+    for (int y = 0; y < height; ++y) {
+        for (int left = blankRows ? 0 : width; left > 0; left -= 255) b.append(char(std::min(left, 255))).append('\x01');
+        b.append("\x00\x00", 2); // end of row
+    }
+    b.append("\x00\x01", 2); // end of picture
+    return b;
+}
+
 /** Bytes currently allocated by this process. */
 qint64 AllocatedBytes()
 {
@@ -83,6 +137,90 @@ TEST(WicDamage, GifWithoutScreenSizeOrBeyondTheLimitIsRefused)
     ASSERT_TRUE(LoadWicStream(Gif(4, 3, 1, 1), small, GUID_ContainerFormatGif));
     EXPECT_EQ(small.Image.size(), QSize(4, 3));
     EXPECT_EQ(small.Image.pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+TEST(WicDamage, TinyFilesClaimingHugePicturesAreRefusedBeforeDecoding)
+{
+    // 8192 x 8192 pixels take the whole allocation limit (256 MB): each of these few dozen bytes
+    // cost seconds and that memory to decode, for a picture of background.
+    constexpr int Side = 8192;
+    const QByteArray end("\x00\x01", 2); // an RLE picture ending at once
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QUuid format;
+    } cases[] = {
+        {"gif screen", Gif(Side, Side, 1, 1), GUID_ContainerFormatGif},
+        {"gif frame", Gif(Side, Side, Side, Side), GUID_ContainerFormatGif},
+        {"bmp 24 bits", Bmp(40, Side, Side, 24, 0, QByteArray(6, '\x7f')), GUID_ContainerFormatBmp},
+        {"bmp top first", Bmp(40, Side, -Side, 24, 0, QByteArray(6, '\x7f')), GUID_ContainerFormatBmp},
+        {"bmp bit fields", Bmp(40, Side, Side, 32, 3, QByteArray(8, '\x7f')), GUID_ContainerFormatBmp},
+        {"bmp rle8", Bmp(40, Side, Side, 8, 1, end), GUID_ContainerFormatBmp},
+        {"bmp rle4", Bmp(40, Side, Side, 4, 2, end), GUID_ContainerFormatBmp},
+        {"bmp oldest header", Bmp(12, Side, Side, 1, 0, QByteArray(4, '\x01')), GUID_ContainerFormatBmp},
+    };
+    // A header size the reader does not know is read as the oldest form.
+    QByteArray oddHeader = Bmp(12, Side, Side, 1, 0, QByteArray(4, '\x01'));
+    oddHeader[14] = 13;
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 100);
+        TBitmap target = BlockPicture(3, 2);
+        EXPECT_FALSE(LoadWicStream(c.bytes, target, c.format));
+        const QString path = dir.filePath(QStringLiteral("p.") + QLatin1String(c.format == GUID_ContainerFormatGif ? "gif" : "bmp"));
+        WriteBytes(path, c.bytes);
+        EXPECT_FALSE(LoadWicFile(path, target, wpkFrame));
+        EXPECT_EQ(target.Image.size(), QSize(3, 2));
+    }
+    TBitmap target;
+    EXPECT_FALSE(LoadWicStream(oddHeader, target, GUID_ContainerFormatBmp));
+}
+
+TEST(WicDamage, LargePicturesTheirBytesCanHoldAreDecoded)
+{
+    // Each just holds its pixels at its format's best compression: long runs of one colour, or
+    // rows that only end.
+    constexpr int Width = 2048, Height = 1024;
+    QTemporaryDir dir;
+    const QString gifPath = dir.filePath(QStringLiteral("flat.gif"));
+    TBitmap flat;
+    flat.SetSize(Width, Height);
+    flat.Image.fill(Qt::white);
+    ASSERT_TRUE(SaveWicFile(gifPath, flat, 100, 0, 0));
+    const QString bmpPath = dir.filePath(QStringLiteral("flat.bmp"));
+    ASSERT_TRUE(SaveWicFile(bmpPath, flat, 100, 0, 0));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"gif", ReadAll(gifPath)},
+        {"bmp", ReadAll(bmpPath)},
+        {"bmp rle8 runs", Bmp(40, Width, Height, 8, 1, Rle8Rows(Width, Height, false))},
+        {"bmp rle8 row ends", Bmp(40, Width, Height, 8, 1, Rle8Rows(Width, Height, true))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap picture;
+        ASSERT_TRUE(LoadWicStream(c.bytes, picture, QUuid()));
+        EXPECT_EQ(picture.Image.size(), QSize(Width, Height));
+    }
+}
+
+TEST(WicDamage, BmpStoredTopRowFirstIsDecodedRightWayUp)
+{
+    // Rows of 4 pixels of 3 bytes (blue, green, red): the first row stored is red, the rest blue.
+    QByteArray rows;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) rows.append(y == 0 ? QByteArray("\x00\x00\xff", 3) : QByteArray("\xff\x00\x00", 3));
+    for (const int height : {-3, 3}) {
+        SCOPED_TRACE(height);
+        TBitmap picture;
+        ASSERT_TRUE(LoadWicStream(Bmp(40, 4, height, 24, 0, rows), picture, GUID_ContainerFormatBmp));
+        EXPECT_EQ(picture.Image.size(), QSize(4, 3));
+        EXPECT_EQ(picture.Image.pixelColor(0, height < 0 ? 0 : 2), QColor(255, 0, 0));
+        EXPECT_EQ(picture.Image.pixelColor(3, 1), QColor(0, 0, 255));
+    }
 }
 
 TEST(WicDamage, HdPhotoDirectoryThatJxrlibAssertsOnIsRefused)
