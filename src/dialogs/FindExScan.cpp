@@ -76,10 +76,16 @@ private:
         case fkeyBackground: r->BG = ReadFragmentColor(value, r->Kind, false); break;
         case fkeyLink: r->LK = value.toString(); break; // as written: a relative link stays relative
         case fkeyCreated:
-        case fkeyModified:
-            // The document's own fixed format, whatever the locale; a bad value leaves the date unknown.
-            if (!TryParseTimeStamp(value, FragmentKeyOf(key) == fkeyCreated ? r->CT : r->MT)) ++mScan.BadDates;
+        case fkeyModified: {
+            // The document's own fixed format, whatever the locale. The last key counts, as in
+            // the reader; a bad value leaves the date unknown (the reader takes the time of reading).
+            TDateTime& field = FragmentKeyOf(key) == fkeyCreated ? r->CT : r->MT;
+            if (!TryParseTimeStamp(value, field)) {
+                field = 0;
+                ++mScan.BadDates;
+            }
             break;
+        }
         case fkeyLeft:
         case fkeyTop:
         case fkeyNone: break;

@@ -164,6 +164,8 @@ TEST_F(Scanner, SeesEveryDocumentAsTheDocumentReaderDoes)
                                        u"[GENERAL]"_s, u"MaxID=4"_s, u"[Fragment]"_s, u">TXT"_s}},
         {"quotes, links and dates", {u"[Fragment]"_s, u">TXT"_s, u"TX=\"\"\"\"\""_s, u"LK=sub/x.txt#2"_s,
                                      u"CT=2024/01/02 10:00:00"_s, u"MT=2024/01/03 11:30:00"_s, u">TXT"_s, u"TX=\""_s}},
+        {"a bad date-time after a good one", {u"[Fragment]"_s, u">TXT"_s, u"CT=2024/01/02 10:00:00"_s,
+                                              u"CT=13/31/2024"_s, u"MT=x"_s, u"MT=2024/01/03 11:30:00"_s}},
         {"keys before the first record", {u"[Fragment]"_s, u"ID=3"_s, u"TX=x"_s, u">TXT"_s, u"<"_s, u"<"_s,
                                           u"TX=after the end"_s}},
     };
