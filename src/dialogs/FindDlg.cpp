@@ -28,9 +28,7 @@ TFindSetDlg::TFindSetDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFindSetDlg"));
     setWindowTitle(QStringLiteral("検索"));
-    // The window manager shows only what is asked for: a title with the close box, no minimize or maximize.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     Label1 = new QLabel(QStringLiteral("検索語(&S)"), this);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
