@@ -16,7 +16,7 @@ class TSearchRun;
 struct TDocScan {
     TQFragList Records; // every fragment record in file order, IDs given, the file's title set
     QString DataTitle;
-    /** CT and MT values that are no "yyyy/mm/dd hh:nn:ss" date-time: skipped (the field stays 0) and counted. */
+    /** CT and MT values that are no "yyyy/mm/dd hh:nn:ss" date-time: left unknown (0) and counted. */
     int BadDates = 0;
 };
 
@@ -24,7 +24,7 @@ struct TDocScan {
  * Reads the decoded text of a document file as the document reader reads it when it opens the
  * file: every record is the fragment opening would make (same ID, kind, text, groups, size and
  * colours), except that the link stays as written and a date-time that does not parse is
- * skipped (the field stays 0) and counted. path becomes every record's file name.
+ * left unknown (0) and counted. path becomes every record's file name.
  */
 void ScanDocumentText(const QString& text, const QString& path, TDocScan& scan);
 /** Reads the document file at path; raises EMindtesError when it cannot be read. */
