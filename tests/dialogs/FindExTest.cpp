@@ -288,7 +288,11 @@ TEST_F(FindExWindow, ARelativeFolderGivesNamesRelativeToIt)
 {
     MakeFolder();
     Write(u"sub/d.MTD"_s, EncodeUtf8WithBom(Doc({u"[Fragment]"_s, u">TXT"_s, u"TX=apple"_s})));
-    const QString home = QDir::currentPath();
+    // Relative to the working folder, which goes back to what it was however the test ends.
+    struct TWorkingFolder {
+        QString Home = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Home); }
+    } home;
     ASSERT_TRUE(QDir::setCurrent(Dir.path()));
     Form->FormShow();
     for (const QString& folder : {u"docs"_s, u"./docs/"_s, u"docs/../docs"_s, Root}) {
@@ -300,7 +304,6 @@ TEST_F(FindExWindow, ARelativeFolderGivesNamesRelativeToIt)
         names.sort();
         EXPECT_EQ(names, (QStringList{u"[果物]"_s, u"a"_s, u"a"_s, u"c"_s, u"sub/d"_s}));
     }
-    QDir::setCurrent(home);
 }
 
 TEST_F(FindExWindow, TheProgressBarIsGoneBeforeTheFirstHitOpens)
