@@ -1,6 +1,5 @@
 #include "FindExScan.h"
 
-#include "CodePage.h"
 #include "DocFileIO.h"
 #include "DocFormat.h"
 #include "Envdata.h"
@@ -125,7 +124,21 @@ void ScanDocumentText(const QString& text, const QString& path, TDocScan& scan)
 
 void ScanDocumentFile(const QString& path, TDocScan& scan)
 {
-    ScanDocumentText(DecodeText(ReadWholeFile(path)), path, scan);
+    // Read and decoded a piece at a time, exactly as the document reader reads a file.
+    TFileTextPieces file(path);
+    TDocScan read;
+    TScanReader reader(path, read);
+    QString piece;
+    while (file.Next(piece)) {
+        qsizetype pos = 0;
+        QStringView line;
+        while (NextLine(piece, pos, line)) reader.Line(line);
+    }
+    reader.Finish(0);
+    // Nothing of a file that fails part-way reaches the caller.
+    scan.DataTitle = read.DataTitle;
+    scan.BadDates += read.BadDates;
+    for (TQFrag* r : read.Records.TakeAll()) scan.Records.Add(r);
 }
 
 QString ResultKey(int id, const QString& fileName, const TSheetWindow* window)

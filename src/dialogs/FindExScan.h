@@ -27,7 +27,10 @@ struct TDocScan {
  * left unknown (0) and counted. path becomes every record's file name.
  */
 void ScanDocumentText(const QString& text, const QString& path, TDocScan& scan);
-/** Reads the document file at path; raises EMindtesError when it cannot be read. */
+/**
+ * Reads the document file at path, a piece at a time as the document reader does. Raises
+ * EMindtesError when it cannot be read; nothing of the file is added then.
+ */
 void ScanDocumentFile(const QString& path, TDocScan& scan);
 
 /**

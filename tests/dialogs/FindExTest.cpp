@@ -242,12 +242,13 @@ TEST_F(FindExWindow, FolderHistoryKeepsUnreadableFoldersAndDropsEmptyOnes)
 
 TEST_F(FindExWindow, ARunPastItsTimeStillListsWhatThePatternIsQuickOnAndSaysWhatItLeftOut)
 {
-    // The pattern backtracks for a while on the run of "a", well within that text's own budget.
-    const QString slow = QString(60, u'a');
+    // The pattern backtracks on the run of "a": a few thousand steps, more than a run past its
+    // time still looks at, and far within the text's own budget on any machine.
+    const QString slow = QString(20, u'a');
     OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple pie"}, {fkText, reinterpret_cast<const char16_t*>(slow.utf16())}});
     OpenDoc(u"/x/two.MTD"_s, {{fkText, u"cherry pie"}});
     Form->FormShow();
-    const QString pattern = u"(a|aa){1,12}[bc]|pie"_s;
+    const QString pattern = u"(a|aa){1,6}[bc]|pie"_s;
     Form->RunTimeLimit = std::chrono::milliseconds(-1);
     for (const int run : {0, 2}) { // a new run, then narrowing what it listed
         SCOPED_TRACE(run);
@@ -268,14 +269,14 @@ TEST_F(FindExWindow, ARunPastItsTimeStillListsWhatThePatternIsQuickOnAndSaysWhat
 
 TEST_F(FindExWindow, NarrowingKeepsAHitItCouldNotTestToTheEnd)
 {
-    const QString slow = QString(60, u'a');
+    const QString slow = QString(20, u'a'); // as above: too many steps for a run past its time
     OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple pie"}, {fkText, reinterpret_cast<const char16_t*>(slow.utf16())},
                               {fkText, u"banana"}});
     Form->FormShow();
     Run(0, 0, u"a"_s);
     ASSERT_EQ(Form->Results.Count(), 3);
     Form->RunTimeLimit = std::chrono::milliseconds(-1);
-    Run(0, 2, u"(a|aa){1,12}[bc]|pie"_s, 4);
+    Run(0, 2, u"(a|aa){1,6}[bc]|pie"_s, 4);
     ASSERT_EQ(Form->Results.Count(), 2) << "the miss goes, the text not searched to the end stays";
     QStringList texts;
     for (const TQFrag* r : Form->Results.List()) texts << r->TX;
