@@ -1,3 +1,4 @@
+#include "CodePage.h"
 #include "Envdata.h"
 #include "FindExGrid.h"
 #include "FindExScan.h"
@@ -8,6 +9,8 @@
 #include "Userfunc_link.h"
 #include "Userfunc_search.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -96,13 +99,8 @@ TEST_F(Scanner, ValuesFallBackLikeTheDocumentReader)
  * The scanner and the document reader read the same document text: every record of the scan is
  * the fragment the reader makes of it, at the same place in the list.
  */
-void ExpectScanAsRead(const QString& text)
+void ExpectSameRecords(const TDocScan& scan, const TFragSet& doc, const QString& path)
 {
-    const QString path = u"/data/memo.MTD"_s;
-    TFragSet doc(nullptr);
-    doc.LoadFromText(text, path, false);
-    TDocScan scan;
-    ScanDocumentText(text, path, scan);
     EXPECT_EQ(scan.DataTitle, doc.DataTitle);
     ASSERT_EQ(scan.Records.Count(), doc.Frags->Count());
     for (int i = 0; i < scan.Records.Count(); ++i) {
@@ -128,6 +126,33 @@ void ExpectScanAsRead(const QString& text)
         }
         EXPECT_EQ(r.DataTitle, doc.DataTitle);
     }
+}
+
+void ExpectScanAsRead(const QString& text)
+{
+    const QString path = u"/data/memo.MTD"_s;
+    TFragSet doc(nullptr);
+    doc.LoadFromText(text, path, false);
+    TDocScan scan;
+    ScanDocumentText(text, path, scan);
+    ExpectSameRecords(scan, doc, path);
+}
+
+/** The same for the file of the bytes, read by each through its own file reading. */
+void ExpectFileScanAsRead(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"memo.MTD"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    TFragSet doc(nullptr);
+    doc.LoadFromFile(path, false);
+    TDocScan scan;
+    ScanDocumentFile(path, scan);
+    ExpectSameRecords(scan, doc, path);
 }
 
 TEST_F(Scanner, SeesEveryDocumentAsTheDocumentReaderDoes)
@@ -172,6 +197,11 @@ TEST_F(Scanner, SeesEveryDocumentAsTheDocumentReaderDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& lineEnd : {u"\r\n"_s, u"\n"_s, u"\r"_s}) ExpectScanAsRead(c.lines.join(lineEnd) + lineEnd);
+        // As files: UTF-8 and UTF-16 with byte-order marks, and code page 932 without.
+        const QString text = c.lines.join(u"\r\n"_s) + u"\r\n"_s;
+        ExpectFileScanAsRead(EncodeUtf8WithBom(text));
+        ExpectFileScanAsRead(QByteArray("\xFF\xFE", 2) + EncodeWith(text, TextEncoding::Utf16LE));
+        ExpectFileScanAsRead(EncodeWith(text + u"TX=\"日本語\"\r\n"_s, TextEncoding::CP932));
     }
 }
 
