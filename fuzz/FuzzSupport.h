@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -20,7 +20,7 @@ inline void EnsureGuiApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
 }
 
 /** A path named name in a folder of this process that lives as long as the process. */

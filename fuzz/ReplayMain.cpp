@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv)
 {
-    // Some readers draw or decode pictures, which needs a GUI application object.
-    QGuiApplication app(argc, argv);
+    // Some readers draw or decode pictures, and the settings object sets the widgets' font: a
+    // widget application, as the program has.
+    QApplication app(argc, argv);
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const QString folder = QString::fromLocal8Bit(argv[i]);

@@ -34,8 +34,7 @@ TFindSetDlg::TFindSetDlg(QWidget* parent) : QDialog(parent)
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FindComboBox = new QComboBox(this);
     FindComboBox->setObjectName(QStringLiteral("FindComboBox"));
-    FindComboBox->setEditable(true);
-    FindComboBox->setInsertPolicy(QComboBox::NoInsert);
+    MakeTypedTextBox(FindComboBox);
     FindComboBox->setMaxVisibleItems(20);
     FindComboBox->lineEdit()->setMaxLength(80);
     FindComboBox->setMinimumWidth(270);

@@ -104,9 +104,8 @@ void TFindExForm::BuildControls()
     auto combo = [panel](const char* name, bool editable) {
         auto* box = new QComboBox(panel);
         box->setObjectName(QLatin1String(name));
-        box->setEditable(editable);
         if (editable) {
-            box->setInsertPolicy(QComboBox::NoInsert);
+            MakeTypedTextBox(box);
             box->setMaxVisibleItems(20);
         }
         return box;

@@ -1,114 +1,144 @@
 #include "FindExScan.h"
 
-#include "CodePage.h"
 #include "DocFileIO.h"
 #include "DocFormat.h"
 #include "Envdata.h"
+#include "FragIds.h"
+#include "Fragment.h"
 #include "Userfunc_search.h"
 #include "Userfunc_text.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace DocFormat;
 
 namespace {
 
-int Number(QStringView value, int def) { return IniStrToIntDef(value.toString(), def); }
+/**
+ * Takes from a document's lines what a search result shows, through the document reader's own
+ * reading of the lines and its rules for every value, so that a record is the fragment that
+ * opening the file makes: the same ID, text, groups, size and colours.
+ */
+class TScanReader : public TDocLineReader {
+public:
+    TScanReader(const QString& path, TDocScan& scan) : TDocLineReader(false), mPath(path), mScan(scan) {}
 
-bool SameKey(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-/** A colour of a record: -1 (or no number) gives the settings' colour for the kind. */
-TColor RecordColor(QStringView value, int kind, bool foreground)
-{
-    const TColor c = Number(value, -1);
-    if (c != -1) return c;
-    if (kind == fkPlate) return foreground ? EnvData->NamFrgFG : EnvData->NamFrgBG;
-    return foreground ? EnvData->DefFrgFG : EnvData->DefFrgBG;
-}
-
-TQFrag* NewRecord(const QString& path, int kind)
-{
-    auto* r = new TQFrag;
-    r->FileName = path;
-    r->Kind = kind;
-    r->WD = EnvData->FrgWidth;
-    r->HI = EnvData->FrgHeight;
-    r->FG = RecordColor(QStringView(), kind, true);
-    r->BG = RecordColor(QStringView(), kind, false);
-    return r;
-}
-
-void RecordKey(TQFrag& r, QStringView key, QStringView value, int& maxID, int& badDates)
-{
-    if (SameKey(key, KeyID)) {
-        r.ID = std::max(Number(value, -1), -1);
-        maxID = std::max(maxID, r.ID);
-    } else if (SameKey(key, KeyText)) {
-        r.TX = UnquoteFragmentText(value);
-    } else if (SameKey(key, KeyGroups)) {
-        const TGroupList groups = ParseGroupList(value);
-        for (size_t i = 0; i < groups.size(); ++i) r.Groups[i] = groups[i];
-    } else if (SameKey(key, KeyWidth)) {
-        const int wd = Number(value, EnvData->FrgWidth);
-        r.WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
-    } else if (SameKey(key, KeyHeight)) {
-        const int hi = Number(value, EnvData->FrgHeight);
-        r.HI = hi >= 1 && hi <= 50 ? hi : EnvData->FrgHeight;
-    } else if (SameKey(key, KeyForeground)) {
-        r.FG = RecordColor(value, r.Kind, true);
-    } else if (SameKey(key, KeyBackground)) {
-        r.BG = RecordColor(value, r.Kind, false);
-    } else if (SameKey(key, KeyLink)) {
-        r.LK = value.toString();
-    } else if (SameKey(key, KeyCreated) || SameKey(key, KeyModified)) {
-        // The document's own fixed format, whatever the locale; a bad value leaves the date unknown.
-        TDateTime& field = SameKey(key, KeyCreated) ? r.CT : r.MT;
-        if (!TryParseTimeStamp(value.toString(), field)) ++badDates;
+    /** After the last line: IDs for the records without one, as the reader gives them, and the title. */
+    void Finish(qsizetype first)
+    {
+        const QList<TQFrag*> records = mScan.Records.List().mid(first);
+        AssignMissingIDs(records, mMaxID, [](TQFrag* r) { return &r->ID; },
+                         [this](QSet<int>& used) { used.unite(mLineEnds); });
+        for (TQFrag* r : records) r->DataTitle = mScan.DataTitle;
     }
-}
+
+private:
+    void GeneralKey(QStringView key, QStringView value) override
+    {
+        if (SameName(key, KeyMaxID)) mMaxID = ReadMaxID(value);
+    }
+
+    void FragmentStart(int kind) override
+    {
+        // A record starts as a new fragment of a document does.
+        auto* r = new TQFrag;
+        r->FileName = mPath;
+        r->Kind = kind;
+        r->WD = mBlank.WD;
+        r->HI = mBlank.HI;
+        r->FG = mBlank.FG;
+        r->BG = mBlank.BG;
+        std::copy(mBlank.Groups.begin(), mBlank.Groups.end(), r->Groups.begin());
+        mScan.Records.Add(r);
+        mCurrent = r;
+    }
+
+    void FragmentKey(QStringView key, QStringView value) override
+    {
+        TQFrag* r = mCurrent;
+        if (!r) return; // a key before the first record belongs to no fragment
+        switch (FragmentKeyOf(key)) {
+        case fkeyID:
+            r->ID = ReadFragmentID(value);
+            mMaxID = std::max(mMaxID, r->ID);
+            break;
+        case fkeyText: r->TX = UnquoteFragmentText(value); break;
+        case fkeyGroups: {
+            const TGroupList groups = ParseGroupList(value);
+            std::copy(groups.begin(), groups.end(), r->Groups.begin());
+            break;
+        }
+        case fkeyWidth: r->WD = ReadFragmentWidth(value); break;
+        case fkeyHeight: r->HI = ReadFragmentHeight(value); break;
+        case fkeyForeground: r->FG = ReadFragmentColor(value, r->Kind, true); break;
+        case fkeyBackground: r->BG = ReadFragmentColor(value, r->Kind, false); break;
+        case fkeyLink: r->LK = value.toString(); break; // as written: a relative link stays relative
+        case fkeyCreated:
+        case fkeyModified: {
+            // The document's own fixed format, whatever the locale. The last key counts, as in
+            // the reader; a bad value leaves the date unknown (the reader takes the time of reading).
+            TDateTime& field = FragmentKeyOf(key) == fkeyCreated ? r->CT : r->MT;
+            if (!TryParseTimeStamp(value, field)) {
+                field = 0;
+                ++mScan.BadDates;
+            }
+            break;
+        }
+        case fkeyLeft:
+        case fkeyTop:
+        case fkeyNone: break;
+        }
+    }
+
+    void LineRecord(const TLineRecord& line) override
+    {
+        // IDs that relation lines name are in use: at the top of the range no new ID takes them.
+        AddFragmentEnds(line.Kind, line.FR, line.TO, mLineEnds);
+    }
+
+    void OptionKey(QStringView key, QStringView value) override
+    {
+        if (SameOptionKey(key, KeyDataTitle)) mScan.DataTitle = value.toString();
+    }
+
+    const QString& mPath;
+    TDocScan& mScan;
+    const TFragment mBlank{nullptr}; // the start values of a new fragment
+    TQFrag* mCurrent = nullptr;      // borrowed from the scan's records
+    int mMaxID = -1;                 // as a new document starts
+    QSet<int> mLineEnds;
+};
 
 } // namespace
 
 void ScanDocumentText(const QString& text, const QString& path, TDocScan& scan)
 {
-    int section = secNone;
-    int maxID = -1;
-    TQFrag* current = nullptr; // borrowed from scan.Records
-    const int first = scan.Records.Count();
-    for (const QStringView line : SplitLines(text)) {
-        if (line.isEmpty()) continue;
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            const QStringView name = line.mid(1, line.size() - 2);
-            section = SameKey(name, SecGeneral) ? secGeneral
-                      : SameKey(name, SecFragment) ? secFragment
-                      : SameKey(name, SecOption) ? secOption
-                                                 : secNone;
-            continue;
-        }
-        if (section == secNone) continue;
-        if (section == secFragment) {
-            if (line.front() == RecordStart) {
-                current = NewRecord(path, FragmentKindOfTag(line.mid(1)));
-                scan.Records.Add(current);
-                continue;
-            }
-            if (line.front() == RecordEnd) continue;
-        }
-        QStringView key, value;
-        if (!SplitKeyLine(line, key, value)) continue;
-        value = StripQuotePair(value);
-        if (section == secGeneral) {
-            if (SameKey(key, KeyMaxID)) maxID = Number(value, 0);
-        } else if (section == secOption) {
-            if (SameKey(key, KeyDataTitle)) scan.DataTitle = value.toString();
-        } else if (current) {
-            // Key lines before the first record belong to no fragment.
-            RecordKey(*current, key, value, maxID, scan.BadDates);
-        }
+    const qsizetype first = scan.Records.Count();
+    TScanReader reader(path, scan);
+    qsizetype pos = 0;
+    QStringView line;
+    while (NextLine(text, pos, line)) reader.Line(line);
+    reader.Finish(first);
+}
+
+void ScanDocumentFile(const QString& path, TDocScan& scan)
+{
+    // Read and decoded a piece at a time, exactly as the document reader reads a file.
+    TFileTextPieces file(path);
+    TDocScan read;
+    TScanReader reader(path, read);
+    QString piece;
+    while (file.Next(piece)) {
+        qsizetype pos = 0;
+        QStringView line;
+        while (NextLine(piece, pos, line)) reader.Line(line);
     }
-    const QList<TQFrag*> records = scan.Records.List().mid(first);
-    AssignMissingIDs(records, maxID, [](TQFrag* r) { return &r->ID; });
-    for (TQFrag* r : records) r->DataTitle = scan.DataTitle;
+    reader.Finish(0);
+    // Nothing of a file that fails part-way reaches the caller.
+    scan.DataTitle = read.DataTitle;
+    scan.BadDates += read.BadDates;
+    for (TQFrag* r : read.Records.TakeAll()) scan.Records.Add(r);
 }
 
 QString ResultKey(int id, const QString& fileName, const TSheetWindow* window)
@@ -122,7 +152,7 @@ int ScanFile(const QString& path, TSearchRun& search, TQFragList& results, const
              int& badDates)
 {
     TDocScan scan;
-    ScanDocumentText(DecodeText(ReadWholeFile(path)), path, scan);
+    ScanDocumentFile(path, scan);
     badDates += scan.BadDates;
     int hits = 0;
     for (TQFrag* r : scan.Records.TakeAll()) {

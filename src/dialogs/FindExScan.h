@@ -1,8 +1,8 @@
 #pragma once
 
 // The search window's own light reader of document files: it takes from a file only what a
-// search result shows (MaxID of [General], the fragment records of [Fragment], DataTitle of
-// [Option]) and never builds a document.
+// search result shows (the fragment records, their IDs, the document's title) and never builds
+// a document, but it reads the lines with the document reader's own rules.
 
 #include "QFragList.h"
 
@@ -16,17 +16,22 @@ class TSearchRun;
 struct TDocScan {
     TQFragList Records; // every fragment record in file order, IDs given, the file's title set
     QString DataTitle;
-    /** CT and MT values that are no "yyyy/mm/dd hh:nn:ss" date-time: skipped (the field stays 0) and counted. */
+    /** CT and MT values that are no "yyyy/mm/dd hh:nn:ss" date-time: left unknown (0) and counted. */
     int BadDates = 0;
 };
 
 /**
- * Reads the decoded text of a document file; path becomes every record's file name. Lenient:
- * keys are matched without regard to case, record tags exactly; an unreadable number falls back
- * (ID -1, colours to the settings of the kind, sizes to FrgWidth and FrgHeight, MaxID 0), a bad
- * date-time is skipped; records without a valid ID are numbered as the document reader numbers them.
+ * Reads the decoded text of a document file as the document reader reads it when it opens the
+ * file: every record is the fragment opening would make (same ID, kind, text, groups, size and
+ * colours), except that the link stays as written and a date-time that does not parse is
+ * left unknown (0) and counted. path becomes every record's file name.
  */
 void ScanDocumentText(const QString& text, const QString& path, TDocScan& scan);
+/**
+ * Reads the document file at path, a piece at a time as the document reader does. Raises
+ * EMindtesError when it cannot be read; nothing of the file is added then.
+ */
+void ScanDocumentFile(const QString& path, TDocScan& scan);
 
 /**
  * The key under which a result is listed once: its ID and file name, or for a document without

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -44,9 +45,11 @@ public:
     }
     ~TRunScope()
     {
-        mBar->hide();
+        HideBar();
         QApplication::restoreOverrideCursor();
     }
+    /** The run's work is done: the bar goes before anything else is shown. */
+    void HideBar() { mBar->hide(); }
     TRunScope(const TRunScope&) = delete;
     TRunScope& operator=(const TRunScope&) = delete;
 
@@ -90,7 +93,10 @@ void TFindExForm::ShowCount()
 QString TFindExForm::RowFolder() const
 {
     const int target = ObjModeComboBox->currentIndex();
-    return target == 1 || target == 2 ? ObjDirComboBox->currentText() : QString();
+    if (target != 1 && target != 2) return QString();
+    // The files of a run carry absolute paths, so a relative folder is made absolute as well.
+    const QString folder = ObjDirComboBox->currentText();
+    return folder.isEmpty() ? folder : QDir(folder).absolutePath();
 }
 
 void TFindExForm::StartActionExecute()
@@ -136,6 +142,7 @@ void TFindExForm::StartActionExecute()
     SetProgress(ProgressBar->maximum());
     StatusBar1->repaint();
     if (EndPauseMs > 0) QThread::msleep(static_cast<unsigned long>(EndPauseMs));
+    busy.HideBar();
 
     if (Results.IsEmpty()) {
         SetStatusText(1, noFiles ? QStringLiteral("データファイルがありません") : QStringLiteral("該当する断片は見つかりません"));
@@ -170,7 +177,9 @@ void TFindExForm::RunNarrow(TSearchRun& search)
     const qsizetype n = all.size();
     for (qsizetype i = 0; i < n; ++i) {
         std::unique_ptr<TQFrag> r(all[i]);
-        if (search.Matches(r->TX)) Results.Add(r.release());
+        // A text the run had no time to search to the end is no miss: it stays listed.
+        const int unsearched = search.Unsearched();
+        if (search.Matches(r->TX) || search.Unsearched() > unsearched) Results.Add(r.release());
         if (i % 256 == 0 || i == n - 1) SetProgress(static_cast<int>(100 * (i + 1) / n));
     }
     ShowCount();

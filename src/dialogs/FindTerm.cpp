@@ -69,6 +69,15 @@ bool PutOnFindHistory(const QString& term)
     return true;
 }
 
+void MakeTypedTextBox(QComboBox* box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // The default completer fills in items while typing and, ignoring case, makes Enter pick an
+    // item for the text: "apple" would run as "Apple". Without one, Enter keeps the text exactly.
+    box->setCompleter(nullptr);
+}
+
 void LoadTermBoxFromHistory(QComboBox* box)
 {
     box->clear();

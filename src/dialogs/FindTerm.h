@@ -25,6 +25,12 @@ void ApplySearchMode(int mode);
 bool PutOnFindHistory(const QString& term);
 /** Index of the entry equal to the term without regard to case; -1 when none. */
 int IndexOfFindHistory(const QString& term);
+/**
+ * Makes the combo box editable so that its text is only ever what the user typed or chose from
+ * its list: no completion from its items while typing, and Enter never trades the text for an
+ * item that differs from it in letter case.
+ */
+void MakeTypedTextBox(QComboBox* box);
 /** The box's items become a copy of the history and its text the newest entry (empty without history). */
 void LoadTermBoxFromHistory(QComboBox* box);
 /**

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace DocFormat {
 
@@ -20,6 +21,149 @@ constexpr std::array<QStringView, 5> LineTags{QStringView(), TagGroupGroup, TagF
 bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
 } // namespace
+
+TFragmentKey FragmentKeyOf(QStringView key)
+{
+    // Every key of the section has two letters: others are done with at once.
+    if (key.size() != 2) return fkeyNone;
+    static constexpr std::pair<QStringView, TFragmentKey> keys[] = {
+        {KeyID, fkeyID},       {KeyText, fkeyText},   {KeyGroups, fkeyGroups},         {KeyLeft, fkeyLeft},
+        {KeyTop, fkeyTop},     {KeyWidth, fkeyWidth}, {KeyHeight, fkeyHeight},         {KeyForeground, fkeyForeground},
+        {KeyBackground, fkeyBackground}, {KeyLink, fkeyLink}, {KeyCreated, fkeyCreated}, {KeyModified, fkeyModified}};
+    for (const auto& [name, id] : keys)
+        if (SameName(key, name)) return id;
+    return fkeyNone;
+}
+
+bool SameOptionKey(QStringView key, QStringView name)
+{
+    return key.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+int ReadNumberIn(QStringView value, int def, int lo, int hi)
+{
+    return std::clamp(IniStrToIntDef(value, def), lo, hi);
+}
+
+int ReadFragmentID(QStringView value)
+{
+    return std::max(IniStrToIntDef(value, -1), -1);
+}
+
+int ReadMaxID(QStringView value)
+{
+    return std::max(IniStrToIntDef(value, 0), -1);
+}
+
+int ReadFragmentWidth(QStringView value)
+{
+    const int wd = IniStrToIntDef(value, EnvData->FrgWidth);
+    return wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
+}
+
+int ReadFragmentHeight(QStringView value)
+{
+    const int hi = IniStrToIntDef(value, EnvData->FrgHeight);
+    return hi >= 1 && hi <= 50 ? hi : EnvData->FrgHeight;
+}
+
+TColor ReadFragmentColor(QStringView value, int kind, bool foreground)
+{
+    const TColor c = IniStrToIntDef(value, -1);
+    if (c != -1) return c;
+    if (kind == fkPlate) return foreground ? EnvData->NamFrgFG : EnvData->NamFrgBG;
+    return foreground ? EnvData->DefFrgFG : EnvData->DefFrgBG;
+}
+
+void TDocLineReader::Line(QStringView line)
+{
+    if (line.isEmpty()) return;
+    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
+        Header(line.mid(1, line.size() - 2));
+        return;
+    }
+    switch (mSection) {
+    case secFragment:
+        if (line.front() == RecordStart) {
+            FragmentStart(FragmentKindOfTag(line.mid(1)));
+            return;
+        }
+        if (line.front() == RecordEnd) return;
+        break;
+    case secConnection:
+        if (line.front() == RecordStart) {
+            // Another tag keeps the kind of the open record, with its values reset.
+            const int tagKind = LineKindOfTag(line.mid(1));
+            const int kind = tagKind ? tagKind : mPending.Kind;
+            mPending = TLineRecord();
+            mPending.Kind = kind;
+            return;
+        }
+        if (line.front() == RecordEnd) {
+            EndLine();
+            return;
+        }
+        break;
+    case secGroup:
+        if ((line.front() == RecordStart && SameName(line.mid(1), TagGroup)) || line.front() == RecordEnd) GroupRecordEnd();
+        break;
+    case secGeneral:
+    case secOption: break;
+    default: return;
+    }
+
+    QStringView key, value;
+    if (!SplitKeyLine(line, key, value)) return;
+    value = StripQuotePair(value);
+    switch (mSection) {
+    case secGeneral: GeneralKey(key, value); break;
+    case secFragment: FragmentKey(key, value); break;
+    case secConnection: LineKey(key, value); break;
+    case secGroup: GroupKey(key, value); break;
+    case secOption: OptionKey(key, value); break;
+    default: break;
+    }
+}
+
+void TDocLineReader::Header(QStringView name)
+{
+    mSection = SectionOfName(name);
+    // A merge takes fragments and options only.
+    if (mMerge && (mSection == secConnection || mSection == secGroup)) mSection = secNone;
+    if (mSection == secConnection) mPending.Kind = 0;
+}
+
+void TDocLineReader::LineKey(QStringView key, QStringView value)
+{
+    TLineRecord& p = mPending;
+    if (p.Kind == 0) return;
+    if (SameName(key, KeyFrom)) p.FR = IniStrToIntDef(value, -1);
+    else if (SameName(key, KeyTo)) p.TO = IniStrToIntDef(value, -1);
+    else if (SameName(key, KeyLineType)) p.LT = IniStrToIntDef(value, 1);
+    else if (SameName(key, KeyLineWidth)) p.LW = IniStrToIntDef(value, 1);
+    else if (SameName(key, KeyLineColor)) p.LC = IniStrToIntDef(value, clNone);
+    else if (SameName(key, KeyArrowType)) p.AT = IniStrToIntDef(value, 0);
+    else if (SameName(key, KeyArrowSize)) p.AS = ReadNumberIn(value, 12, 0, MaxArrowSize);
+    else if (SameName(key, KeyLabel)) p.TX = value.toString();
+    else if (SameName(key, KeyOpposite)) p.OP = IniStrToIntDef(value, 0) == 1;
+}
+
+void TDocLineReader::EndLine()
+{
+    TLineRecord& p = mPending;
+    if (p.Kind == 0) return;
+    const int kind = std::exchange(p.Kind, 0);
+    if (p.FR == -1 || p.TO == -1) return;
+    // Group ends must name a slot of the group table.
+    const bool groupFrom = kind == lkGroupGroup || kind == lkGroupFrag;
+    const bool groupTo = kind == lkGroupGroup || kind == lkFragGroup;
+    if ((groupFrom && !IsGroupSlot(p.FR)) || (groupTo && !IsGroupSlot(p.TO))) return;
+    TLineRecord line = p;
+    line.Kind = kind;
+    if (line.LW == 0 || line.LW < -1) line.LW = 1;
+    else if (line.LW >= 10) line.LW = 9;
+    LineRecord(line);
+}
 
 QStringView FragmentTag(int kind)
 {

@@ -127,6 +127,103 @@ inline bool SameName(QStringView text, QStringView name)
     return true;
 }
 
+/** The [Fragment] keys a record can hold; fkeyNone for any other key. */
+enum TFragmentKey {
+    fkeyNone,
+    fkeyID,
+    fkeyText,
+    fkeyGroups,
+    fkeyLeft,
+    fkeyTop,
+    fkeyWidth,
+    fkeyHeight,
+    fkeyForeground,
+    fkeyBackground,
+    fkeyLink,
+    fkeyCreated,
+    fkeyModified
+};
+/** The [Fragment] key a key names, compared exactly (a key in other letters or with a blank is none). */
+TFragmentKey FragmentKeyOf(QStringView key);
+/** Whether an [Option] key is the name given: [Option] keys ignore ASCII case. */
+bool SameOptionKey(QStringView key, QStringView name);
+
+/** The number of a value, default def, held to lo..hi. */
+int ReadNumberIn(QStringView value, int def, int lo, int hi);
+/** A fragment's ID: the number, default -1; an ID below -1 names nothing and reads as -1 (a new ID later). */
+int ReadFragmentID(QStringView value);
+/** [General] MaxID: the number, default 0; below -1 it reads as -1, so no new ID comes out negative. */
+int ReadMaxID(QStringView value);
+/** WD: the number, default the settings' FrgWidth, which also replaces a width outside 1..40. */
+int ReadFragmentWidth(QStringView value);
+/** HI: the number, default the settings' FrgHeight, which also replaces a height outside 1..50. */
+int ReadFragmentHeight(QStringView value);
+/**
+ * FG (foreground) or BG: the number, default -1; -1 gives the settings' colour for a name plate
+ * when the fragment is one (kind 2 when the key is read), otherwise the default fragment colour.
+ */
+TColor ReadFragmentColor(QStringView value, int kind, bool foreground);
+
+/** A relation-line record of [Connection] as read so far, with the defaults of a record start. */
+struct TLineRecord {
+    int Kind = 0; // 0: no record of a known kind open
+    int FR = -1;
+    int TO = -1;
+    int LT = 1;
+    int LW = 1;
+    TColor LC = clNone;
+    int AT = 1;
+    int AS = 12;
+    QString TX;
+    bool OP = false;
+};
+
+/**
+ * The reading of a document's lines that every reader of the format shares, so that each sees a
+ * file the same way: sections by their headers, record starts and ends, key lines split at their
+ * first "=" with one enclosing pair of quotes removed, and the relation-line records of
+ * [Connection] put together and checked. What each reader takes from them, it takes through the
+ * hooks. A merge skips [Connection] and [Group].
+ */
+class TDocLineReader {
+public:
+    explicit TDocLineReader(bool merge) : mMerge(merge) {}
+    virtual ~TDocLineReader() = default;
+    TDocLineReader(const TDocLineReader&) = delete;
+    TDocLineReader& operator=(const TDocLineReader&) = delete;
+
+    /** Reads the next line of the document (without its line break). */
+    void Line(QStringView line);
+
+protected:
+    bool Merge() const { return mMerge; }
+
+    virtual void GeneralKey(QStringView /*key*/, QStringView /*value*/) {}
+    /** A record start in [Fragment]: a new fragment of the kind its tag names. */
+    virtual void FragmentStart(int /*kind*/) {}
+    /** A key line in [Fragment], also before the first record start. */
+    virtual void FragmentKey(QStringView /*key*/, QStringView /*value*/) {}
+    /**
+     * A completed relation-line record that names both its ends, whose group ends name slots of
+     * the group table, with its line width corrected. Duplicates are the reader's to drop.
+     */
+    virtual void LineRecord(const TLineRecord& /*line*/) {}
+    /** ">GRP" or a line starting with "<" in [Group]: no slot is current any more. */
+    virtual void GroupRecordEnd() {}
+    /** A key line in [Group] (also after GroupRecordEnd, for the lines that ended a record). */
+    virtual void GroupKey(QStringView /*key*/, QStringView /*value*/) {}
+    virtual void OptionKey(QStringView /*key*/, QStringView /*value*/) {}
+
+private:
+    void Header(QStringView name);
+    void LineKey(QStringView key, QStringView value);
+    void EndLine();
+
+    const bool mMerge;
+    TSection mSection = secNone;
+    TLineRecord mPending;
+};
+
 /** The record tag of a fragment kind (text card for any unknown kind). */
 QStringView FragmentTag(int kind);
 /** The kind a fragment tag names: text card (1) for every unknown tag. */

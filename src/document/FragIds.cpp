@@ -21,13 +21,16 @@ int TIdSource::Next()
     return mCursor++;
 }
 
+void AddFragmentEnds(int kind, int from, int to, QSet<int>& used)
+{
+    if (kind == lkFragFrag || kind == lkFragGroup) used.insert(from);
+    if (kind == lkFragFrag || kind == lkGroupFrag) used.insert(to);
+}
+
 void AddLineFragmentEnds(const TArrowList& lines, QSet<int>& used)
 {
-    for (const TArrowLine* line : lines) {
-        if (!line) continue;
-        if (line->Kind == lkFragFrag || line->Kind == lkFragGroup) used.insert(line->FR);
-        if (line->Kind == lkFragFrag || line->Kind == lkGroupFrag) used.insert(line->TO);
-    }
+    for (const TArrowLine* line : lines)
+        if (line) AddFragmentEnds(line->Kind, line->FR, line->TO, used);
 }
 
 TIdSource FragmentIdSource(int& maxID, const TFragList& frags, const TArrowList* lines)

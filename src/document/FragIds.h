@@ -38,5 +38,7 @@ private:
  */
 TIdSource FragmentIdSource(int& maxID, const TFragList& frags, const TArrowList* lines);
 
+/** Adds the ends of a relation line of the kind that name fragments (not groups) to the set. */
+void AddFragmentEnds(int kind, int from, int to, QSet<int>& used);
 /** Adds the fragment ends of the relation lines to the set. */
 void AddLineFragmentEnds(const TArrowList& lines, QSet<int>& used);

@@ -24,37 +24,6 @@ using namespace DocFormat;
 
 namespace {
 
-// The number, default def, held to lo..hi.
-int Ranged(QStringView value, int def, int lo, int hi)
-{
-    return std::clamp(IniStrToIntDef(value, def), lo, hi);
-}
-
-bool SameText(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// The relation line of the open [Connection] record.
-struct TPendingLine {
-    int Kind = 0; // 0: no record of a known kind open
-    int FR = -1;
-    int TO = -1;
-    int LT = 1;
-    int LW = 1;
-    TColor LC = clNone;
-    int AT = 1;
-    int AS = 12;
-    QString TX;
-    bool OP = false;
-
-    void Reset(int kind)
-    {
-        *this = TPendingLine();
-        Kind = kind;
-    }
-};
-
 // The ends of a relation line as the duplicate check compares them: lines between two groups or
 // two fragments are the same line whichever way they run.
 struct TLineEnds {
@@ -75,176 +44,89 @@ size_t qHash(const TLineEnds& ends, size_t seed = 0)
 }
 
 // Reads the lines of a document file into a document; tolerant of every malformed entry.
-class TDocReader {
+class TDocReader : public TDocLineReader {
 public:
     // Reading a file replaces the relation lines and a merge skips them: a reader starts with none.
-    TDocReader(TFragSet& doc, const QString& path, bool merge) : Doc(doc), Path(path), Merge(merge) {}
+    TDocReader(TFragSet& doc, const QString& path, bool merge) : TDocLineReader(merge), Doc(doc), Path(path) {}
 
     /** Handles line number index of the file (from 0), in order. */
-    void Line(qsizetype index, QStringView line);
+    void Line(qsizetype index, QStringView line)
+    {
+        CheckReadFault(index);
+        TDocLineReader::Line(line);
+    }
 
 private:
     TFragSet& Doc;
     const QString& Path;
-    const bool Merge;
-    int Section = secNone;
     TFragment* Frag = nullptr;
-    TPendingLine Pending;
     int Slot = -1;
     QSet<TLineEnds> LineEnds; // of every line read: a hash keeps the duplicate check linear
 
-    void Header(QStringView name);
-    void FragmentKey(QStringView key, QStringView value);
-    void LineKey(QStringView key, QStringView value);
-    void EndLine();
-    void GroupKey(QStringView key, QStringView value);
-    void OptionKey(QStringView key, QStringView value);
+    void GeneralKey(QStringView key, QStringView value) override;
+    void FragmentStart(int kind) override;
+    void FragmentKey(QStringView key, QStringView value) override;
+    void LineRecord(const TLineRecord& line) override;
+    void GroupRecordEnd() override { Slot = -1; }
+    void GroupKey(QStringView key, QStringView value) override;
+    void OptionKey(QStringView key, QStringView value) override;
 };
 
-void TDocReader::Line(qsizetype index, QStringView line)
+void TDocReader::GeneralKey(QStringView key, QStringView value)
 {
-    CheckReadFault(index);
-    if (line.isEmpty()) return;
-    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
-        Header(line.mid(1, line.size() - 2));
-        return;
-    }
-    switch (Section) {
-    case secFragment:
-        if (line.front() == RecordStart) {
-            Frag = Doc.NewFragment(false);
-            Frag->Kind = FragmentKindOfTag(line.mid(1));
-            return;
-        }
-        if (line.front() == RecordEnd) return;
-        break;
-    case secConnection:
-        if (line.front() == RecordStart) {
-            const int kind = LineKindOfTag(line.mid(1));
-            Pending.Reset(kind ? kind : Pending.Kind);
-            return;
-        }
-        if (line.front() == RecordEnd) {
-            EndLine();
-            return;
-        }
-        break;
-    case secGroup:
-        if ((line.front() == RecordStart && SameName(line.mid(1), TagGroup)) || line.front() == RecordEnd) Slot = -1;
-        break;
-    case secGeneral:
-    case secOption: break;
-    default: return;
-    }
-
-    QStringView key, value;
-    if (!SplitKeyLine(line, key, value)) return;
-    value = StripQuotePair(value);
-    switch (Section) {
-    case secGeneral:
-        // No new ID may come out negative.
-        if (SameName(key, KeyMaxID) && !Merge) Doc.MaxID = std::max(IniStrToIntDef(value, 0), -1);
-        break;
-    case secFragment: FragmentKey(key, value); break;
-    case secConnection: LineKey(key, value); break;
-    case secGroup: GroupKey(key, value); break;
-    case secOption: OptionKey(key, value); break;
-    default: break;
-    }
+    if (SameName(key, KeyMaxID) && !Merge()) Doc.MaxID = ReadMaxID(value);
 }
 
-void TDocReader::Header(QStringView name)
+void TDocReader::FragmentStart(int kind)
 {
-    Section = SectionOfName(name);
-    // A merge takes fragments and options only.
-    if (Merge && (Section == secConnection || Section == secGroup)) Section = secNone;
-    if (Section == secConnection) Pending.Kind = 0;
+    Frag = Doc.NewFragment(false);
+    Frag->Kind = kind;
 }
 
 void TDocReader::FragmentKey(QStringView key, QStringView value)
 {
     TFragment* f = Frag;
     if (!f) return; // a key before the first record has no fragment
-    const bool plate = f->Kind == fkPlate;
-    if (SameName(key, KeyID)) {
-        if (Merge) return;
-        // IDs below -1 name nothing: such a fragment gets a new ID at the end.
-        f->ID = std::max(IniStrToIntDef(value, -1), -1);
+    switch (FragmentKeyOf(key)) {
+    case fkeyID:
+        if (Merge()) return;
+        f->ID = ReadFragmentID(value);
         Doc.MaxID = std::max(Doc.MaxID, f->ID);
-    } else if (SameName(key, KeyText)) {
-        f->TX = UnquoteFragmentText(value);
-    } else if (SameName(key, KeyGroups)) {
-        f->Groups = ParseGroupList(value);
-    } else if (SameName(key, KeyLeft)) {
-        f->Rect.Offset(Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Left, 0);
-    } else if (SameName(key, KeyTop)) {
-        f->Rect.Offset(0, Ranged(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top);
-    } else if (SameName(key, KeyWidth)) {
-        const int wd = IniStrToIntDef(value, EnvData->FrgWidth);
-        f->WD = wd >= 1 && wd <= 40 ? wd : EnvData->FrgWidth;
-    } else if (SameName(key, KeyHeight)) {
-        const int hi = IniStrToIntDef(value, EnvData->FrgHeight);
-        f->HI = hi >= 1 && hi <= 50 ? hi : EnvData->FrgHeight;
-    } else if (SameName(key, KeyForeground)) {
-        const TColor c = IniStrToIntDef(value, -1);
-        f->FG = c != -1 ? c : plate ? EnvData->NamFrgFG : EnvData->DefFrgFG;
-    } else if (SameName(key, KeyBackground)) {
-        const TColor c = IniStrToIntDef(value, -1);
-        f->BG = c != -1 ? c : plate ? EnvData->NamFrgBG : EnvData->DefFrgBG;
-    } else if (SameName(key, KeyLink)) {
+        break;
+    case fkeyText: f->TX = UnquoteFragmentText(value); break;
+    case fkeyGroups: f->Groups = ParseGroupList(value); break;
+    case fkeyLeft: f->Rect.Offset(ReadNumberIn(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Left, 0); break;
+    case fkeyTop: f->Rect.Offset(0, ReadNumberIn(value, 2, -MaxDocCoord, MaxDocCoord) - f->Rect.Top); break;
+    case fkeyWidth: f->WD = ReadFragmentWidth(value); break;
+    case fkeyHeight: f->HI = ReadFragmentHeight(value); break;
+    case fkeyForeground: f->FG = ReadFragmentColor(value, f->Kind, true); break;
+    case fkeyBackground: f->BG = ReadFragmentColor(value, f->Kind, false); break;
+    case fkeyLink:
         f->LK = ExpandLinkPath(value.toString(), Path);
         f->LoadImage();
-    } else if (SameName(key, KeyCreated)) {
-        f->CT = ParseTimeStamp(value);
-    } else if (SameName(key, KeyModified)) {
-        f->MT = ParseTimeStamp(value);
+        break;
+    case fkeyCreated: f->CT = ParseTimeStamp(value); break;
+    case fkeyModified: f->MT = ParseTimeStamp(value); break;
+    case fkeyNone: break;
     }
 }
 
-void TDocReader::LineKey(QStringView key, QStringView value)
+void TDocReader::LineRecord(const TLineRecord& p)
 {
-    TPendingLine& p = Pending;
-    if (p.Kind == 0) return;
-    if (SameName(key, KeyFrom)) p.FR = IniStrToIntDef(value, -1);
-    else if (SameName(key, KeyTo)) p.TO = IniStrToIntDef(value, -1);
-    else if (SameName(key, KeyLineType)) p.LT = IniStrToIntDef(value, 1);
-    else if (SameName(key, KeyLineWidth)) p.LW = IniStrToIntDef(value, 1);
-    else if (SameName(key, KeyLineColor)) p.LC = IniStrToIntDef(value, clNone);
-    else if (SameName(key, KeyArrowType)) p.AT = IniStrToIntDef(value, 0);
-    else if (SameName(key, KeyArrowSize)) p.AS = Ranged(value, 12, 0, MaxArrowSize);
-    else if (SameName(key, KeyLabel)) p.TX = value.toString();
-    else if (SameName(key, KeyOpposite)) p.OP = IniStrToIntDef(value, 0) == 1;
-}
-
-void TDocReader::EndLine()
-{
-    TPendingLine& p = Pending;
-    if (p.Kind == 0) return;
-    const int kind = p.Kind;
-    p.Kind = 0;
-    if (p.FR == -1 || p.TO == -1) return;
-    // Group ends must name a slot of the group table.
-    const bool groupFrom = kind == lkGroupGroup || kind == lkGroupFrag;
-    const bool groupTo = kind == lkGroupGroup || kind == lkFragGroup;
-    if ((groupFrom && !IsGroupSlot(p.FR)) || (groupTo && !IsGroupSlot(p.TO))) return;
-    if (LineEnds.contains(TLineEnds(kind, p.FR, p.TO))) return;
-    int lw = p.LW;
-    if (lw == 0 || lw < -1) lw = 1;
-    else if (lw >= 10) lw = 9;
-
+    if (LineEnds.contains(TLineEnds(p.Kind, p.FR, p.TO))) return;
     auto* line = new TArrowLine;
-    line->Kind = kind;
+    line->Kind = p.Kind;
     line->FR = p.FR;
     line->TO = p.TO;
     line->LT = p.LT;
-    line->LW = lw;
+    line->LW = p.LW;
     line->LC = p.LC;
     line->AT = p.AT;
     line->AS = p.AS;
     line->TX = p.TX;
     line->OP = p.OP;
     Doc.Lines->append(line);
-    LineEnds.insert(TLineEnds(kind, p.FR, p.TO));
+    LineEnds.insert(TLineEnds(p.Kind, p.FR, p.TO));
 }
 
 void TDocReader::GroupKey(QStringView key, QStringView value)
@@ -263,7 +145,7 @@ void TDocReader::GroupKey(QStringView key, QStringView value)
         const TColor c = IniStrToIntDef(value, -1);
         slot.FC = c == -1 ? clNone : c;
     } else if (SameName(key, KeyFrameWidth))
-        slot.LW = Ranged(value, 0, 0, MaxFrameWidth);
+        slot.LW = ReadNumberIn(value, 0, 0, MaxFrameWidth);
 }
 
 void TDocReader::OptionKey(QStringView key, QStringView value)
@@ -274,27 +156,27 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
         TColor* const targets[] = {&d.ColBackground, &d.ColDivLine, &d.ColGrpFrame, &d.ColGrpLine,
                                    &d.ColFrgLine,    &d.ColLinLbl,  &d.ColTitle};
         for (size_t i = 0; i < ColorKeys.size(); ++i)
-            if (SameText(key, ColorKeys[i])) *targets[i] = color;
+            if (SameOptionKey(key, ColorKeys[i])) *targets[i] = color;
         return;
     }
     TFont* const fonts[] = {&d.FontFrg, &d.FontNam, &d.FontSym, &d.FontLbl, &d.FontTit};
     for (size_t i = 0; i < FontKeys.size(); ++i) {
-        if (!SameText(key, FontKeys[i])) continue;
+        if (!SameOptionKey(key, FontKeys[i])) continue;
         ApplyFontSpec(fonts[i], value.toString());
         d.FontIsDefault[i] = false;
         return;
     }
-    if (SameText(key, KeyDataTitle)) d.DataTitle = value.toString();
-    else if (SameText(key, KeyTitlePos)) d.TitlePos = IniStrToIntDef(value, 0);
-    else if (SameText(key, KeyScrWidth)) d.ScrWidth = Ranged(value, EnvData->DefScrWidth, 0, MaxDocCoord);
-    else if (SameText(key, KeyScrHeight)) d.ScrHeight = Ranged(value, EnvData->DefScrHeight, 0, MaxDocCoord);
-    else if (SameText(key, KeyScrDivMode)) d.ScrDivMode = DivModeOfName(value);
-    else if (SameText(key, KeyScrDivX)) d.ScrDivX = IniStrToIntDef(value, 0);
-    else if (SameText(key, KeyScrDivY)) d.ScrDivY = IniStrToIntDef(value, 0);
-    else if (SameText(key, KeyScrDivLw)) d.ScrDivLw = Ranged(value, 1, 0, MaxDivLineWidth);
-    else if (SameText(key, KeyLastHPos)) d.LastHPos = IniStrToIntDef(value, 0);
-    else if (SameText(key, KeyLastVPos)) d.LastVPos = IniStrToIntDef(value, 0);
-    else if (SameText(key, KeyCurGroup)) {
+    if (SameOptionKey(key, KeyDataTitle)) d.DataTitle = value.toString();
+    else if (SameOptionKey(key, KeyTitlePos)) d.TitlePos = IniStrToIntDef(value, 0);
+    else if (SameOptionKey(key, KeyScrWidth)) d.ScrWidth = ReadNumberIn(value, EnvData->DefScrWidth, 0, MaxDocCoord);
+    else if (SameOptionKey(key, KeyScrHeight)) d.ScrHeight = ReadNumberIn(value, EnvData->DefScrHeight, 0, MaxDocCoord);
+    else if (SameOptionKey(key, KeyScrDivMode)) d.ScrDivMode = DivModeOfName(value);
+    else if (SameOptionKey(key, KeyScrDivX)) d.ScrDivX = IniStrToIntDef(value, 0);
+    else if (SameOptionKey(key, KeyScrDivY)) d.ScrDivY = IniStrToIntDef(value, 0);
+    else if (SameOptionKey(key, KeyScrDivLw)) d.ScrDivLw = ReadNumberIn(value, 1, 0, MaxDivLineWidth);
+    else if (SameOptionKey(key, KeyLastHPos)) d.LastHPos = IniStrToIntDef(value, 0);
+    else if (SameOptionKey(key, KeyLastVPos)) d.LastVPos = IniStrToIntDef(value, 0);
+    else if (SameOptionKey(key, KeyCurGroup)) {
         // The group list has rows for 0..100 only.
         const int g = IniStrToIntDef(value, 1);
         d.GrpInfs->CurGroup = IsGroupSlot(g) ? g : 1;

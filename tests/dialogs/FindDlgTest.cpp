@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +76,30 @@ TEST_F(FindDlg, TheHistoryKeepsEachTermOnceNewestFirstAsTypedNow)
 
     // An empty box cancels.
     EXPECT_EQ(RunWith(QString()), 2);
+}
+
+TEST_F(FindDlg, ATermRunsExactlyAsTypedWhateverTheHistoryHolds)
+{
+    // Terms that begin like a history entry, or equal one in other letters, are never completed
+    // or replaced from it.
+    const struct {
+        const char16_t* typed;
+    } cases[] = {{u"apple"}, {u"READ"}, {u"rea"}, {u"APPLE PIE"}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        EnvData->FindHistory = {u"Apple"_s, u"readm\\w"_s, u"apple pie"_s};
+        Dlg->FormShow();
+        Dlg->show();
+        QLineEdit* edit = Dlg->FindComboBox->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        EXPECT_EQ(Dlg->FindComboBox->currentText(), typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(Dlg->result(), 1);
+        EXPECT_EQ(Dlg->FindComboBox->currentText(), typed) << "the term the caller runs";
+        Dlg->FormClose();
+    }
 }
 
 TEST_F(FindDlg, ThePatternIsCheckedAsItWillRun)

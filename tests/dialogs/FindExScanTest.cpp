@@ -1,10 +1,16 @@
+#include "CodePage.h"
 #include "Envdata.h"
 #include "FindExGrid.h"
 #include "FindExScan.h"
+#include "Fraglist.h"
 #include "Fragment.h"
+#include "Fragset.h"
 #include "TestSettings.h"
+#include "Userfunc_link.h"
 #include "Userfunc_search.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +68,7 @@ TEST_F(Scanner, ValuesFallBackLikeTheDocumentReader)
     Scan({u"[Fragment]"_s, u"TX=before any record"_s,
           u">TXT"_s, u"WD=40"_s, u"HI=50"_s, u"FG=-1"_s, u"BG=$00FF00"_s,
           u">PLT"_s, u"WD=41"_s, u"HI=0"_s, u"FG=-1"_s, u"BG=x"_s,
-          u">txt"_s, u"id=5"_s, u"tx=\"say \"\"hi\"\"\""_s, u"gp=3,7"_s, u"lk=..\\doc.MTD#4"_s,
+          u">txt"_s, u"ID=5"_s, u"TX=\"say \"\"hi\"\"\""_s, u"GP=3,7"_s, u"LK=..\\doc.MTD#4"_s,
           u">JNC"_s, u">IMG"_s, u">SYM"_s});
     ASSERT_EQ(Result.Records.Count(), 6);
     EXPECT_EQ(At(0).TX, QString()) << "a key before the first record changes nothing";
@@ -82,11 +88,121 @@ TEST_F(Scanner, ValuesFallBackLikeTheDocumentReader)
     EXPECT_EQ(At(2).Groups[1], 7);
     EXPECT_EQ(At(2).Groups[2], -1);
     EXPECT_EQ(At(2).LK, u"..\\doc.MTD#4"_s) << "the link stays as written";
-    EXPECT_EQ(At(0).Groups[0], -1) << "no GP key: no group entry";
+    EXPECT_EQ(At(0).Groups[0], 0) << "no GP key: no group";
     EXPECT_EQ(At(3).Kind, fkJunction);
     EXPECT_EQ(At(4).Kind, fkImage);
     EXPECT_EQ(At(5).Kind, fkSymbol);
     EXPECT_EQ(At(2).FileName, u"/data/memo.MTD"_s);
+}
+
+/**
+ * The scanner and the document reader read the same document text: every record of the scan is
+ * the fragment the reader makes of it, at the same place in the list.
+ */
+void ExpectSameRecords(const TDocScan& scan, const TFragSet& doc, const QString& path)
+{
+    EXPECT_EQ(scan.DataTitle, doc.DataTitle);
+    ASSERT_EQ(scan.Records.Count(), doc.Frags->Count());
+    for (int i = 0; i < scan.Records.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TQFrag& r = *scan.Records.Items(i);
+        const TFragment& f = *doc.Frags->Items(i);
+        EXPECT_EQ(r.ID, f.ID);
+        EXPECT_EQ(r.Kind, f.Kind);
+        EXPECT_EQ(r.TX, f.TX);
+        for (size_t g = 0; g < f.Groups.size(); ++g) EXPECT_EQ(r.Groups[g], f.Groups[g]) << "group slot " << g;
+        EXPECT_EQ(r.Groups[6], -1);
+        EXPECT_EQ(r.WD, f.WD);
+        EXPECT_EQ(r.HI, f.HI);
+        EXPECT_EQ(r.FG, f.FG);
+        EXPECT_EQ(r.BG, f.BG);
+        EXPECT_EQ(ExpandLinkPath(r.LK, path), f.LK);
+        // A date-time the scanner could not read is 0; the reader gives it the time of reading.
+        if (r.CT != 0) {
+            EXPECT_EQ(r.CT, f.CT);
+        }
+        if (r.MT != 0) {
+            EXPECT_EQ(r.MT, f.MT);
+        }
+        EXPECT_EQ(r.DataTitle, doc.DataTitle);
+    }
+}
+
+void ExpectScanAsRead(const QString& text)
+{
+    const QString path = u"/data/memo.MTD"_s;
+    TFragSet doc(nullptr);
+    doc.LoadFromText(text, path, false);
+    TDocScan scan;
+    ScanDocumentText(text, path, scan);
+    ExpectSameRecords(scan, doc, path);
+}
+
+/** The same for the file of the bytes, read by each through its own file reading. */
+void ExpectFileScanAsRead(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"memo.MTD"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    TFragSet doc(nullptr);
+    doc.LoadFromFile(path, false);
+    TDocScan scan;
+    ScanDocumentFile(path, scan);
+    ExpectSameRecords(scan, doc, path);
+}
+
+TEST_F(Scanner, SeesEveryDocumentAsTheDocumentReaderDoes)
+{
+    const struct {
+        const char* name;
+        QStringList lines;
+    } cases[] = {
+        {"keys are exact", {u"[Fragment]"_s, u">TXT"_s, u"id=5"_s, u"tx=\"apple\""_s, u"<"_s, u">TXT"_s, u"ID=5"_s,
+                            u"TX=\"pear\""_s, u"<"_s}},
+        {"a record of lower-case keys only", {u"[Fragment]"_s, u">TXT"_s, u"id=5"_s, u"tx=hit"_s, u"<"_s}},
+        {"a MaxID key in other letters", {u"[General]"_s, u"maxid=7"_s, u"MAXID=9"_s, u"[Fragment]"_s, u">TXT"_s}},
+        {"blanks around keys", {u"[Fragment]"_s, u">TXT"_s, u" ID=3"_s, u"TX =x"_s, u"GP= 2"_s}},
+        {"no group, size or colour", {u"[Fragment]"_s, u">TXT"_s, u"TX=card"_s, u">PLT"_s, u"TX=plate"_s,
+                                      u">SYM"_s, u">IMG"_s, u">JNC"_s}},
+        {"a plate's colours by value", {u"[Fragment]"_s, u">PLT"_s, u"FG=-1"_s, u"BG=junk"_s, u">PLT"_s, u"FG=0x10"_s,
+                                        u"BG=$20"_s, u">TXT"_s, u"FG=-1"_s, u"BG=-1"_s}},
+        {"sizes at and past their ends", {u"[Fragment]"_s, u">TXT"_s, u"WD=40"_s, u"HI=50"_s, u">TXT"_s, u"WD=41"_s,
+                                          u"HI=51"_s, u">TXT"_s, u"WD=0"_s, u"HI=x"_s}},
+        {"group lists", {u"[Fragment]"_s, u">TXT"_s, u"GP="_s, u">TXT"_s, u"GP=0,101,3,3,-1,x,7,8,9"_s, u">TXT"_s,
+                         u"GP=\"4\",\"5,6\""_s}},
+        {"IDs at the top of the range skip those relation lines name",
+         {u"[General]"_s, u"MaxID=2147483647"_s, u"[Fragment]"_s, u">TXT"_s, u"TX=a"_s, u">TXT"_s, u"TX=b"_s,
+          u">TXT"_s, u"ID=1"_s, u"[Connection]"_s, u">FCL"_s, u"FR=0"_s, u"TO=1"_s, u"<"_s, u">FGL"_s, u"FR=2"_s,
+          u"TO=150"_s, u"<"_s, u">GFL"_s, u"FR=3"_s, u"TO=3"_s, u"<"_s, u">GCL"_s, u"FR=4"_s, u"TO=5"_s, u"<"_s,
+          u">FCL"_s, u"FR=-1"_s, u"TO=6"_s, u"<"_s, u">FCL"_s, u"FR=7"_s, u">XYZ"_s, u"TO=8"_s, u"FR=9"_s,
+          u"<"_s}},
+        {"relation lines read in another section do not count",
+         {u"[General]"_s, u"MaxID=2147483647"_s, u"[Fragment]"_s, u">TXT"_s, u"[Group]"_s, u">FCL"_s, u"FR=0"_s,
+          u"TO=1"_s, u"<"_s, u"[connection]"_s, u"FR=2"_s, u"TO=3"_s, u"<"_s}},
+        {"repeated and negative IDs", {u"[General]"_s, u"MaxID=-5"_s, u"[Fragment]"_s, u">TXT"_s, u"ID=-7"_s,
+                                       u">TXT"_s, u"ID=0"_s, u">TXT"_s, u"ID=0"_s, u">TXT"_s, u"ID=x"_s}},
+        {"sections in other letters", {u"[fragment]"_s, u">TXT"_s, u"ID=2"_s, u"[OPTION]"_s, u"datatitle=\"T\""_s,
+                                       u"[GENERAL]"_s, u"MaxID=4"_s, u"[Fragment]"_s, u">TXT"_s}},
+        {"quotes, links and dates", {u"[Fragment]"_s, u">TXT"_s, u"TX=\"\"\"\"\""_s, u"LK=sub/x.txt#2"_s,
+                                     u"CT=2024/01/02 10:00:00"_s, u"MT=2024/01/03 11:30:00"_s, u">TXT"_s, u"TX=\""_s}},
+        {"a bad date-time after a good one", {u"[Fragment]"_s, u">TXT"_s, u"CT=2024/01/02 10:00:00"_s,
+                                              u"CT=13/31/2024"_s, u"MT=x"_s, u"MT=2024/01/03 11:30:00"_s}},
+        {"keys before the first record", {u"[Fragment]"_s, u"ID=3"_s, u"TX=x"_s, u">TXT"_s, u"<"_s, u"<"_s,
+                                          u"TX=after the end"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& lineEnd : {u"\r\n"_s, u"\n"_s, u"\r"_s}) ExpectScanAsRead(c.lines.join(lineEnd) + lineEnd);
+        // As files: UTF-8 and UTF-16 with byte-order marks, and code page 932 without.
+        const QString text = c.lines.join(u"\r\n"_s) + u"\r\n"_s;
+        ExpectFileScanAsRead(EncodeUtf8WithBom(text));
+        ExpectFileScanAsRead(QByteArray("\xFF\xFE", 2) + EncodeWith(text, TextEncoding::Utf16LE));
+        ExpectFileScanAsRead(EncodeWith(text + u"TX=\"日本語\"\r\n"_s, TextEncoding::CP932));
+    }
 }
 
 TEST_F(Scanner, DatesUseTheDocumentFormatAndABadOneIsSkippedAndCounted)

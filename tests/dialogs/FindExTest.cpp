@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -51,6 +53,7 @@ protected:
         host.ActiveDoc = [this] { return Active; };
         host.OpenDoc = [this](const QString& name) -> TFragSet* {
             Opened << name;
+            BarShownAtOpen << !Form->ProgressBar->isHidden();
             for (auto& d : Docs)
                 if (d->FileName == name) return Active = d.get();
             return nullptr;
@@ -135,6 +138,7 @@ protected:
     std::vector<std::unique_ptr<TFragSet>> Docs;
     TFragSet* Active = nullptr;
     QStringList Opened;
+    QList<bool> BarShownAtOpen; // whether the progress bar was shown when a document was opened
     QStringList Errors;
     int PropertyRuns = 0;
 };
@@ -238,12 +242,13 @@ TEST_F(FindExWindow, FolderHistoryKeepsUnreadableFoldersAndDropsEmptyOnes)
 
 TEST_F(FindExWindow, ARunPastItsTimeStillListsWhatThePatternIsQuickOnAndSaysWhatItLeftOut)
 {
-    // The pattern backtracks for a while on the run of "a", well within that text's own budget.
-    const QString slow = QString(60, u'a');
+    // The pattern backtracks on the run of "a": a few thousand steps, more than a run past its
+    // time still looks at, and far within the text's own budget on any machine.
+    const QString slow = QString(20, u'a');
     OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple pie"}, {fkText, reinterpret_cast<const char16_t*>(slow.utf16())}});
     OpenDoc(u"/x/two.MTD"_s, {{fkText, u"cherry pie"}});
     Form->FormShow();
-    const QString pattern = u"(a|aa){1,12}[bc]|pie"_s;
+    const QString pattern = u"(a|aa){1,6}[bc]|pie"_s;
     Form->RunTimeLimit = std::chrono::milliseconds(-1);
     for (const int run : {0, 2}) { // a new run, then narrowing what it listed
         SCOPED_TRACE(run);
@@ -260,6 +265,55 @@ TEST_F(FindExWindow, ARunPastItsTimeStillListsWhatThePatternIsQuickOnAndSaysWhat
     Run(0, 0, pattern, 4);
     EXPECT_EQ(Form->Results.Count(), 2);
     EXPECT_FALSE(Form->StatusText(2).contains(u"照合"_s));
+}
+
+TEST_F(FindExWindow, NarrowingKeepsAHitItCouldNotTestToTheEnd)
+{
+    const QString slow = QString(20, u'a'); // as above: too many steps for a run past its time
+    OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple pie"}, {fkText, reinterpret_cast<const char16_t*>(slow.utf16())},
+                              {fkText, u"banana"}});
+    Form->FormShow();
+    Run(0, 0, u"a"_s);
+    ASSERT_EQ(Form->Results.Count(), 3);
+    Form->RunTimeLimit = std::chrono::milliseconds(-1);
+    Run(0, 2, u"(a|aa){1,6}[bc]|pie"_s, 4);
+    ASSERT_EQ(Form->Results.Count(), 2) << "the miss goes, the text not searched to the end stays";
+    QStringList texts;
+    for (const TQFrag* r : Form->Results.List()) texts << r->TX;
+    EXPECT_TRUE(texts.contains(slow));
+    EXPECT_TRUE(texts.contains(u"apple pie"_s));
+    EXPECT_EQ(Form->StatusText(2), u"照合が複雑すぎて検索できなかった断片 1 件"_s);
+}
+
+TEST_F(FindExWindow, ARelativeFolderGivesNamesRelativeToIt)
+{
+    MakeFolder();
+    Write(u"sub/d.MTD"_s, EncodeUtf8WithBom(Doc({u"[Fragment]"_s, u">TXT"_s, u"TX=apple"_s})));
+    // Relative to the working folder, which goes back to what it was however the test ends.
+    struct TWorkingFolder {
+        QString Home = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Home); }
+    } home;
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    Form->FormShow();
+    for (const QString& folder : {u"docs"_s, u"./docs/"_s, u"docs/../docs"_s, Root}) {
+        SCOPED_TRACE(folder.toStdString());
+        Form->ObjDirComboBox->setEditText(folder);
+        Run(2, 0, u"apple"_s);
+        QStringList names;
+        for (int row = 0; row < Form->ResultModel->ShownCount(); ++row) names << Cell(row, 0);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{u"[果物]"_s, u"a"_s, u"a"_s, u"c"_s, u"sub/d"_s}));
+    }
+}
+
+TEST_F(FindExWindow, TheProgressBarIsGoneBeforeTheFirstHitOpens)
+{
+    OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple"}});
+    Form->FormShow();
+    Run(0, 0, u"apple"_s);
+    EXPECT_EQ(BarShownAtOpen, QList<bool>{false});
+    EXPECT_TRUE(Form->ProgressBar->isHidden());
 }
 
 TEST_F(FindExWindow, OpenDocumentsAreSearchedAndAHitIsOpenedAndSelected)
@@ -294,6 +348,35 @@ TEST_F(FindExWindow, OpenDocumentsAreSearchedAndAHitIsOpenedAndSelected)
 
     Form->CopyAnchorActionExecute();
     EXPECT_EQ(QApplication::clipboard()->text(), u"/x/two.MTD#0"_s);
+}
+
+TEST_F(FindExWindow, TermAndFolderRunExactlyAsTyped)
+{
+    OpenDoc(u"/x/one.MTD"_s, {{fkText, u"apple"}});
+    EnvData->FindHistory = {u"Apple"_s, u"readm\\w"_s};
+    IniStore->WriteString(u"FindEx"_s, u"ObjDir0"_s, u"/x/Data"_s);
+    Form->FormShow();
+    Form->show();
+    Form->ObjModeComboBox->setCurrentIndex(1);
+    Form->StartActionUpdate();
+    QLineEdit* folder = Form->ObjDirComboBox->lineEdit();
+    folder->clear();
+    QTest::keyClicks(folder, u"/x/d"_s);
+    EXPECT_EQ(Form->ObjDirComboBox->currentText(), u"/x/d"_s);
+    folder->clear();
+    QTest::keyClicks(folder, u"/X/DATA"_s);
+    EXPECT_EQ(Form->ObjDirComboBox->currentText(), u"/X/DATA"_s);
+    Form->ObjModeComboBox->setCurrentIndex(0);
+
+    for (const QString& typed : {u"apple"_s, u"READ"_s}) {
+        QLineEdit* term = Form->FindComboBox->lineEdit();
+        term->clear();
+        QTest::keyClicks(term, typed);
+        EXPECT_EQ(Form->FindComboBox->currentText(), typed);
+        QTest::keyClick(term, Qt::Key_Return);
+        EXPECT_EQ(EnvData->SearchText, typed) << "the term of the run";
+        EXPECT_EQ(Form->FindComboBox->currentText(), typed);
+    }
 }
 
 TEST_F(FindExWindow, CopyListFillsThePasteBufferAndTheClipboard)
