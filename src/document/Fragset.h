@@ -100,6 +100,7 @@ public:
     bool ReadOnly = false;             // the file is read-only (UpdateCaption)
     bool CloseNoAsk = false;           // close without the save question
     bool Modified = false;             // unsaved changes
+    bool MouseHeld = false;            // mouse state: a button is held on the sheet (WaitsForRelease)
     bool Dragging = false;             // mouse state: fragments are being dragged
     bool DragMoved = false;            // the drag has moved them
     bool DragUndoTaken = false;        // the drag has taken its undo point (also when every step was refused)
@@ -124,6 +125,13 @@ public:
     void DeleteFragments(const QList<TFragment*>& frags);
     /** Group bookkeeping after a change of memberships, visibility or fragments. */
     void UpdateGroups();
+    /**
+     * True while a mouse button is held on the sheet: whatever the drag (line tool, fragments,
+     * rubber band, group tool, brush) holds of fragments and lines stays valid until the release,
+     * so every command that replaces or deletes fragments (undo, redo, delete, cut, paste, trim,
+     * merge, import) is refused until then, doing nothing at all.
+     */
+    bool WaitsForRelease() const { return MouseHeld; }
     /** Window caption from the title or file name, and the read-only state of the file. */
     void UpdateCaption();
 

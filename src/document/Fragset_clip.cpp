@@ -82,7 +82,7 @@ void TFragSet::CopyToBuffer(bool cut)
 {
     if (!CutBuffer || SelFrags->isEmpty()) return;
     // Cutting would change a document that may not be changed.
-    if (cut && ReadOnly) return;
+    if (cut && (ReadOnly || WaitsForRelease())) return;
     if (cut) PushUndo();
 
     CutBuffer->Clear();
@@ -122,7 +122,7 @@ void TFragSet::CopyToBuffer(bool cut)
 
 void TFragSet::PasteFromBuffer(int x, int y)
 {
-    if (!CutBuffer || CutBuffer->Frags->isEmpty()) return;
+    if (!CutBuffer || CutBuffer->Frags->isEmpty() || WaitsForRelease()) return;
     PushUndo();
 
     TFragList& buffered = *CutBuffer->Frags;
@@ -233,7 +233,7 @@ void TFragSet::PasteFromBuffer(int x, int y)
 int TFragSet::PasteClipboardText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText()) {
+    if (data && data->hasText() && !WaitsForRelease()) {
         PushUndo();
         ImportPlainText(data->text());
     }
