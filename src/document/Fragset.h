@@ -407,7 +407,9 @@ public:
      * Adds copies of CutBuffer's fragments (new IDs, selected) and lines. At the client point
      * (x, y >= 0) the copies are moved there and join the groups whose frames hold it; copied
      * groups become new groups unless the buffer was cut from this window. Negative: in place,
-     * 4 pixels right and down. Undo snapshot first; nothing with an empty buffer.
+     * 4 pixels right and down, keeping the groups when the cards come from this window and
+     * taking new ones when they come from another. Undo snapshot first; nothing with an empty
+     * buffer.
      */
     void PasteFromBuffer(int x, int y);
     /** Imports the system clipboard's plain text (after an undo snapshot); returns the number of fragments. */
