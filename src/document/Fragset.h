@@ -208,8 +208,8 @@ public:
      */
     void SwapGroups(int a, int b);
     /**
-     * Dissolves group g (0..100) after an undo snapshot: every fragment leaves it, and its name
-     * plate becomes a text card.
+     * Takes the selected fragments out of group g (0..100) after an undo snapshot; the other
+     * members stay. A selected plate of g becomes a text card.
      */
     void ReleaseFromGroup(int g);
 
