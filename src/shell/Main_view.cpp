@@ -13,6 +13,7 @@
 #include "Grpinfs.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
+#include "Main_titlemenu.h"
 #include "MapView.h"
 #include "ShellOpen.h"
 #include "Userfunc_ui.h"
@@ -228,6 +229,7 @@ void TMindtesMainForm::OptionSetupApply()
         doc->Refresh(true);
     }
     if (TMDIChild* child = ActiveChild()) child->Invalidate();
+    TitleMenu->Apply();
 
     if (GroupList) GroupList->ApplyOptions();
     if (FragGrid) FragGrid->ApplyFont();
