@@ -7,7 +7,9 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace {
 
@@ -22,8 +24,14 @@ TTitleMenuHider::TTitleMenuHider(QMainWindow* window) : QObject(window), mWindow
     mTimer.setInterval(LookInterval);
     connect(&mTimer, &QTimer::timeout, this, &TTitleMenuHider::Tick);
     window->installEventFilter(this);
-    window->menuBar()->installEventFilter(this);
     qApp->installEventFilter(this);
+    // A menu of the bar opening, by the pointer or the keyboard: the bar shows with it.
+    for (QAction* item : window->menuBar()->actions()) {
+        if (QMenu* menu = item->menu())
+            connect(menu, &QMenu::aboutToShow, this, [this] {
+                if (mHidden) ShowMenuBar(true);
+            });
+    }
 }
 
 void TTitleMenuHider::Apply()
@@ -31,17 +39,18 @@ void TTitleMenuHider::Apply()
     const Qt::WindowStates state = mWindow->windowState();
     if (state.testFlag(Qt::WindowMinimized)) return; // decided again when the window comes back
     const bool wanted = EnvData && EnvData->HideTitleMenu;
-    const bool maximised = state.testFlag(Qt::WindowMaximized);
+    const bool fullScreen = state.testFlag(Qt::WindowFullScreen);
     if (mHidden) {
-        const bool stillMaximised = maximised && state.testFlag(Qt::WindowFullScreen);
-        if (stillMaximised && wanted) return;
+        // Full screen is what counts: window managers may drop the maximised state of a
+        // full-screen window.
+        if (fullScreen && wanted) return;
         mHidden = false;
         mTimer.stop();
         ShowMenuBar(true);
         // The setting was turned off: an ordinary maximised window. Otherwise the window manager
-        // took the window out of full screen or of maximising, which restores it.
-        mWindow->setWindowState(stillMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
-    } else if (wanted && maximised) {
+        // took the window out of full screen, which restores it.
+        mWindow->setWindowState(fullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
+    } else if (wanted && state.testFlag(Qt::WindowMaximized) && !fullScreen) {
         mHidden = true;
         mEdgeTicks = 0;
         ShowMenuBar(false);
@@ -72,8 +81,11 @@ void TTitleMenuHider::Tick()
     const QRect window(mWindow->mapToGlobal(QPoint(0, 0)), mWindow->size());
     const QPoint pointer = QCursor::pos();
     mEdgeTicks = OnTopEdge(pointer, window) ? mEdgeTicks + 1 : 0;
-    ShowMenuBar(MenuBarShows(pointer, window, bar->sizeHint().height(), MenuBarShown(), bar->activeAction() != nullptr,
-                             mEdgeTicks >= 2));
+    // In use: a menu of the bar is open, or the bar has an item in hand (keyboard mode).
+    bool inUse = bar->activeAction() != nullptr;
+    for (const QAction* item : bar->actions())
+        if (item->menu() && item->menu()->isVisible()) inUse = true;
+    ShowMenuBar(MenuBarShows(pointer, window, bar->sizeHint().height(), MenuBarShown(), inUse, mEdgeTicks >= 2));
 }
 
 bool TTitleMenuHider::MenuBarShown() const { return mWindow->menuBar()->maximumHeight() > 0; }
@@ -85,6 +97,17 @@ void TTitleMenuHider::ShowMenuBar(bool show)
     if (MenuBarShown() != show) mWindow->menuBar()->setMaximumHeight(show ? QWIDGETSIZE_MAX : 0);
 }
 
+void TTitleMenuHider::OpenFirstMenu()
+{
+    QMenuBar* bar = mWindow->menuBar();
+    if (!mHidden || bar->activeAction() || QApplication::activePopupWidget()) return;
+    for (QAction* item : bar->actions()) {
+        if (!item->isVisible() || !item->isEnabled()) continue;
+        bar->setActiveAction(item);
+        return;
+    }
+}
+
 bool TTitleMenuHider::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -92,10 +115,6 @@ bool TTitleMenuHider::eventFilter(QObject* watched, QEvent* event)
         // Decided once the state change is over, not in the middle of it.
         if (watched == mWindow)
             QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { Apply(); }); }, Qt::QueuedConnection);
-        break;
-    case QEvent::Shortcut:
-        // Alt with a menu's letter: the bar shows before the menu opens below it.
-        if (watched == mWindow->menuBar() && mHidden) ShowMenuBar(true);
         break;
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
@@ -108,12 +127,19 @@ bool TTitleMenuHider::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         const auto* key = static_cast<const QKeyEvent*>(event);
         if (key->isAutoRepeat() || key->key() != Qt::Key_Alt) break;
-        const bool alone = mAltAlone;
-        mAltAlone = false;
-        // Alt alone puts the menu bar into its keyboard mode: it shows for that. Only a key
-        // released in this window counts; Alt in a tool window leaves the main menus alone.
+        // Alt alone leads into the menu bar. Only a key released in this window counts; Alt in
+        // a tool window leaves the main menus alone.
         const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (alone && mHidden && widget && widget->window() == mWindow) ShowMenuBar(true);
+        const bool here = widget ? widget->window() == mWindow : watched == static_cast<QObject*>(mWindow->windowHandle());
+        if (mAltAlone && here) {
+            mAltAlone = false;
+            if (mHidden) {
+                ShowMenuBar(true);
+                // Where the style gives Alt alone to the menu bar it takes it itself; elsewhere
+                // the first menu opens.
+                QTimer::singleShot(0, this, [this] { OpenFirstMenu(); });
+            }
+        }
         break;
     }
     case QEvent::MouseButtonPress: mAltAlone = false; break;

@@ -43,6 +43,8 @@ private:
     /** One look at the pointer and the menus: the menu bar shows or hides. */
     void Tick();
     void ShowMenuBar(bool show);
+    /** After Alt alone: the first menu opens unless the menu bar took the key itself. */
+    void OpenFirstMenu();
 
     QMainWindow* mWindow;
     QTimer mTimer;          // looks at the pointer while the title is hidden

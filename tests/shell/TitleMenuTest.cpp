@@ -6,6 +6,7 @@
 #include "Fragset.h"
 #include "IdleUpdater.h"
 #include "Main_titlemenu.h"
+#include "inistore.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -52,6 +53,16 @@ TEST_F(TitleMenu, MaximisedWithTheSettingOnHidesTitleAndMenuBar)
     EXPECT_FALSE(Form->TitleMenu->MenuBarShown());
     EXPECT_TRUE(Form->TitleMenu->Hidden());
     EXPECT_EQ(Sub->height(), Form->MdiArea->viewport()->height()) << "the maximised document window fills the area";
+
+    // Remembered as maximised, with the bounds of the normal window.
+    const QRect normal = Form->normalGeometry();
+    EnvData->SaveFormPos(u"General"_s, Form);
+    EXPECT_EQ(IniStore->ReadInteger(u"General"_s, u"WinState"_s, 0), 2);
+    EXPECT_EQ(IniStore->ReadInteger(u"General"_s, u"WinWidth"_s, 0), normal.width());
+    EXPECT_EQ(IniStore->ReadInteger(u"General"_s, u"WinHeight"_s, 0), normal.height());
+    Settle(); // saving leaves the window in its normal state
+    Maximise();
+    ASSERT_TRUE(Form->TitleMenu->Hidden());
 
     // Restored by the window manager: an ordinary window again.
     Form->setWindowState(Qt::WindowNoState);
