@@ -40,22 +40,24 @@ void TTitleMenuHider::Apply()
     if (state.testFlag(Qt::WindowMinimized)) return; // decided again when the window comes back
     const bool wanted = EnvData && EnvData->HideTitleMenu;
     const bool fullScreen = state.testFlag(Qt::WindowFullScreen);
-    if (mHidden) {
-        // Full screen is what counts: window managers may drop the maximised state of a
-        // full-screen window.
-        if (fullScreen && wanted) return;
+    // Window managers may report a full-screen window as no longer maximised.
+    const bool maximised = state.testFlag(Qt::WindowMaximized) || (mHidden && fullScreen);
+    if (wanted && maximised) {
+        if (!mHidden) {
+            mHidden = true;
+            mEdgeTicks = 0;
+            ShowMenuBar(false);
+            mTimer.start();
+        }
+        // Also when the window manager reports a maximised state on the way to full screen.
+        if (!fullScreen) mWindow->setWindowState(state | Qt::WindowFullScreen);
+    } else if (mHidden) {
         mHidden = false;
         mTimer.stop();
         ShowMenuBar(true);
-        // The setting was turned off: an ordinary maximised window. Otherwise the window manager
-        // took the window out of full screen, which restores it.
-        mWindow->setWindowState(fullScreen ? Qt::WindowMaximized : Qt::WindowNoState);
-    } else if (wanted && state.testFlag(Qt::WindowMaximized) && !fullScreen) {
-        mHidden = true;
-        mEdgeTicks = 0;
-        ShowMenuBar(false);
-        mWindow->setWindowState(state | Qt::WindowFullScreen);
-        mTimer.start();
+        // The setting was turned off: an ordinary maximised window. A window restored by the
+        // window manager stays as it is.
+        if (fullScreen) mWindow->setWindowState(Qt::WindowMaximized);
     }
 }
 
