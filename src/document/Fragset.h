@@ -105,6 +105,7 @@ public:
     bool ReadOnly = false;             // the file is read-only (UpdateCaption)
     bool CloseNoAsk = false;           // close without the save question
     bool Modified = false;             // unsaved changes
+    bool MouseHeld = false;            // mouse state: a button is held on the sheet (WaitsForRelease)
     bool Dragging = false;             // mouse state: fragments are being dragged
     bool DragMoved = false;            // the drag has moved them
     bool DragUndoTaken = false;        // the drag has taken its undo point (also when every step was refused)
@@ -129,6 +130,13 @@ public:
     void DeleteFragments(const QList<TFragment*>& frags);
     /** Group bookkeeping after a change of memberships, visibility or fragments. */
     void UpdateGroups();
+    /**
+     * True while a mouse button is held on the sheet: whatever the drag (line tool, fragments,
+     * rubber band, group tool, brush) holds of fragments and lines stays valid until the release,
+     * so every command that replaces or deletes fragments (undo, redo, delete, cut, paste, trim,
+     * merge, import) is refused until then, doing nothing at all.
+     */
+    bool WaitsForRelease() const { return MouseHeld; }
     /** Window caption from the title or file name, and the read-only state of the file. */
     void UpdateCaption();
 
@@ -205,8 +213,8 @@ public:
      */
     void SwapGroups(int a, int b);
     /**
-     * Dissolves group g (0..100) after an undo snapshot: every fragment leaves it, and its name
-     * plate becomes a text card.
+     * Takes the selected fragments out of group g (0..100) after an undo snapshot; the other
+     * members stay. A selected plate of g becomes a text card.
      */
     void ReleaseFromGroup(int g);
 
@@ -414,7 +422,9 @@ public:
      * Adds copies of CutBuffer's fragments (new IDs, selected) and lines. At the client point
      * (x, y >= 0) the copies are moved there and join the groups whose frames hold it; copied
      * groups become new groups unless the buffer was cut from this window. Negative: in place,
-     * 4 pixels right and down. Undo snapshot first; nothing with an empty buffer.
+     * 4 pixels right and down, keeping the groups when the cards come from this window and
+     * taking new ones when they come from another. Undo snapshot first; nothing with an empty
+     * buffer.
      */
     void PasteFromBuffer(int x, int y);
     /** Imports the system clipboard's plain text (after an undo snapshot); returns the number of fragments. */

@@ -82,7 +82,7 @@ void TFragSet::CopyToBuffer(bool cut)
 {
     if (!CutBuffer || SelFrags->isEmpty()) return;
     // Cutting would change a document that may not be changed.
-    if (cut && ReadOnly) return;
+    if (cut && (ReadOnly || WaitsForRelease())) return;
     if (cut) PushUndo();
 
     CutBuffer->Clear();
@@ -122,7 +122,7 @@ void TFragSet::CopyToBuffer(bool cut)
 
 void TFragSet::PasteFromBuffer(int x, int y)
 {
-    if (!CutBuffer || CutBuffer->Frags->isEmpty()) return;
+    if (!CutBuffer || CutBuffer->Frags->isEmpty() || WaitsForRelease()) return;
     PushUndo();
 
     TFragList& buffered = *CutBuffer->Frags;
@@ -155,8 +155,28 @@ void TFragSet::PasteFromBuffer(int x, int y)
         return f;
     };
 
+    // Group numbers belong to one document: cards from another one (or copied again) go into
+    // free groups of their own, numbered here, rather than into whatever this document keeps
+    // under the same numbers.
+    const auto renumber = [&](TFragment* f, TFragment* b) {
+        for (size_t i = 0; i < f->Groups.size() && f->Groups[i] > 0; ++i) {
+            int& mapped = remap[static_cast<size_t>(f->Groups[i])];
+            if (mapped == -1) {
+                mapped = GrpInfs->NewGroup();
+                if (mapped == -1)
+                    mapped = 0;
+                else // the next NewGroup must take another slot
+                    GrpInfs->Slots[static_cast<size_t>(mapped)].Empty = false;
+            }
+            f->Groups[i] = mapped;
+            b->Groups[i] = mapped;
+        }
+    };
+    const bool fromElsewhere = CutBuffer->SourceWindow != Owner;
+
     const int hpos = HorzBar ? HorzBar->Position() : 0;
     const int vpos = VertBar ? VertBar->Position() : 0;
+    bool renumbered = false;
     if (x >= 0 && y >= 0) {
         if (unplaced)
             for (int i = 0; i < buffered.Count(); ++i) PlaceNew(buffered.at(i), i, -1, -1);
@@ -165,29 +185,31 @@ void TFragSet::PasteFromBuffer(int x, int y)
         GrpInfs->GroupsAt(x, y, atPoint);
         const int dx = x + hpos - topLeft.x;
         const int dy = y + vpos - topLeft.y;
-        const bool newGroups = CutBuffer->Copied || CutBuffer->SourceWindow != Owner;
+        renumbered = CutBuffer->Copied || fromElsewhere;
 
         for (TFragment* b : std::as_const(buffered)) {
             TFragment* f = newCopy(b);
             f->Rect.Offset(dx, dy);
-            if (newGroups) {
-                for (size_t i = 0; i < f->Groups.size() && f->Groups[i] > 0; ++i) {
-                    int& mapped = remap[static_cast<size_t>(f->Groups[i])];
-                    if (mapped == -1) {
-                        mapped = GrpInfs->NewGroup();
-                        if (mapped == -1)
-                            mapped = 0;
-                        else // the next NewGroup must take another slot
-                            GrpInfs->Slots[static_cast<size_t>(mapped)].Empty = false;
-                    }
-                    f->Groups[i] = mapped;
-                    b->Groups[i] = mapped;
-                }
-            }
+            if (renumbered) renumber(f, b);
             for (int g : atPoint)
                 if (g > 0) f->AddGroup(g, true, false);
             finish(f, b);
         }
+    } else {
+        // In place: within the document the cards keep their groups.
+        renumbered = fromElsewhere;
+        for (int i = 0; i < buffered.Count(); ++i) {
+            TFragment* b = buffered.at(i);
+            TFragment* f = newCopy(b);
+            if (unplaced)
+                PlaceNew(f, i, -1, -1);
+            else
+                f->Rect.Offset(4, 4);
+            if (renumbered) renumber(f, b);
+            finish(f, b);
+        }
+    }
+    if (renumbered) {
         for (size_t g = 0; g < remap.size(); ++g)
             if (remap[g] == -1) remap[g] = static_cast<int>(g);
         for (TArrowLine* line : std::as_const(bufLines)) {
@@ -200,16 +222,6 @@ void TFragSet::PasteFromBuffer(int x, int y)
             case lkGroupFrag: MapGroupEnd(line->FR, remap); break;
             default: break;
             }
-        }
-    } else {
-        for (int i = 0; i < buffered.Count(); ++i) {
-            TFragment* b = buffered.at(i);
-            TFragment* f = newCopy(b);
-            if (unplaced)
-                PlaceNew(f, i, -1, -1);
-            else
-                f->Rect.Offset(4, 4);
-            finish(f, b);
         }
     }
 
@@ -233,7 +245,7 @@ void TFragSet::PasteFromBuffer(int x, int y)
 int TFragSet::PasteClipboardText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText()) {
+    if (data && data->hasText() && !WaitsForRelease()) {
         PushUndo();
         ImportPlainText(data->text());
     }

@@ -10,7 +10,7 @@
 void TFragSet::DeleteSelected()
 {
     // The Delete key must not change a document whose file is read-only.
-    if (ReadOnly) return;
+    if (ReadOnly || WaitsForRelease()) return;
     PushUndo();
     QList<TFragment*> doomed;
     for (TFragment* frag : std::as_const(*Frags))

@@ -97,8 +97,9 @@ void TFragSet::ReleaseFromGroup(int g)
     if (!IsGroupSlot(g)) return;
     PushUndo();
     for (TFragment* f : std::as_const(*Frags)) {
-        if (!f) continue;
-        // The group's own plate (g was its primary group) is left as an ordinary card.
+        // Only the selected fragments leave; the other members stay in the group.
+        if (!f || !f->Selected) continue;
+        // A plate leaving the group it names (its primary group) is left as an ordinary card.
         if (f->RemoveGroup(g) == 0 && f->Kind == fkPlate) {
             f->Kind = fkText;
             f->Dirty = true;

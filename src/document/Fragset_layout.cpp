@@ -66,7 +66,7 @@ void TFragSet::RedrawRearranged(const TFragList& overlaps)
 void TFragSet::TrimToSelection()
 {
     // Trimming deletes fragments, which a read-only document refuses.
-    if (Frags->isEmpty() || ReadOnly) return;
+    if (Frags->isEmpty() || ReadOnly || WaitsForRelease()) return;
     for (TFragment* f : std::as_const(*Frags)) {
         const bool doomed = !(f->Shown && f->Selected);
         if (f->Selected != doomed) {

@@ -208,13 +208,12 @@ void FinishLoad(TFragSet& doc)
 }
 
 // Steps at the start of every read: the sheet, the remembered scroll position and the anchor.
-void PrepareRead(TFragSet& doc, bool merge)
+void PrepareRead(TFragSet& doc)
 {
-    // A merge keeps the sheet unless the merged file names a size of its own.
-    if (!merge) {
-        doc.ScrWidth = EnvData->DefScrWidth;
-        doc.ScrHeight = EnvData->DefScrHeight;
-    }
+    // A merge too: afterwards the document holds the merged file's options, and a file that
+    // names no sheet size has the default one.
+    doc.ScrWidth = EnvData->DefScrWidth;
+    doc.ScrHeight = EnvData->DefScrHeight;
     doc.LastHPos = 0;
     doc.LastVPos = 0;
     doc.JumpAnchor.clear();
@@ -302,7 +301,7 @@ void RefuseUnlessDocument(TLineSource& lines, const QString& path)
 int ReadDocument(TFragSet& doc, const QString& path, bool merge, TLineSource& lines)
 {
     RefuseUnlessDocument(lines, path);
-    PrepareRead(doc, merge);
+    PrepareRead(doc);
     qsizetype lineCount = 0;
     try {
         std::optional<TDocReader> reader;
@@ -356,7 +355,7 @@ int TFragSet::LoadFromFile(const QString& path, bool merge)
         lines.HoldsDocument();
     } catch (...) {
         // A file that cannot be read is an empty read that failed.
-        PrepareRead(*this, merge);
+        PrepareRead(*this);
         CloseRead(*this, path, merge, 0);
         FinishLoad(*this);
         throw;

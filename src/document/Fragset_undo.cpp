@@ -64,7 +64,7 @@ void TFragSet::PushUndo()
 
 void TFragSet::Undo()
 {
-    if (UndoCount == 0) return;
+    if (UndoCount == 0 || WaitsForRelease()) return;
     SwapUndo(UndoIndex);
     UndoIndex = UndoIndex == 0 ? UndoRingSize - 1 : UndoIndex - 1;
     --UndoCount;
@@ -74,7 +74,7 @@ void TFragSet::Undo()
 
 void TFragSet::Redo()
 {
-    if (RedoCount == 0) return;
+    if (RedoCount == 0 || WaitsForRelease()) return;
     UndoIndex = (UndoIndex + 1) % UndoRingSize;
     SwapUndo(UndoIndex);
     if (UndoCount < UndoRingSize) ++UndoCount;
@@ -185,6 +185,7 @@ struct TDocOptions {
 
 void TFragSet::ChangeAllOrNothing(const std::function<void()>& change)
 {
+    if (WaitsForRelease()) return;
     const TDocOptions before(*this);
     PushUndo();
     const int snapshot = UndoIndex;

@@ -145,12 +145,13 @@ void TEnvData::SaveFormPos(const QString& section, QWidget* form)
     QRect bounds = form->geometry();
     if (border == TFormBorder::Sizeable) {
         const Qt::WindowStates state = form->windowState();
-        const bool maximized = state.testFlag(Qt::WindowMaximized);
+        // A maximised main window without title bar is a full-screen one (HideTitleMenu).
+        const bool maximized = state.testFlag(Qt::WindowMaximized) || state.testFlag(Qt::WindowFullScreen);
         // The bounds written are the normal ones, whatever state the window is in now.
         if ((maximized || state.testFlag(Qt::WindowMinimized)) && form->normalGeometry().isValid())
             bounds = form->normalGeometry();
         ini.WriteInteger(section, QStringLiteral("WinState"), maximized ? 2 : 0);
-        form->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        form->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     }
     ini.WriteInteger(section, QStringLiteral("WinLeft"), bounds.x());
     ini.WriteInteger(section, QStringLiteral("WinTop"), bounds.y());

@@ -193,6 +193,8 @@ bool TMDIChild::event(QEvent* event)
         if (isWindow() && !mActive) RunGuarded([this] { FormActivate(); });
         break;
     case QEvent::WindowDeactivate:
+        // A dialog opened from a press takes the pointer: the release will not come here.
+        if (FragSet) FragSet->MouseHeld = false;
         if (isWindow() && mActive) RunGuarded([this] { FormDeactivate(); });
         break;
     default: break;
@@ -303,8 +305,16 @@ void TMDIChild::AutoScrollAt(TPoint pointer)
 
 // ---- Canvas input: the Qt events become the form's handlers ----
 
+void TMDIChild::NoteButtons(const QMouseEvent* event)
+{
+    // Set before the handlers: a popup opened by a release while another button is still held
+    // offers its commands in the middle of that drag.
+    if (FragSet) FragSet->MouseHeld = event->buttons() != Qt::NoButton;
+}
+
 void TMDIChild::mousePressEvent(QMouseEvent* event)
 {
+    NoteButtons(event);
     const QPoint p = event->position().toPoint();
     const int shift = ShiftStateOf(event->modifiers());
     RunGuarded([&] { FormMouseDown(event->button(), shift, p.x(), p.y()); });
@@ -312,6 +322,7 @@ void TMDIChild::mousePressEvent(QMouseEvent* event)
 
 void TMDIChild::mouseMoveEvent(QMouseEvent* event)
 {
+    NoteButtons(event);
     const QPoint p = event->position().toPoint();
     const int shift = ShiftStateOf(event->modifiers(), event->buttons());
     RunGuarded([&] { FormMouseMove(shift, p.x(), p.y()); });
@@ -319,6 +330,7 @@ void TMDIChild::mouseMoveEvent(QMouseEvent* event)
 
 void TMDIChild::mouseReleaseEvent(QMouseEvent* event)
 {
+    NoteButtons(event);
     const QPoint p = event->position().toPoint();
     const int shift = ShiftStateOf(event->modifiers());
     RunGuarded([&] { FormMouseUp(event->button(), shift, p.x(), p.y()); });
@@ -329,6 +341,7 @@ void TMDIChild::mouseDoubleClickEvent(QMouseEvent* event)
     // Qt reports the second press as a double-click; the handlers expect the double-click
     // first and then the press that came with it. Only the left button double-clicks; the
     // others' second press is a plain press.
+    NoteButtons(event);
     const QPoint p = event->position().toPoint();
     const int shift = ShiftStateOf(event->modifiers());
     RunGuarded([&] {

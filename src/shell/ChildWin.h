@@ -202,6 +202,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    /** The document's MouseHeld from the buttons still held after a mouse event. */
+    void NoteButtons(const QMouseEvent* event);
     void FormCreate();
     void FormDestroy();
     /** Saves a document that is to be saved on close; false when it was not saved. */

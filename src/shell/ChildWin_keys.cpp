@@ -71,7 +71,7 @@ void TMDIChild::DeleteKey()
 {
     // Deleting changes the document: nothing on a read-only one, which would close without
     // asking and lose the change silently.
-    if (FragSet->ReadOnly) return;
+    if (FragSet->ReadOnly || FragSet->WaitsForRelease()) return;
     if (FragSet->CurLine) {
         if (HostHooks().DeleteCurrentLine)
             HostHooks().DeleteCurrentLine();

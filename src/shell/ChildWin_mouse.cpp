@@ -354,8 +354,9 @@ void TMDIChild::FormMouseUp(Qt::MouseButton button, int shift, int x, int y)
     PopPosShape->SetVisible(false);
     if (!FragSet) return;
     ReleaseBody(button, shift, x, y);
-    // The canvas popup belongs to the right button's release.
-    if (button == Qt::RightButton && CanvasPopup != TCanvasPopup::None && HostHooks().Popup)
+    // The canvas popup belongs to the right button's release, never in the middle of a drag.
+    if (button == Qt::RightButton && CanvasPopup != TCanvasPopup::None && !FragSet->WaitsForRelease() &&
+        HostHooks().Popup)
         HostHooks().Popup(this, CanvasPopup, TPoint(x, y));
 }
 

@@ -11,6 +11,7 @@
 #include "IdleUpdater.h"
 #include "LazyIconStyle.h"
 #include "MainHooks.h"
+#include "Main_titlemenu.h"
 #include "MapView.h"
 #include "MessageBoxes.h"
 #include "PrinterProbe.h"
@@ -66,6 +67,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     IdleUpdater = new TIdleUpdater(this);
     IdleUpdater->Add([this] { ActionList1->UpdateAll(); });
     IdleUpdater->Add([this] { ActionList2->UpdateAll(); });
+    TitleMenu = new TTitleMenuHider(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

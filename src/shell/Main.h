@@ -33,6 +33,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TIdleUpdater;
+class TTitleMenuHider;
 struct TMenuRow;
 struct TKeyAction;
 
@@ -107,6 +108,8 @@ public:
     QMenu* GlistPopupMenu = nullptr;
     /** The idle-time updater of the actions and the status bar counts. */
     TIdleUpdater* IdleUpdater = nullptr;
+    /** Hides the title bar and the menu bar of the maximised window when HideTitleMenu is on. */
+    TTitleMenuHider* TitleMenu = nullptr;
 
     /** The text of status panel 0 .. 3. */
     QString StatusText(int panel) const;

@@ -111,7 +111,8 @@ void TMindtesMainForm::FileMergeExecute()
 {
     TMDIChild* child = ActiveChild();
     TFragSet* doc = child ? child->FragSet : nullptr;
-    if (!doc) return;
+    // Not in the middle of a drag: the file dialog would take the pointer from it.
+    if (!doc || doc->WaitsForRelease()) return;
     TFileDialogRequest request{false, QStringLiteral("マージ"), DocFilter, QStringLiteral("MTD"), QStringLiteral("*.MTD")};
     const QString name = ChooseFile(request);
     if (name.isEmpty()) return;
@@ -144,7 +145,7 @@ void TMindtesMainForm::TextImportExecute()
 {
     TMDIChild* child = ActiveChild();
     TFragSet* doc = child ? child->FragSet : nullptr;
-    if (!doc) return;
+    if (!doc || doc->WaitsForRelease()) return;
     TFileDialogRequest request{false, QStringLiteral("テキスト取り込み"), QStringLiteral("テキスト (*.txt)|*.TXT"),
                                QStringLiteral("TXT"), QStringLiteral("*.TXT")};
     const QString name = ChooseFile(request);

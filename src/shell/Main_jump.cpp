@@ -269,6 +269,7 @@ void TMindtesMainForm::MovToWinItemClick(int tag)
     TFragSet* from = source->FragSet;
     TFragSet* to = target->FragSet;
     if (target == source || !to || to->ReadOnly || from->ReadOnly || from->SelFrags->isEmpty()) return;
+    if (from->WaitsForRelease()) return; // the cut would free what the drag holds
     from->CopyToBuffer(true);
     to->PasteFromBuffer(-1, -1);
     source->Invalidate();

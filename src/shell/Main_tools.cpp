@@ -7,6 +7,8 @@
 #include "ColorChooser.h"
 #include "DocHooks.h"
 #include "Envdata.h"
+#include "Fraglist.h"
+#include "Fragment.h"
 #include "Fragset.h"
 #include "Grpinfs.h"
 #include "Guard.h"
@@ -18,6 +20,7 @@
 #include <QInputMethod>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +86,14 @@ int EditableFrame(TFragSet* doc)
     if (!doc || doc->ReadOnly) return 0;
     const int g = doc->GrpInfs->HighlightGroup;
     return IsGroupNo(g) ? g : 0;
+}
+
+/** Whether a selected fragment belongs to group g (> 0): release takes those out of it. */
+bool HasSelectedMember(const TFragSet* doc, int g)
+{
+    if (!doc || g <= 0) return false;
+    const TFragList& selected = *doc->SelFrags;
+    return std::any_of(selected.cbegin(), selected.cend(), [g](const TFragment* f) { return f->GroupIndex(g) >= 0; });
 }
 
 /** No frame stays highlighted; the one that was shows its own pen again. */
@@ -401,6 +412,7 @@ void TMindtesMainForm::GFrmPopupMenuPopup()
     const bool plateWanted = g > 0 && !doc->GrpInfs->GetGroupName(g) && EnvData->PlateOnGFrame;
     mItems.value(QStringLiteral("GFrmNameItem"))->setVisible(plateWanted);
     mItems.value(QStringLiteral("GFrmLcolorItem"))->setEnabled(g > 0);
+    mItems.value(QStringLiteral("GFrmRelItem"))->setEnabled(HasSelectedMember(doc, g));
 }
 
 void TMindtesMainForm::GFrmSelItemClick()
@@ -416,7 +428,7 @@ void TMindtesMainForm::GFrmRelItemClick()
 {
     TFragSet* doc = ActiveDoc();
     const int g = EditableFrame(doc);
-    if (g == 0) return;
+    if (!HasSelectedMember(doc, g)) return;
     doc->ReleaseFromGroup(g); // with its own undo snapshot
     ClearHighlight(*doc->GrpInfs);
     RefreshViews();

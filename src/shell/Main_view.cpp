@@ -14,6 +14,7 @@
 #include "Guard.h"
 #include "HelpWindow.h"
 #include "IdleUpdater.h"
+#include "Main_titlemenu.h"
 #include "MapView.h"
 #include "Userfunc_ui.h"
 #include "about.h"
@@ -226,6 +227,7 @@ void TMindtesMainForm::OptionSetupApply()
         doc->Refresh(true);
     }
     if (TMDIChild* child = ActiveChild()) child->Invalidate();
+    TitleMenu->Apply();
 
     if (GroupList) GroupList->ApplyOptions();
     if (FragGrid) FragGrid->ApplyFont();

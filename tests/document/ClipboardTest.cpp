@@ -240,6 +240,51 @@ TEST_F(ClipboardTest, CutThenPasteInPlaceKeepsTheGroupsFourPixelsOff)
     EXPECT_TRUE(CutBuffer->Copied);
 }
 
+TEST_F(ClipboardTest, PasteInPlaceIntoAnotherDocumentTakesFreeGroupsAndKeepsThePlate)
+{
+    // Copy and cut alike: moving cards to another window is a cut and a paste in place there.
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copy");
+        MakeDoc(true);
+        TFragment* plate = Build->Plate(3, {}, u"P"_s);
+        TFragment* a = Text(10, 10, {3}, u"a"_s);
+        Build->Line(lkFragGroup, a->ID, 3);
+        Doc->UpdateGroups();
+        Select({plate, a});
+        Doc->CopyToBuffer(cut);
+
+        // The other document uses groups 1 and 3 already; group 3 has a plate of its own.
+        TFragSet& other = MakeOther();
+        for (int g : {1, 3}) {
+            TFragment* f = other.NewFragment(true);
+            f->Groups = Groups({g});
+            f->Rect = TRect(300, 250, 340, 270);
+        }
+        TFragment* otherPlate = other.NewFragment(true);
+        otherPlate->Kind = fkPlate;
+        otherPlate->Groups = Groups({3});
+        other.UpdateGroups();
+
+        other.PasteFromBuffer(-1, -1);
+
+        ASSERT_EQ(other.Frags->Count(), 5);
+        const TFragment* pastedPlate = other.Frags->at(3);
+        const TFragment* pastedA = other.Frags->at(4);
+        EXPECT_EQ(pastedPlate->Kind, fkPlate) << "a name plate stays a name plate";
+        EXPECT_EQ(pastedPlate->Groups, Groups({2})) << "the first free group of this document";
+        EXPECT_EQ(pastedA->Groups, Groups({2}));
+        EXPECT_EQ(other.GrpInfs->Slots[2].Plate, pastedPlate);
+        EXPECT_EQ(other.GrpInfs->Slots[3].Plate, otherPlate) << "group 3 of this document is left alone";
+        EXPECT_EQ(other.GrpInfs->Slots[3].Count, 2);
+        ASSERT_EQ(other.Lines->Count(), 1);
+        EXPECT_EQ(std::make_pair(other.Lines->at(0)->FR, other.Lines->at(0)->TO), std::make_pair(pastedA->ID, 2));
+        Other.reset();
+        OtherHost.reset();
+        Build.reset();
+        Doc.reset();
+    }
+}
+
 TEST_F(ClipboardTest, CutOnAReadOnlyDocumentAndPasteOfAnEmptyBufferDoNothing)
 {
     MakeDoc(true);

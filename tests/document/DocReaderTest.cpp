@@ -358,15 +358,15 @@ TEST_F(DocReaderTest, MergeAddsFragmentsWithNewIdsAndTakesOptions)
     doc->ScrHeight = EnvData->DefScrHeight + 5000;
     doc->FileName = QStringLiteral("/mine.MTD");
 
-    // A file without sheet size keeps the sheet as it is.
+    // The document takes the file's options: a file without sheet size has the default sheet.
     const QString small = Path(QStringLiteral("small.MTD"));
     WriteBytes(small, EncodeUtf8WithBom(QStringLiteral(
                           "[General]\r\nMaxID=3\r\n[Fragment]\r\n>TXT\r\nID=0\r\nTX=\"m\"\r\nGP=7\r\n<\r\n"
                           "[Connection]\r\n>FCL\r\nFR=0\r\nTO=0\r\n<\r\n[Group]\r\n>GRP\r\nID=7\r\nVS=0\r\n<\r\n"
                           "[Option]\r\nDataTitle=\"merged\"\r\n")));
     EXPECT_EQ(doc->LoadFromFile(small, true), 11);
-    EXPECT_EQ(doc->ScrWidth, EnvData->DefScrWidth + 5000);
-    EXPECT_EQ(doc->ScrHeight, EnvData->DefScrHeight + 5000);
+    EXPECT_EQ(doc->ScrWidth, EnvData->DefScrWidth);
+    EXPECT_EQ(doc->ScrHeight, EnvData->DefScrHeight);
     const TFragment* m = doc->Frags->at(10);
     EXPECT_EQ(m->ID, 10);
     EXPECT_EQ(m->Groups, Groups({7}));

@@ -468,30 +468,45 @@ TEST_F(EditOps, GroupNumbersOutsideTheTableAreIgnored)
     EXPECT_FALSE(doc->Modified);
 }
 
-TEST_F(EditOps, ReleaseFromGroupDissolvesItForEveryFragment)
+TEST_F(EditOps, ReleaseFromGroupTakesOnlyTheSelectedFragmentsOutOfIt)
 {
     TFragment* inner = build->Card(10, 10, {2, 5});
     TFragment* only = build->Card(60, 10, {2});
+    TFragment* stays = build->Card(110, 10, {2});
     TFragment* plate2 = build->Plate(2, {5}, QStringLiteral("two"));
     TFragment* plate5 = build->Plate(5, {}, QStringLiteral("five"));
     TFragment* nested = build->Plate(6, {2}, QStringLiteral("six"));
+    for (TFragment* f : {inner, only, plate2, plate5, nested}) f->Selected = true;
     doc->UpdateGroups();
+    doc->UpdateSelection(false);
 
     doc->ReleaseFromGroup(2);
     EXPECT_EQ(inner->Groups, Groups({5}));
     EXPECT_EQ(only->Groups, Groups({}));
+    EXPECT_EQ(stays->Groups, Groups({2})) << "not selected: it stays in the group";
     EXPECT_EQ(plate2->Groups, Groups({5}));
     EXPECT_EQ(plate2->Kind, fkText);
     EXPECT_EQ(plate5->Kind, fkPlate);
     EXPECT_EQ(nested->Kind, fkPlate); // 2 was not its primary group
     EXPECT_EQ(nested->Groups, Groups({6}));
-    EXPECT_TRUE(doc->GrpInfs->Slots[2].Empty);
+    EXPECT_FALSE(doc->GrpInfs->Slots[2].Empty);
+    EXPECT_EQ(doc->GrpInfs->Slots[2].Count, 1);
     EXPECT_EQ(doc->UndoCount, 1);
     EXPECT_TRUE(doc->Modified);
+
+    // An unselected plate stays the plate of its group.
+    plate2->Kind = fkPlate;
+    plate2->Groups = Groups({2});
+    plate2->Selected = false;
+    doc->UpdateGroups();
+    doc->UpdateSelection(false);
+    doc->ReleaseFromGroup(2);
+    EXPECT_EQ(plate2->Kind, fkPlate);
+    EXPECT_EQ(plate2->Groups, Groups({2}));
 
     // A group nobody holds still takes a snapshot and marks the document.
     doc->Modified = false;
     doc->ReleaseFromGroup(40);
-    EXPECT_EQ(doc->UndoCount, 2);
+    EXPECT_EQ(doc->UndoCount, 3);
     EXPECT_TRUE(doc->Modified);
 }

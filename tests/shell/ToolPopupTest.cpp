@@ -284,16 +284,28 @@ TEST_F(ToolPopup, FrameCommandsActOnTheHighlightedGroup)
     EXPECT_EQ(selected, (QList<int>{C, D}));
     EXPECT_EQ(Doc->GrpInfs->HighlightGroup, 0);
 
-    // Release: the group is dissolved in one undo step.
+    // Release: the selected members leave the group in one undo step, the others stay.
+    ById(D)->Selected = false;
+    Doc->UpdateSelection(false);
     Doc->GrpInfs->HighlightGroup = 4;
     const int undo = Doc->UndoCount;
     Choose("GFrmRelItem");
     EXPECT_EQ(ById(C)->Groups[0], 0);
-    EXPECT_EQ(ById(D)->Groups[0], 0);
+    EXPECT_EQ(ById(D)->Groups[0], 4);
     EXPECT_EQ(Doc->GrpInfs->HighlightGroup, 0);
     EXPECT_EQ(Doc->UndoCount, undo + 1);
     Doc->Undo();
     EXPECT_EQ(ById(C)->Groups[0], 4);
+
+    // Without a selected member the item has nothing to release.
+    Doc->SelectAll(false);
+    Doc->UpdateSelection(false);
+    Doc->GrpInfs->HighlightGroup = 4;
+    emit Form->GFrmPopupMenu->aboutToShow();
+    EXPECT_FALSE(Form->MenuItem(u"GFrmRelItem"_s)->isEnabled());
+    Form->GFrmRelItemClick();
+    EXPECT_EQ(ById(D)->Groups[0], 4);
+    EXPECT_EQ(Doc->UndoCount, undo);
 }
 
 TEST_F(ToolPopup, NamePlateItemAsksForAPlateInTheGroup)
