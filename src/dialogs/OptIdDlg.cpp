@@ -2,6 +2,7 @@
 
 #include "ColorChooser.h"
 #include "DivPattern.h"
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "FontChooser.h"
 #include "Fraglist.h"
@@ -50,52 +51,20 @@ const QString TitlePosItems = QStringLiteral("非表示|左上隅|上中央|右�
 constexpr int ColorRows = 7;
 constexpr int FontRows = 5;
 
+// The rows of the two lists are the document's colours and fonts in file order.
+static_assert(ColorRows == std::ssize(DocColors) && FontRows == std::ssize(DocFonts));
+
 /** The document colour of a colour row. */
-TColor& DocColor(TFragSet& doc, int row)
-{
-    switch (row) {
-    case 0: return doc.ColBackground;
-    case 1: return doc.ColDivLine;
-    case 2: return doc.ColGrpFrame;
-    case 3: return doc.ColGrpLine;
-    case 4: return doc.ColFrgLine;
-    case 5: return doc.ColLinLbl;
-    default: return doc.ColTitle;
-    }
-}
+TColor& DocColor(TFragSet& doc, int row) { return doc.*DocColors[static_cast<size_t>(row)].Member; }
 
 /** The setting a colour row shows while it follows the settings. */
-TColor SettingColor(int row)
-{
-    switch (row) {
-    case 0: return EnvData->Background;
-    case 1: return EnvData->DivLine;
-    case 2: return EnvData->GroupFrame;
-    case 3: return EnvData->GroupLine;
-    case 4: return EnvData->FragLine;
-    case 5: return EnvData->LineLabel;
-    default: return EnvData->DataTitle;
-    }
-}
+TColor SettingColor(int row) { return EnvData->*DocColors[static_cast<size_t>(row)].Setting; }
 
 /** The document font of a font row. */
-TFont& DocFont(TFragSet& doc, int row)
-{
-    switch (row) {
-    case 0: return doc.FontFrg;
-    case 1: return doc.FontNam;
-    case 2: return doc.FontSym;
-    case 3: return doc.FontLbl;
-    default: return doc.FontTit;
-    }
-}
+TFont& DocFont(TFragSet& doc, int row) { return doc.*DocFonts[static_cast<size_t>(row)].Member; }
 
 /** The settings font of a font row. */
-const TFont& GlobalFont(int row)
-{
-    static constexpr TFontIndex Index[FontRows] = {fnFragment, fnNamePlate, fnSymbol, fnLineLabel, fnDataTitle};
-    return EnvData->Fonts[Index[row]];
-}
+const TFont& GlobalFont(int row) { return SettingFont(DocFonts[static_cast<size_t>(row)]); }
 
 /** The integer in an edit, or def when it holds none. */
 int EditInt(const QLineEdit* edit, int def)
@@ -587,7 +556,7 @@ void TOptIndDlg::OKBtnClick()
 
     for (int row = 0; row < ColorRows; ++row) DocColor(doc, row) = mColors[row];
     doc.GrpInfs->DocFrameColor = doc.ColGrpFrame;
-    if (doc.Owner) doc.Owner->SetColor(doc.ColBackground == clNone ? EnvData->Background : doc.ColBackground);
+    if (doc.Owner) doc.Owner->SetColor(DocColorInForce(doc, DocColors[0]));
 
     // Assigned in place: fragments and the group table borrow these fonts.
     for (int row = 0; row < FontRows; ++row) {
