@@ -8,6 +8,7 @@
 #include "Fragment.h"
 #include "Fragment_draw.h"
 #include "Fragset.h"
+#include "LargeDocument.h"
 #include "SheetWindow.h"
 #include "Userfunc_search.h"
 
@@ -28,7 +29,7 @@ QString CardText(int i)
     return QStringLiteral("断片 %1 アイデアのメモ idea note number %1 with some words").arg(i);
 }
 
-/** 10,000 cards of the texts text(i), 100 to a row, on a full-HD document window. */
+/** The 10,000 cards of the large document, with the texts text(i) and no groups, on a full-HD document window. */
 struct TCardSheet {
     std::unique_ptr<QWidget> Host = std::make_unique<QWidget>();
     std::unique_ptr<TFragSet> Doc;
@@ -41,16 +42,7 @@ struct TCardSheet {
         window->setGeometry(0, 0, 1920, 1080);
         Host->show();
         Doc = std::make_unique<TFragSet>(window);
-        Doc->ScrWidth = 12000;
-        Doc->ScrHeight = 8000;
-        window->HorzScrollBar.SetRange(Doc->ScrWidth + 20);
-        window->VertScrollBar.SetRange(Doc->ScrHeight + 20);
-        for (int i = 0; i < 10000; ++i) {
-            TFragment* frag = Doc->NewFragment(true);
-            const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
-            frag->Rect = TRect(x, y, x + 60, y + 30);
-            frag->TX = text(i);
-        }
+        PlaceLargeDocCards(*Doc, text);
         Doc->UpdateGroups();
         QCoreApplication::processEvents();
         Doc->Refresh(false);
