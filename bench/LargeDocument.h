@@ -10,6 +10,8 @@
 #include "SheetWindow.h"
 #include "arwline.h"
 
+#include <functional>
+
 inline constexpr int LargeDocCards = 10000;
 inline constexpr int LargeDocLines = 5000;
 
@@ -18,8 +20,11 @@ inline int LargeDocGroupOf(int card)
     return 1 + (card % 100) / 10 + (card / 100) / 20 * 10;
 }
 
-/** Fills an empty document and sets its window's scroll ranges (when it has a window). */
-inline void FillLargeDocument(TFragSet& doc)
+/**
+ * The sheet and the cards alone, card i with the text text(i), in no group: sets the sheet size
+ * and its window's scroll ranges (when it has a window).
+ */
+inline void PlaceLargeDocCards(TFragSet& doc, const std::function<QString(int)>& text)
 {
     doc.ScrWidth = 12000;
     doc.ScrHeight = 8000;
@@ -31,9 +36,15 @@ inline void FillLargeDocument(TFragSet& doc)
         TFragment* frag = doc.NewFragment(true);
         const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
         frag->Rect = TRect(x, y, x + 60, y + 30);
-        frag->TX = QStringLiteral("断片 %1").arg(i);
-        frag->Groups[0] = LargeDocGroupOf(i);
+        frag->TX = text(i);
     }
+}
+
+/** Fills an empty document and sets its window's scroll ranges (when it has a window). */
+inline void FillLargeDocument(TFragSet& doc)
+{
+    PlaceLargeDocCards(doc, [](int i) { return QStringLiteral("断片 %1").arg(i); });
+    for (int i = 0; i < LargeDocCards; ++i) doc.Frags->at(i)->Groups[0] = LargeDocGroupOf(i);
     for (int i = 0; i < LargeDocLines; ++i) {
         auto* line = new TArrowLine;
         line->Kind = 1 + i % 4;

@@ -6,7 +6,9 @@
 #include "FindExGrid.h"
 #include "Fraglist.h"
 #include "Fragment.h"
+#include "Fragment_draw.h"
 #include "Fragset.h"
+#include "LargeDocument.h"
 #include "SheetWindow.h"
 #include "Userfunc_search.h"
 
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,7 @@ QString CardText(int i)
     return QStringLiteral("断片 %1 アイデアのメモ idea note number %1 with some words").arg(i);
 }
 
-/** 10,000 cards of the texts text(i), 100 to a row, on a full-HD document window. */
+/** The 10,000 cards of the large document, with the texts text(i) and no groups, on a full-HD document window. */
 struct TCardSheet {
     std::unique_ptr<QWidget> Host = std::make_unique<QWidget>();
     std::unique_ptr<TFragSet> Doc;
@@ -39,16 +42,7 @@ struct TCardSheet {
         window->setGeometry(0, 0, 1920, 1080);
         Host->show();
         Doc = std::make_unique<TFragSet>(window);
-        Doc->ScrWidth = 12000;
-        Doc->ScrHeight = 8000;
-        window->HorzScrollBar.SetRange(Doc->ScrWidth + 20);
-        window->VertScrollBar.SetRange(Doc->ScrHeight + 20);
-        for (int i = 0; i < 10000; ++i) {
-            TFragment* frag = Doc->NewFragment(true);
-            const int x = (i % 100) * 118 + 10, y = (i / 100) * 79 + 10;
-            frag->Rect = TRect(x, y, x + 60, y + 30);
-            frag->TX = text(i);
-        }
+        PlaceLargeDocCards(*Doc, text);
         Doc->UpdateGroups();
         QCoreApplication::processEvents();
         Doc->Refresh(false);
@@ -106,6 +100,27 @@ void BM_MatchRegex10000Texts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MatchRegex10000Texts)->Unit(benchmark::kMillisecond);
+
+// The highlight of a find's hits on 10,000 selected cards (each with its own kept hits), the query
+// changing each round as a new find does: range(0) = 1 a regular expression, 0 words. The search
+// is compiled once per query, not once per card.
+void BM_HighlightHitsOf10000Cards(benchmark::State& state)
+{
+    QStringList texts;
+    for (int i = 0; i < 10000; ++i) texts.append(CardText(i));
+    std::vector<TSearchHitCache> caches(texts.size());
+    EnvData->SearchRegex = state.range(0) != 0;
+    const QString patterns[] = {state.range(0) ? QStringLiteral("number \\d*[37] with") : QStringLiteral("idea 7"),
+                                state.range(0) ? QStringLiteral("^断片 \\d*[0-5] ") : QStringLiteral("note words")};
+    std::vector<TColor> fg, bg;
+    int round = 0;
+    for (auto _ : state) {
+        EnvData->SearchText = patterns[round++ % 2];
+        for (qsizetype i = 0; i < texts.size(); ++i) SearchHighlightColors(texts[i], fg, bg, &caches[static_cast<size_t>(i)]);
+        benchmark::DoNotOptimize(fg.data());
+    }
+}
+BENCHMARK(BM_HighlightHitsOf10000Cards)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // 200 document files of 500 text cards each in a folder, written as the program writes them.
 void WriteFolder(const QString& folder)

@@ -151,6 +151,7 @@ TOptionDlg::TOptionDlg(QWidget* parent) : QDialog(parent)
     FLineSample.Init();
     CurDocName.clear();
     mMarkList = std::make_unique<TMarkList>();
+    mNumberEdits = new TNumberEdits(this, QStringLiteral(" ]は範囲を超えています"));
 
     BuildFrame();
 
@@ -191,7 +192,7 @@ bool TOptionDlg::Execute()
 
 void TOptionDlg::showEvent(QShowEvent* event)
 {
-    mClosing = false;
+    mNumberEdits->Closing = false;
     if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
     QDialog::showEvent(event);
 }
@@ -199,7 +200,7 @@ void TOptionDlg::showEvent(QShowEvent* event)
 void TOptionDlg::done(int result)
 {
     // A range warning must never hold the dialog open: leaving the edit on the way out is no exit.
-    mClosing = true;
+    mNumberEdits->Closing = true;
     QDialog::done(result);
 }
 
@@ -265,8 +266,8 @@ void TOptionDlg::ShowOtherTabs()
     AssociateListBox->addItems(e.AssocList);
     AsoDelBtn->setEnabled(false);
 
-    // The change handlers colour the numeric edits as the loaded values deserve.
-    for (QLineEdit* edit : mNumberEdits) NumberEditChange(edit);
+    // The numeric edits are coloured as the loaded values deserve.
+    mNumberEdits->RecolorAll();
 }
 
 void TOptionDlg::OkActionExecute()
@@ -339,7 +340,7 @@ void TOptionDlg::OkActionUpdate()
 
     auto setNumberEnabled = [this](QLineEdit* edit, bool on) {
         edit->setEnabled(on);
-        if (TUpDownButtons* buttons = mUpDownButtons.value(edit)) buttons->setEnabled(on);
+        if (TUpDownButtons* buttons = mNumberEdits->ButtonsOf(edit)) buttons->setEnabled(on);
     };
     setNumberEnabled(TrmMgnEdit, TrmMovCheckBox->isChecked() || TrmSizCheckBox->isChecked());
     TrmFixCheckBox->setEnabled(TrmSizCheckBox->isChecked());
@@ -383,19 +384,6 @@ bool TOptionDlg::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunGuarded([this] { FindEditChange(); });
             return true;
-        }
-    }
-    if (event->type() == QEvent::FocusOut) {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Only the user moving on counts; the focus that a message box or another window takes does not.
-        if (edit && mNumberEdits.contains(edit) &&
-            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
-             reason == Qt::ShortcutFocusReason)) {
-            // Judged once the new focus is known: the Cancel button must get through.
-            QTimer::singleShot(0, this, [this, edit = QPointer<QLineEdit>(edit)] {
-                if (edit) RunGuarded([&] { NumberEditExit(edit, QApplication::focusWidget()); });
-            });
         }
     }
     return QDialog::eventFilter(watched, event);

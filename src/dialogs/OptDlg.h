@@ -36,6 +36,7 @@ class TMarkList;
 class TPageControl;
 class TSampleArea;
 class TSampleStatusBar;
+class TNumberEdits;
 class TUpDownButtons;
 
 /** One command the shortcut editor lists: a live action and what the editor shows of it. */
@@ -326,8 +327,6 @@ public:
     // ---- Further tabs (OptDlg_tabs.cpp) ----
     void HomWinBtnClick();
     void SetCurHomBtnClick();
-    /** Colours a numeric edit red when its text is no integer within its up-down's range. */
-    void NumberEditChange(QLineEdit* edit);
     /**
      * The edit is being left for newFocus: a red edit warns and takes the focus back, unless the
      * focus goes to Cancel or the dialog is closing, so that the user can always leave.
@@ -394,10 +393,8 @@ private:
     void ConnectDesignTab();
 
     std::unique_ptr<TMarkList> mMarkList;
-    QList<QLineEdit*> mNumberEdits;
-    QHash<QLineEdit*, TUpDownButtons*> mUpDownButtons; // each numeric edit's buttons (children of the dialog)
+    TNumberEdits* mNumberEdits = nullptr; // the range check of the numeric edits, with their buttons
     QTimer* mIdle = nullptr;
-    bool mClosing = false;
     bool mShowing = false;  // the dialog is being loaded: change handlers run as the loading asks
     int mFontItem = -1;      // chosen font item, -1 for none (kept between showings)
 };

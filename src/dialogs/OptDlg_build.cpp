@@ -33,9 +33,7 @@ QComboBox* DropDown(QWidget* parent, const QString& items)
 /** An edit that accepts digits only. */
 void DigitsOnly(QLineEdit* edit, int maxLength)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    if (maxLength > 0) edit->setMaxLength(maxLength);
-    edit->setAlignment(Qt::AlignRight);
+    SetNumberOnly(edit, maxLength);
     edit->setFixedWidth(60);
 }
 
@@ -55,17 +53,11 @@ QGroupBox* Group(QWidget* parent, const QString& caption) { return new QGroupBox
 QWidget* TOptionDlg::NumericEdit(QLineEdit*& edit, TUpDown& updown, int min, int max, int maxLength)
 {
     // The caller puts the edit and the buttons into its layout: returns the buttons.
-    edit = new QLineEdit;
-    DigitsOnly(edit, maxLength);
+    edit = NewNumberEdit(nullptr, maxLength);
     edit->setFixedWidth(maxLength == 2 ? 36 : 60);
     updown.Min = min;
     updown.Max = max;
-    auto* buttons = new TUpDownButtons(updown, edit);
-    mNumberEdits.append(edit);
-    mUpDownButtons.insert(edit, buttons);
-    connect(edit, &QLineEdit::textChanged, this, [this, edit] { NumberEditChange(edit); });
-    edit->installEventFilter(this);
-    return buttons;
+    return mNumberEdits->Add(edit, updown);
 }
 
 void TOptionDlg::BuildFrame()
@@ -129,6 +121,7 @@ void TOptionDlg::BuildFrame()
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    mNumberEdits->CancelButton = CancelBtn;
     for (QPushButton* b : {OKBtn, CancelBtn}) b->setMinimumWidth(88);
     bottom->addWidget(OKBtn);
     bottom->addWidget(CancelBtn);

@@ -7,6 +7,7 @@
 #include "FileAssoc.h"
 #include "MessageBoxes.h"
 #include "OptDlg_widgets.h"
+#include "UpDownButtons.h"
 #include "Userfunc_link.h"
 #include "Userfunc_text.h"
 #include "spiunit.h"
@@ -75,27 +76,7 @@ void TOptionDlg::SetCurHomBtnClick() { HomeWinEdit->setText(CurDocName); }
 
 // ---- Numeric edits ----
 
-void TOptionDlg::NumberEditChange(QLineEdit* edit)
-{
-    for (TUpDown* updown : {&WdUpDown, &HiUpDown, &NpWdUpDown, &NpHiUpDown, &ImgR1UpDown, &ImgR2UpDown, &ScrWdUpDown,
-                            &ScrHiUpDown, &ArngPtUpDown, &GridSzUpDown, &TrmMgnUpDown, &TrmWdUpDown, &TrmHiUpDown}) {
-        if (updown->Associate != edit) continue;
-        QPalette pal = edit->palette();
-        pal.setColor(QPalette::Text, UpDownValueOk(*updown) ? palette().color(QPalette::Text) : QColor(255, 0, 0));
-        edit->setPalette(pal);
-        edit->setProperty("OutOfRange", !UpDownValueOk(*updown));
-        return;
-    }
-}
-
-void TOptionDlg::NumberEditExit(QLineEdit* edit, QWidget* newFocus)
-{
-    if (!edit->property("OutOfRange").toBool()) return;
-    // The way out of the dialog stays open: Cancel, Esc and the close box never meet the warning.
-    if (mClosing || !isVisible() || newFocus == CancelBtn) return;
-    WarningBox(QStringLiteral("入力した数値[") + edit->text() + QStringLiteral(" ]は範囲を超えています"), QStringLiteral("警告"));
-    if (!mClosing && isVisible()) edit->setFocus(Qt::OtherFocusReason);
-}
+void TOptionDlg::NumberEditExit(QLineEdit* edit, QWidget* newFocus) { mNumberEdits->EditLeft(edit, newFocus); }
 
 void TOptionDlg::PrintMonoCheckBoxClick() { PrintBgCheckBox->setEnabled(!PrintMonoCheckBox->isChecked()); }
 

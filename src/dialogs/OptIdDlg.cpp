@@ -2,6 +2,7 @@
 
 #include "ColorChooser.h"
 #include "DivPattern.h"
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "FontChooser.h"
 #include "Fraglist.h"
@@ -17,9 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QApplication>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,10 +27,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -50,52 +47,20 @@ const QString TitlePosItems = QStringLiteral("非表示|左上隅|上中央|右�
 constexpr int ColorRows = 7;
 constexpr int FontRows = 5;
 
+// The rows of the two lists are the document's colours and fonts in file order.
+static_assert(ColorRows == std::ssize(DocColors) && FontRows == std::ssize(DocFonts));
+
 /** The document colour of a colour row. */
-TColor& DocColor(TFragSet& doc, int row)
-{
-    switch (row) {
-    case 0: return doc.ColBackground;
-    case 1: return doc.ColDivLine;
-    case 2: return doc.ColGrpFrame;
-    case 3: return doc.ColGrpLine;
-    case 4: return doc.ColFrgLine;
-    case 5: return doc.ColLinLbl;
-    default: return doc.ColTitle;
-    }
-}
+TColor& DocColor(TFragSet& doc, int row) { return doc.*DocColors[static_cast<size_t>(row)].Member; }
 
 /** The setting a colour row shows while it follows the settings. */
-TColor SettingColor(int row)
-{
-    switch (row) {
-    case 0: return EnvData->Background;
-    case 1: return EnvData->DivLine;
-    case 2: return EnvData->GroupFrame;
-    case 3: return EnvData->GroupLine;
-    case 4: return EnvData->FragLine;
-    case 5: return EnvData->LineLabel;
-    default: return EnvData->DataTitle;
-    }
-}
+TColor SettingColor(int row) { return EnvData->*DocColors[static_cast<size_t>(row)].Setting; }
 
 /** The document font of a font row. */
-TFont& DocFont(TFragSet& doc, int row)
-{
-    switch (row) {
-    case 0: return doc.FontFrg;
-    case 1: return doc.FontNam;
-    case 2: return doc.FontSym;
-    case 3: return doc.FontLbl;
-    default: return doc.FontTit;
-    }
-}
+TFont& DocFont(TFragSet& doc, int row) { return doc.*DocFonts[static_cast<size_t>(row)].Member; }
 
 /** The settings font of a font row. */
-const TFont& GlobalFont(int row)
-{
-    static constexpr TFontIndex Index[FontRows] = {fnFragment, fnNamePlate, fnSymbol, fnLineLabel, fnDataTitle};
-    return EnvData->Fonts[Index[row]];
-}
+const TFont& GlobalFont(int row) { return SettingFont(DocFonts[static_cast<size_t>(row)]); }
 
 /** The integer in an edit, or def when it holds none. */
 int EditInt(const QLineEdit* edit, int def)
@@ -164,9 +129,7 @@ private:
 
 QLineEdit* DigitEdit(QWidget* parent, int width)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setAlignment(Qt::AlignRight);
+    QLineEdit* edit = NewNumberEdit(parent);
     edit->setFixedWidth(width);
     return edit;
 }
@@ -213,6 +176,7 @@ TOptIndDlg::TOptIndDlg(QWidget* parent) : QDialog(parent)
     ScrWdUpDown.Min = ScrHiUpDown.Min = MinSheetSize;
     ScrWdUpDown.Max = ScrHiUpDown.Max = MaxSheetSize;
     DivPrm1UpDown.Max = DivPrm2UpDown.Max = 9999;
+    mSizeEdits = new TNumberEdits(this, QStringLiteral("]は範囲を超えています"));
     BuildControls();
     ChooseColor = [this](TColor current) { return ChooseColorWithCustomColors(this, current); };
     ChooseFont = [this](const TFont& current) { return ChooseFontDialog(this, current); };
@@ -247,28 +211,24 @@ void TOptIndDlg::BuildControls()
     auto* sizeGrid = new QGridLayout(sizeBox);
     ScrWdEdit = DigitEdit(sizeBox, 70);
     ScrHiEdit = DigitEdit(sizeBox, 70);
-    ScrWdUpDown.Associate = ScrWdEdit;
-    ScrHiUpDown.Associate = ScrHiEdit;
     auto* wdLabel = new QLabel(QStringLiteral("幅"), sizeBox);
     auto* hiLabel = new QLabel(QStringLiteral("高さ"), sizeBox);
     wdLabel->setBuddy(ScrWdEdit);
     hiLabel->setBuddy(ScrHiEdit);
     sizeGrid->addWidget(wdLabel, 0, 0);
     sizeGrid->addWidget(ScrWdEdit, 0, 1);
-    sizeGrid->addWidget(new TUpDownButtons(ScrWdUpDown, ScrWdEdit, sizeBox), 0, 2);
+    sizeGrid->addWidget(mSizeEdits->Add(ScrWdEdit, ScrWdUpDown, sizeBox), 0, 2);
     sizeGrid->addWidget(hiLabel, 1, 0);
     sizeGrid->addWidget(ScrHiEdit, 1, 1);
-    sizeGrid->addWidget(new TUpDownButtons(ScrHiUpDown, ScrHiEdit, sizeBox), 1, 2);
+    sizeGrid->addWidget(mSizeEdits->Add(ScrHiEdit, ScrHiUpDown, sizeBox), 1, 2);
     FixRatioCheckBox = new QCheckBox(QStringLiteral("縦横比を固定"), sizeBox);
     RatioLabel = new QLabel(QStringLiteral("(1.0000)"), sizeBox);
     sizeGrid->addWidget(FixRatioCheckBox, 0, 3);
     sizeGrid->addWidget(RatioLabel, 1, 3);
     sizeGrid->setColumnStretch(4, 1);
     left->addWidget(sizeBox);
-    connect(ScrWdEdit, &QLineEdit::textChanged, this, [this] { SizeEditChanged(ScrWdEdit, ScrWdUpDown, ScrHiUpDown, true); });
-    connect(ScrHiEdit, &QLineEdit::textChanged, this, [this] { SizeEditChanged(ScrHiEdit, ScrHiUpDown, ScrWdUpDown, false); });
-    ScrWdEdit->installEventFilter(this);
-    ScrHiEdit->installEventFilter(this);
+    connect(ScrWdEdit, &QLineEdit::textChanged, this, [this] { SizeEditChanged(ScrHiUpDown, true); });
+    connect(ScrHiEdit, &QLineEdit::textChanged, this, [this] { SizeEditChanged(ScrWdUpDown, false); });
 
     // Division pattern.
     auto* divBox = new QGroupBox(QStringLiteral("画面分割線(&D)"), this);
@@ -330,6 +290,7 @@ void TOptIndDlg::BuildControls()
     auto* buttons = new QDialogButtonBox(this);
     OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     CancelBtn = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    mSizeEdits->CancelButton = CancelBtn;
     OKBtn->setDefault(true);
     top->addWidget(buttons);
     connect(OKBtn, &QPushButton::clicked, this, [this] {
@@ -349,23 +310,6 @@ void TOptIndDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
-}
-
-bool TOptIndDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == ScrWdEdit || watched == ScrHiEdit)) {
-        // Only a move to another control of this dialog warns: leaving towards Cancel, pressing
-        // Esc or the close box, or another window taking the focus must always get through.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
-            auto* edit = static_cast<QLineEdit*>(watched);
-            QTimer::singleShot(0, this, [this, edit] {
-                QWidget* next = QApplication::focusWidget();
-                if (isVisible() && next && next != CancelBtn && next->window() == this) NumberEditExit(edit);
-            });
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TOptIndDlg::ShowLineWidth(int width)
@@ -419,11 +363,9 @@ void TOptIndDlg::UpdateRatio()
     RatioLabel->setText(QString::asprintf("(%6.4f)", mRatio));
 }
 
-void TOptIndDlg::SizeEditChanged(QLineEdit* edit, TUpDown& own, TUpDown& other, bool isWidth)
+void TOptIndDlg::SizeEditChanged(TUpDown& other, bool isWidth)
 {
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, UpDownValueOk(own) ? palette().color(QPalette::WindowText) : QColor(Qt::red));
-    edit->setPalette(pal);
+    // The edit's own range colour comes from mSizeEdits.
     if (!FixRatioCheckBox->isChecked()) {
         UpdateRatio();
         return;
@@ -438,14 +380,6 @@ void TOptIndDlg::SizeEditChanged(QLineEdit* edit, TUpDown& own, TUpDown& other, 
         SetUpDownPos(other, static_cast<int32_t>(std::floor(h * mRatio)));
     }
     mUpdating = false;
-}
-
-void TOptIndDlg::NumberEditExit(QLineEdit* edit)
-{
-    if (edit->palette().color(QPalette::Text) != QColor(Qt::red)) return;
-    WarningBox(QStringLiteral("入力した数値[") + edit->text() + QStringLiteral("]は範囲を超えています"),
-               QStringLiteral("警告"));
-    edit->setFocus();
 }
 
 void TOptIndDlg::SetParamEnabled(QLineEdit* edit, QLabel* label, TUpDown& updown, TUpDownButtons* buttons,
@@ -587,7 +521,7 @@ void TOptIndDlg::OKBtnClick()
 
     for (int row = 0; row < ColorRows; ++row) DocColor(doc, row) = mColors[row];
     doc.GrpInfs->DocFrameColor = doc.ColGrpFrame;
-    if (doc.Owner) doc.Owner->SetColor(doc.ColBackground == clNone ? EnvData->Background : doc.ColBackground);
+    if (doc.Owner) doc.Owner->SetColor(DocColorInForce(doc, DocColors[0]));
 
     // Assigned in place: fragments and the group table borrow these fonts.
     for (int row = 0; row < FontRows; ++row) {

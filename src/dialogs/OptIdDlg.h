@@ -18,6 +18,7 @@ class QListWidget;
 class QPushButton;
 class TFragSet;
 class TSheetWindow;
+class TNumberEdits;
 class TUpDownButtons;
 
 /** The sheet size range of the size edits; OK keeps the size inside it. */
@@ -96,16 +97,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     /** Fills the line-width list and shows width, adding it in order when the list lacks it. */
     void ShowLineWidth(int width);
-    /** Range colouring and the ratio lock after a change of one size edit. */
-    void SizeEditChanged(QLineEdit* edit, TUpDown& own, TUpDown& other, bool isWidth);
-    /** Out-of-range warning when a size edit is left with a red number. */
-    void NumberEditExit(QLineEdit* edit);
+    /** The ratio lock after a change of the width (isWidth) or height edit; other is the up-down it may set. */
+    void SizeEditChanged(TUpDown& other, bool isWidth);
     /** Enables or disables one parameter edit with its label and up-down. */
     void SetParamEnabled(QLineEdit* edit, QLabel* label, TUpDown& updown, TUpDownButtons* buttons,
                          const QString& caption, bool enabled);
@@ -117,6 +115,7 @@ private:
     bool mDivUpdating = false;     // the dialog itself writes the division parameters
     std::array<TColor, 7> mColors{};
     std::array<TFont, 5> mFonts;
+    TNumberEdits* mSizeEdits = nullptr; // range check of the two size edits, with their buttons
     TUpDownButtons* mDivPrm1Btns = nullptr;
     TUpDownButtons* mDivPrm2Btns = nullptr;
 };

@@ -51,9 +51,7 @@ void BindButton(QAbstractButton* button, QAction* action)
 
 QLineEdit* NumberEdit(QWidget* parent)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setAlignment(Qt::AlignRight);
+    QLineEdit* edit = NewNumberEdit(parent);
     edit->setMaximumWidth(48);
     return edit;
 }

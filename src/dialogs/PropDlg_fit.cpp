@@ -6,6 +6,7 @@
 #include "Fragset.h"
 #include "PropMemo.h"
 #include "TCanvas.h"
+#include "UpDownButtons.h"
 #include "Userfunc_draw.h"
 #include "Userfunc_text.h"
 
@@ -91,9 +92,7 @@ void TFrgPropDlg::FrgHiEditChange()
     const int v = EditInt(FrgHiEdit);
     const bool tall = (PlateRadioBtn->isChecked() && v > EnvData->NamHeight) ||
                       (NormalRadioBtn->isChecked() && v > EnvData->FrgHeight);
-    QPalette palette = FrgHiEdit->palette();
-    palette.setColor(QPalette::Text, ToQColor(tall ? clRed : clWindowText));
-    FrgHiEdit->setPalette(palette);
+    SetEditTextRed(FrgHiEdit, tall);
     if (MultiMode) {
         ChgHeight = true;
         SetEditColor(FrgHiEdit, clWindow);

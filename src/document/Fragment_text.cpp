@@ -26,14 +26,14 @@ void MarkHit(std::vector<TColor>& fg, std::vector<TColor>& bg, qsizetype from, q
 }
 
 /** The regex hits of text for the current search, found again only when cache does not hold them. */
-const QList<TRegexMatch>& RegexHits(const QString& text, TSearchHitCache& cache)
+const QList<TRegexMatch>& RegexHits(const TTextSearch& search, const QString& text, TSearchHitCache& cache)
 {
-    const QString& query = EnvData->SearchText;
-    const bool caseless = !EnvData->SearchCase;
+    const QString& query = search.Term();
+    const bool caseless = !search.IsCaseSensitive();
     if (!cache.Filled || cache.Caseless != caseless || cache.Query != query || cache.Text != text) {
         // A search stopped by the budget is kept as well: trying again at each paint would only
         // stop again.
-        cache.Hits = TRegexMatcher(query, caseless).FindAll(text);
+        cache.Hits = search.HitRanges(text);
         cache.Text = text;
         cache.Query = query;
         cache.Caseless = caseless;
@@ -90,18 +90,16 @@ void SearchHighlightColors(const QString& text, std::vector<TColor>& fg, std::ve
     const size_t len = static_cast<size_t>(text.size());
     fg.assign(len, EnvData->SelFrgFG);
     bg.assign(len, EnvData->SelFrgBG);
-    const QString& query = EnvData->SearchText;
-    if (query.isEmpty() || text.isEmpty()) return;
+    if (EnvData->SearchText.isEmpty() || text.isEmpty()) return;
 
-    if (EnvData->SearchRegex) {
+    // The word passes are the search window's too: one rule, one compiled search for every card.
+    const TTextSearch& search = HighlightSearch();
+    if (search.IsRegex()) {
         TSearchHitCache once;
-        for (const TRegexMatch& m : RegexHits(text, cache ? *cache : once)) MarkHit(fg, bg, m.Index, m.Length);
+        for (const TRegexMatch& m : RegexHits(search, text, cache ? *cache : once)) MarkHit(fg, bg, m.Index, m.Length);
         return;
     }
-
-    // The word passes are the search window's too: one rule for both.
-    const TTextSearch words(query, false, false, false, EnvData->SearchCase);
-    for (const TRegexMatch& m : words.HitRanges(text)) MarkHit(fg, bg, m.Index, m.Length);
+    for (const TRegexMatch& m : search.HitRanges(text)) MarkHit(fg, bg, m.Index, m.Length);
 }
 
 void TFragment::RenderText(TCanvas& canvas, int left, int top, int right, int bottom, int margin, int interline,

@@ -1,5 +1,6 @@
 #include "Fragset.h"
 
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "FragIds.h"
 #include "Fraglist.h"
@@ -19,11 +20,7 @@
 TFragSet::TFragSet(TSheetWindow* owner)
     : Owner(owner), ScrWidth(EnvData->DefScrWidth), ScrHeight(EnvData->DefScrHeight)
 {
-    FontFrg.Assign(EnvData->Fonts[fnFragment]);
-    FontNam.Assign(EnvData->Fonts[fnNamePlate]);
-    FontSym.Assign(EnvData->Fonts[fnSymbol]);
-    FontLbl.Assign(EnvData->Fonts[fnLineLabel]);
-    FontTit.Assign(EnvData->Fonts[fnDataTitle]);
+    for (const TDocFontEntry& f : DocFonts) (this->*f.Member).Assign(SettingFont(f));
 
     Frags = new TFragList;
     SelFrags = new TFragList;

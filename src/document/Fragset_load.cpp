@@ -2,6 +2,7 @@
 
 #include "DocFileIO.h"
 #include "DocFormat.h"
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "Errors.h"
 #include "FragIds.h"
@@ -153,16 +154,13 @@ void TDocReader::OptionKey(QStringView key, QStringView value)
     TFragSet& d = Doc;
     if (key.startsWith(ColorKeyPrefix, Qt::CaseInsensitive)) {
         const TColor color = IniStrToIntDef(value, clNone);
-        TColor* const targets[] = {&d.ColBackground, &d.ColDivLine, &d.ColGrpFrame, &d.ColGrpLine,
-                                   &d.ColFrgLine,    &d.ColLinLbl,  &d.ColTitle};
-        for (size_t i = 0; i < ColorKeys.size(); ++i)
-            if (SameOptionKey(key, ColorKeys[i])) *targets[i] = color;
+        for (const TDocColorEntry& c : DocColors)
+            if (SameOptionKey(key, c.Key)) d.*c.Member = color;
         return;
     }
-    TFont* const fonts[] = {&d.FontFrg, &d.FontNam, &d.FontSym, &d.FontLbl, &d.FontTit};
-    for (size_t i = 0; i < FontKeys.size(); ++i) {
-        if (!SameOptionKey(key, FontKeys[i])) continue;
-        ApplyFontSpec(fonts[i], value.toString());
+    for (size_t i = 0; i < DocFonts.size(); ++i) {
+        if (!SameOptionKey(key, DocFonts[i].Key)) continue;
+        ApplyFontSpec(&(d.*DocFonts[i].Member), value.toString());
         d.FontIsDefault[i] = false;
         return;
     }
@@ -193,7 +191,7 @@ void AssignMissingIDs(TFragSet& doc)
 void FinishLoad(TFragSet& doc)
 {
     AssignMissingIDs(doc);
-    if (doc.Owner) doc.Owner->SetColor(doc.ColBackground == clNone ? EnvData->Background : doc.ColBackground);
+    if (doc.Owner) doc.Owner->SetColor(DocColorInForce(doc, DocColors[0]));
     doc.GrpInfs->DocFrameColor = doc.ColGrpFrame;
     doc.UpdateGroups();
     std::array<bool, GroupSlotCount> all;

@@ -2,6 +2,7 @@
 
 #include "DocFileIO.h"
 #include "DocFormat.h"
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
@@ -165,11 +166,9 @@ QString TFragSet::BuildFileText(const QString& path)
     w.Key(KeyScrDivX, ScrDivX);
     w.Key(KeyScrDivY, ScrDivY);
     w.Key(KeyScrDivLw, ScrDivLw);
-    const std::array<TColor, 7> colors{ColBackground, ColDivLine, ColGrpFrame, ColGrpLine, ColFrgLine, ColLinLbl, ColTitle};
-    for (size_t i = 0; i < colors.size(); ++i) w.Hex(ColorKeys[i], colors[i]);
-    const std::array<const TFont*, 5> fonts{&FontFrg, &FontNam, &FontSym, &FontLbl, &FontTit};
-    for (size_t i = 0; i < fonts.size(); ++i)
-        if (!FontIsDefault[i]) w.Key(FontKeys[i], FontSpec(*fonts[i]));
+    for (const TDocColorEntry& c : DocColors) w.Hex(c.Key, this->*c.Member);
+    for (size_t i = 0; i < DocFonts.size(); ++i)
+        if (!FontIsDefault[i]) w.Key(DocFonts[i].Key, FontSpec(this->*DocFonts[i].Member));
     if (Owner) {
         LastHPos = Owner->HorzScrollBar.Position();
         LastVPos = Owner->VertScrollBar.Position();

@@ -1,6 +1,7 @@
 #include "Fragset.h"
 
 #include "DocHooks.h"
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
@@ -152,10 +153,10 @@ struct TDocOptions {
     explicit TDocOptions(const TFragSet& d)
         : DataTitle(d.DataTitle), JumpAnchor(d.JumpAnchor), TitlePos(d.TitlePos), ScrDivMode(d.ScrDivMode),
           ScrDivX(d.ScrDivX), ScrDivY(d.ScrDivY), ScrDivLw(d.ScrDivLw), MaxID(d.MaxID), CurGroup(d.GrpInfs->CurGroup),
-          Colors{d.ColBackground, d.ColDivLine, d.ColGrpFrame, d.ColGrpLine, d.ColFrgLine, d.ColLinLbl, d.ColTitle},
-          Fonts{d.FontFrg, d.FontNam, d.FontSym, d.FontLbl, d.FontTit}, FontIsDefault(d.FontIsDefault),
-          DocFrameColor(d.GrpInfs->DocFrameColor), Modified(d.Modified)
+          FontIsDefault(d.FontIsDefault), DocFrameColor(d.GrpInfs->DocFrameColor), Modified(d.Modified)
     {
+        for (size_t i = 0; i < DocColors.size(); ++i) Colors[i] = d.*DocColors[i].Member;
+        for (size_t i = 0; i < DocFonts.size(); ++i) Fonts[i] = d.*DocFonts[i].Member;
     }
 
     void RestoreTo(TFragSet& d) const
@@ -169,12 +170,9 @@ struct TDocOptions {
         d.ScrDivLw = ScrDivLw;
         d.MaxID = MaxID;
         d.GrpInfs->CurGroup = CurGroup;
-        TColor* const colors[] = {&d.ColBackground, &d.ColDivLine, &d.ColGrpFrame, &d.ColGrpLine,
-                                  &d.ColFrgLine,    &d.ColLinLbl,  &d.ColTitle};
-        for (size_t i = 0; i < Colors.size(); ++i) *colors[i] = Colors[i];
+        for (size_t i = 0; i < DocColors.size(); ++i) d.*DocColors[i].Member = Colors[i];
         // Assigned in place: fragments and the group table point to the document's fonts.
-        TFont* const fonts[] = {&d.FontFrg, &d.FontNam, &d.FontSym, &d.FontLbl, &d.FontTit};
-        for (size_t i = 0; i < Fonts.size(); ++i) *fonts[i] = Fonts[i];
+        for (size_t i = 0; i < DocFonts.size(); ++i) d.*DocFonts[i].Member = Fonts[i];
         d.FontIsDefault = FontIsDefault;
         d.GrpInfs->DocFrameColor = DocFrameColor;
         d.Modified = Modified;
@@ -200,7 +198,7 @@ void TFragSet::ChangeAllOrNothing(const std::function<void()>& change)
         RedoCount = 0;
         before.RestoreTo(*this);
         for (TFragment* f : std::as_const(*Frags)) f->Dirty = true;
-        if (Owner) Owner->SetColor(ColBackground == clNone ? EnvData->Background : ColBackground);
+        if (Owner) Owner->SetColor(DocColorInForce(*this, DocColors[0]));
         UpdateCaption();
         EnvData->ViewsDirty = true;
         throw;

@@ -4,6 +4,7 @@
 #include "Userfunc_text.h"
 
 #include <algorithm>
+#include <optional>
 
 TTextSearch::TTextSearch(const QString& term, bool regex, bool allTerms, bool negate, bool caseSensitive)
     : mTerm(term), mRegex(regex), mAllTerms(allTerms), mNegate(negate), mCaseSensitive(caseSensitive)
@@ -21,6 +22,17 @@ TTextSearch::TTextSearch(const QString& term, bool regex, bool allTerms, bool ne
 TTextSearch TTextSearch::FromSettings(const QString& term)
 {
     return TTextSearch(term, EnvData->SearchRegex, EnvData->SearchAll, EnvData->SearchNegate, EnvData->SearchCase);
+}
+
+const TTextSearch& HighlightSearch()
+{
+    // The highlight neither negates nor needs every term: those only decide which cards are found.
+    thread_local std::optional<TTextSearch> search;
+    const QString& term = EnvData->SearchText;
+    const bool regex = EnvData->SearchRegex, caseSensitive = EnvData->SearchCase;
+    if (!search || search->Term() != term || search->IsRegex() != regex || search->IsCaseSensitive() != caseSensitive)
+        search.emplace(term, regex, false, false, caseSensitive);
+    return *search;
 }
 
 bool TTextSearch::IsValid() const { return !mRegex || mMatcher.IsValid(); }

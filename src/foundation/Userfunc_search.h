@@ -20,6 +20,7 @@ public:
 
     const QString& Term() const { return mTerm; }
     bool IsRegex() const { return mRegex; }
+    bool IsCaseSensitive() const { return mCaseSensitive; }
     /** False only for a regular expression that does not compile. */
     bool IsValid() const;
     /** The compiler's message for a pattern that does not compile; empty otherwise. */
@@ -48,6 +49,13 @@ private:
     QStringList mWords;     // the terms, upper-cased unless case-sensitive; empty ones dropped
     TRegexMatcher mMatcher; // regex mode: the compiled term
 };
+
+/**
+ * The search whose hits a selected card highlights: EnvData->SearchText as words or, with
+ * SearchRegex, a regular expression, case by SearchCase. Compiled once and shared by every card
+ * until one of the three changes (one search per find, not one per card); each thread keeps its own.
+ */
+const TTextSearch& HighlightSearch();
 
 /**
  * One search over many texts with one time limit for all its matching, so that a pattern slow on

@@ -38,7 +38,7 @@ TMainDocHooks::~TMainDocHooks()
 
 void TMainDocHooks::RefreshMap()
 {
-    if (MapViewer) MapViewer->MapUpdate();
+    if (MapViewer) MapViewer->ScheduleMapUpdate();
 }
 
 void TMainDocHooks::RefreshFragList(bool force)

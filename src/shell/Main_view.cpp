@@ -4,6 +4,7 @@
 #include "Main.h"
 
 #include "ChildWin.h"
+#include "DocStyle.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
@@ -217,10 +218,8 @@ void TMindtesMainForm::OptionSetupApply()
         if (!doc) continue;
         if (doc->ColBackground == clNone) child->SetColor(EnvData->Background);
         // A document font that follows the settings takes the new one; its own stays.
-        TFont* const fonts[] = {&doc->FontFrg, &doc->FontNam, &doc->FontSym, &doc->FontLbl, &doc->FontTit};
-        const TFontIndex settings[] = {fnFragment, fnNamePlate, fnSymbol, fnLineLabel, fnDataTitle};
-        for (size_t i = 0; i < std::size(fonts); ++i)
-            if (doc->FontIsDefault[i]) *fonts[i] = EnvData->Fonts[settings[i]];
+        for (size_t i = 0; i < DocFonts.size(); ++i)
+            if (doc->FontIsDefault[i]) doc->*DocFonts[i].Member = SettingFont(DocFonts[i]);
         for (TFragment* f : std::as_const(*doc->Frags)) f->Dirty = true;
         doc->UpdateGroups();
         // Image options may have changed: the pictures are read again.

@@ -52,6 +52,10 @@ TMapViewer::TMapViewer(TMindtesMainForm* main, QWidget* parent)
     mSizeMoveEnd->setSingleShot(true);
     mSizeMoveEnd->setInterval(SizeMoveEndMs);
     connect(mSizeMoveEnd, &QTimer::timeout, this, [this] { RunGuarded([this] { AdjustClientSize(); }); });
+    mPendingUpdate = new QTimer(this);
+    mPendingUpdate->setSingleShot(true);
+    mPendingUpdate->setInterval(0);
+    connect(mPendingUpdate, &QTimer::timeout, this, [this] { RunGuarded([this] { MapUpdate(); }); });
 }
 
 TMapViewer::~TMapViewer() = default;
@@ -89,6 +93,12 @@ void TMapViewer::MapUpdate()
     }
     if (mMain) mMain->SetStatusText(2, readOut);
     update();
+}
+
+void TMapViewer::ScheduleMapUpdate()
+{
+    // A pending redraw is not pushed back: it still comes at the next pass of the event loop.
+    if (isVisible() && !mPendingUpdate->isActive()) mPendingUpdate->start();
 }
 
 void TMapViewer::FitToWidth()

@@ -54,6 +54,11 @@ public:
 
     /** Redraws the map from the active document; nothing while the window is hidden. */
     void MapUpdate();
+    /**
+     * MapUpdate once the events waiting now are handled: the requests of one burst of sheet
+     * paints (scrolling, dragging, a find repainting many cards) make one redraw.
+     */
+    void ScheduleMapUpdate();
     /** With FitMapView: the height follows the sheet's proportions at the current width. */
     void FitToWidth();
     /** With FitMapView: snaps the client size to the scaled sheet plus 2 pixels when it is off by more. */
@@ -94,5 +99,7 @@ private:
     QImage mImage;
     /** Fires a moment after the last move or resize: stands in for the end of a move or resize. */
     QTimer* mSizeMoveEnd = nullptr;
+    /** Single-shot zero timer of ScheduleMapUpdate: pending while a redraw is asked for. */
+    QTimer* mPendingUpdate = nullptr;
     bool mAdjusting = false; // AdjustClientSize is resizing the window itself
 };

@@ -5,9 +5,11 @@
 #include "Fraglist.h"
 #include "Fragment.h"
 #include "Fragset.h"
+#include "MessageBoxes.h"
 #include "PropDlgEnv.h"
 #include "SheetWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -48,6 +50,32 @@ protected:
 
     std::unique_ptr<TOptIndDlg> Opt;
 };
+
+TEST_F(OptIdDlgTest, LeavingARedSizeEditWarnsUnlessTowardsCancel)
+{
+    QStringList warnings;
+    SetBoxResponder([&warnings](TBoxKind kind, const QString& text, const QString& caption) {
+        if (kind == TBoxKind::Warning && caption == u"警告"_s) warnings.append(text);
+        return mrOk;
+    });
+    Opt->show();
+    QApplication::setActiveWindow(Opt.get());
+    Opt->ScrWdEdit->setFocus(Qt::TabFocusReason);
+    Settle();
+    Opt->ScrWdEdit->setText(u"50"_s);
+    EXPECT_EQ(Opt->ScrWdEdit->palette().color(QPalette::Text), QColor(255, 0, 0));
+    Opt->ScrHiEdit->setFocus(Qt::TabFocusReason);
+    Settle();
+    // This dialog's warning has no blank before the bracket.
+    EXPECT_EQ(warnings, QStringList{u"入力した数値[50]は範囲を超えています"_s});
+    EXPECT_EQ(QApplication::focusWidget(), Opt->ScrWdEdit);
+    Opt->CancelBtn->setFocus(Qt::MouseFocusReason);
+    Settle();
+    EXPECT_EQ(warnings.size(), 1);
+    Opt->ScrWdEdit->setText(u"2000"_s);
+    EXPECT_NE(Opt->ScrWdEdit->palette().color(QPalette::Text), QColor(255, 0, 0));
+    SetBoxResponder({});
+}
 
 TEST_F(OptIdDlgTest, DivisionTypeSwitchesProposeParametersThatFitTheType)
 {

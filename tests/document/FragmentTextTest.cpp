@@ -1,6 +1,7 @@
 #include "DocBuilder.h"
 
 #include "Fragment_draw.h"
+#include "Userfunc_search.h"
 
 #include <QStringList>
 #include <functional>
@@ -145,6 +146,29 @@ TEST_F(SearchHighlightTest, RegularExpressionMarksEveryMatch)
     EXPECT_EQ(Marks(QStringLiteral("aab-AB-b")), QStringLiteral("HHHxHHxx"));
     EnvData->SearchText = QStringLiteral("(");
     EXPECT_EQ(Marks(QStringLiteral("a(b")), QStringLiteral("xxx")); // invalid: nothing marked
+}
+
+TEST_F(SearchHighlightTest, TheSharedSearchFollowsEachChangeOfTheFind)
+{
+    // Every card shares one compiled search; a change of term, kind or case must reach it.
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        QString marks; // of "aAb+a"
+    } steps[] = {
+        {"words", [] { EnvData->SearchText = QStringLiteral("a"); }, QStringLiteral("HHxxH")},
+        {"case", [] { EnvData->SearchCase = true; }, QStringLiteral("HxxxH")},
+        {"pattern", [] { EnvData->SearchRegex = true; EnvData->SearchText = QStringLiteral("A?b"); }, QStringLiteral("xHHxx")},
+        {"term", [] { EnvData->SearchText = QStringLiteral("b+"); }, QStringLiteral("xxHxx")},
+        {"caseless", [] { EnvData->SearchCase = false; EnvData->SearchText = QStringLiteral("A+"); }, QStringLiteral("HHxxH")},
+        {"words again", [] { EnvData->SearchRegex = false; EnvData->SearchText = QStringLiteral("b+"); }, QStringLiteral("xxHHx")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        EXPECT_EQ(Marks(QStringLiteral("aAb+a")), step.marks);
+        EXPECT_EQ(HighlightSearch().Term(), EnvData->SearchText);
+    }
 }
 
 TEST_F(SearchHighlightTest, RegexHitsAreKeptUntilTextOrQueryChanges)

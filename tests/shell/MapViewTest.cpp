@@ -1,4 +1,5 @@
 #include "ChildWin.h"
+#include "DocHooks.h"
 #include "Envdata.h"
 #include "Fragset.h"
 #include "MapView.h"
@@ -6,6 +7,7 @@
 #include "TCanvas.h"
 #include "arwline.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -94,6 +96,22 @@ TEST_F(MapViewTest, TheWindowDrawsTheMapAndTheReadOut)
     EXPECT_NEAR(MapViewer->Scale, 0.07992, 0.000005);
     EXPECT_TRUE(QRegularExpression(u"^x:\\d+, y:\\d+ \\(\\d+%, \\d+%\\)$"_s).match(Form->StatusText(2)).hasMatch())
         << qPrintable(Form->StatusText(2));
+}
+
+TEST_F(MapViewTest, SheetPaintsAskForOneRedrawOnceTheirEventsAreHandled)
+{
+    const QString mark = u"-"_s;
+    Form->SetStatusText(2, mark);
+    // Three sheet paints in one pass: nothing is drawn while they run...
+    for (int i = 0; i < 3; ++i) DocHooks().RefreshMap();
+    EXPECT_EQ(Form->StatusText(2), mark);
+    // ...the map is drawn after them...
+    QCoreApplication::processEvents();
+    EXPECT_NE(Form->StatusText(2), mark);
+    // ...and only once.
+    Form->SetStatusText(2, mark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->StatusText(2), mark);
 }
 
 TEST_F(MapViewTest, PressAndDragScrollTheDocumentWindow)
