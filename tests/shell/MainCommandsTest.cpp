@@ -503,6 +503,7 @@ TEST_F(MainCommands, ExitWithACancelKeepsEveryWindowAndWritesNothing)
     const QString b = WriteCards(u"b.MTD"_s, {{"TXT", 20, 40, u"b"_s}});
     const QString c = WriteCards(u"c.MTD"_s, {{"TXT", 20, 40, u"c"_s}});
     Start({a, b, c});
+    Form->EnsurePropertyDialog(); // as once the window stands: its shortcuts are written at exit
     const QString ini = Dir.filePath(u"Mindtes.INI"_s);
     const QByteArray iniBefore = ReadBytes(ini);
     for (TMDIChild* w : Form->DocWindows()) {
