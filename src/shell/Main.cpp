@@ -124,6 +124,7 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
 
 void TMindtesMainForm::StartAfterFirstScreen()
 {
+    if (mClosed) return;
     // The printer question runs on a thread of its own (the print server may be slow), and the
     // printer support it loads is not needed for the first screen either.
     auto* printerProbe = new TPrinterProbe([](bool hasPrinter) { EnvData->HasPrinter = hasPrinter; }, this);
