@@ -7,7 +7,7 @@
 // The whole process, under X11: with MT_BENCH_QUIT_AFTER_PAINT=1 in the environment the program
 // runs as the shipped program does (its own arguments: "-Ifile.INI document.MTD") and closes its
 // main window right after the sheet's first paint, for /usr/bin/time:
-//   open_bench --write-document=/tmp/open.MTD
+//   open_bench --write-document=/tmp/open.MTD [fragments]
 //   MT_BENCH_QUIT_AFTER_PAINT=1 DISPLAY=:20 /usr/bin/time -v open_bench -I/tmp/open.INI /tmp/open.MTD
 #include "AppEntry.h"
 #include "BenchDocument.h"
@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <ctime>
@@ -246,8 +247,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFontSubstitutions();
-    if (argc == 2 && std::strncmp(argv[1], "--write-document=", 17) == 0)
-        return WriteBenchDocument(QString::fromLocal8Bit(argv[1] + 17), Fragments) ? 0 : 1;
+    // "--write-document=path [fragments]": the document of the benchmarks, for profiling by hand.
+    if ((argc == 2 || argc == 3) && std::strncmp(argv[1], "--write-document=", 17) == 0)
+        return WriteBenchDocument(QString::fromLocal8Bit(argv[1] + 17), argc == 3 ? std::atoi(argv[2]) : Fragments) ? 0 : 1;
 
     QTemporaryDir dir;
     Dir = &dir;

@@ -1,7 +1,5 @@
 #include "AppEntry.h"
 
-#include "FindDlg.h"
-#include "FindEx.h"
 #include "FrgGrid.h"
 #include "Guard.h"
 #include "Main.h"
@@ -15,30 +13,19 @@
 #include <QLocale>
 #include <QTranslator>
 
-// The property dialog lives with the main window, which makes it; the options dialog is made
-// when it is first asked for. The side views are the main window's tool windows (the main
-// window is their parent, so they must be destroyed before it).
+// The property dialog lives with the main window, which makes it once the first screen stands;
+// the find dialog, the search window and the options dialog are made when first asked for. The
+// side views are the main window's tool windows (the main window is their parent, so they must
+// be destroyed before it).
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),
-    QStringLiteral("TFindSetDlg"),
     QStringLiteral("TFragGrid"),
-    QStringLiteral("TFindExForm"),
 };
 
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
 {
     std::vector<std::unique_ptr<QWidget>> forms;
     for (const QString& name : SecondaryFormClasses) {
-        if (name == QLatin1String("TFindSetDlg")) {
-            FindSetDlg = new TFindSetDlg;
-            forms.emplace_back(FindSetDlg);
-            continue;
-        }
-        if (name == QLatin1String("TFindExForm")) {
-            FindExForm = new TFindExForm(mainForm);
-            forms.emplace_back(FindExForm.data());
-            continue;
-        }
         std::unique_ptr<QWidget> form;
         if (name == QLatin1String("TMapViewer")) {
             auto map = std::make_unique<TMapViewer>(mainForm, mainForm);

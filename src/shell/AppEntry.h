@@ -16,8 +16,7 @@ class TMindtesMainForm;
 
 /**
  * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
- * object name is the class name; the form variables MapViewer, FindSetDlg, FragGrid and
- * FindExForm point to theirs. The overview map and the fragment list serve mainForm (null: they
+ * object name is the class name; the form variables MapViewer and FragGrid point to theirs. The overview map and the fragment list serve mainForm (null: they
  * stay empty). The caller owns them; the side views are mainForm's tool windows, so they are
  * destroyed before it.
  */

@@ -119,16 +119,28 @@ void TMindtesMainForm::FormCreate(const QStringList& args)
         connect(app, &QGuiApplication::commitDataRequest, this, &TMindtesMainForm::QueryEndSession);
         app->installEventFilter(this);
     }
-    // Asked once the event loop runs, on a thread of its own: the print server may be slow.
-    auto* printerProbe = new TPrinterProbe([](bool hasPrinter) { EnvData->HasPrinter = hasPrinter; }, this);
-    QTimer::singleShot(0, printerProbe, &TPrinterProbe::Start);
-
     mHooks = std::make_unique<TMainDocHooks>(this);
     InstallCanvasHost();
     PopupPoint = QPoint(-1, -1);
-    // The property dialog lives as long as the main window (its shortcuts are read at the first
-    // showing); the about box is made when it is first asked for.
+}
+
+void TMindtesMainForm::StartAfterFirstScreen()
+{
+    if (mClosed) return;
+    // The printer question runs on a thread of its own (the print server may be slow), and the
+    // printer support it loads is not needed for the first screen either.
+    auto* printerProbe = new TPrinterProbe([](bool hasPrinter) { EnvData->HasPrinter = hasPrinter; }, this);
+    printerProbe->Start();
+    EnsurePropertyDialog();
+}
+
+void TMindtesMainForm::EnsurePropertyDialog()
+{
+    // It lives as long as the main window; the about box is made when it is first asked for.
     if (!FrgPropDlg) FrgPropDlg = new TFrgPropDlg(this);
+    if (mPropKeysReadFor == FrgPropDlg) return;
+    mPropKeysReadFor = FrgPropDlg;
+    LoadActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), FrgPropDlg->ActionList1());
 }
 
 void TMindtesMainForm::PlaceAtFirstShowing()
@@ -180,6 +192,8 @@ void TMindtesMainForm::FormShow()
     EnvData->BusyCount = 0;
     Timer1->start();
     IdleUpdater->Request();
+    // Once the window stands: one refresh interval after the first screen.
+    QTimer::singleShot(RefreshIntervalMs, this, [this] { RunGuarded([this] { StartAfterFirstScreen(); }); });
 }
 
 void TMindtesMainForm::OpenStartupDocuments()

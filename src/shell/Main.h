@@ -20,6 +20,7 @@ class QPrinter;
 class QSessionManager;
 class QTimer;
 class QWheelEvent;
+class TFindExForm;
 class TFragGrid;
 class TFragSet;
 class TGroupListCtl;
@@ -180,6 +181,13 @@ public:
     void GoForwardExecute();
     /** The actions of ActionList1 as the shortcut editor lists them (Main_options.cpp). */
     QList<TKeyAction> ShortCutKeyActions() const;
+    /** The search window, made at its first use (Main_find.cpp). */
+    TFindExForm* FindWindow();
+    /**
+     * The property dialog with its shortcuts read (section ShortCut2). The first screen does
+     * not need it: it is made once the window stands, or earlier at its first use.
+     */
+    void EnsurePropertyDialog();
 
     // ---- The commands of the File, Edit, Jump, View, Window, Option and Help menus ----
     // (Main_file.cpp, Main_editcmds.cpp, Main_jump.cpp, Main_view.cpp, Main_enable.cpp,
@@ -382,6 +390,8 @@ private:
     void PlaceAtFirstShowing();
     /** The rest of the first showing, once this window is on the screen. */
     void FormShow();
+    /** What the first screen does not show, made or started once the window stands. */
+    void StartAfterFirstScreen();
     void FormDestroy();
     /** Makes ActionList1 and ActionList2 and the main menu from the action table. */
     void CreateActions();
@@ -458,6 +468,7 @@ private:
 
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;
+    QPointer<QObject> mPropKeysReadFor; // the property dialog whose shortcuts were read
 
     QHash<QString, QAction*> mItems;
     QHash<QString, QMenu*> mMenus;

@@ -60,7 +60,11 @@ void TMainDocHooks::SelectGroupInFragList(int group)
 
 bool TMainDocHooks::OpenDocument(const QString& fileName) { return mForm->OpenDocWindow(fileName) != nullptr; }
 
-bool TMainDocHooks::OpenPropertyDialog(const TPropDlgRequest& request) { return ExecutePropDlg(request); }
+bool TMainDocHooks::OpenPropertyDialog(const TPropDlgRequest& request)
+{
+    mForm->EnsurePropertyDialog();
+    return ExecutePropDlg(request);
+}
 
 void TMainDocHooks::CloseInputMethod()
 {

@@ -48,6 +48,7 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     statusBar()->repaint();
 
     ActionList1->SaveShortCuts(*IniStore, QStringLiteral("ShortCut"));
+    // A property dialog never made leaves its section as it was read.
     SaveActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
     IniStore->WriteBool(QStringLiteral("StatusBar"), QStringLiteral("Visible"), statusBar()->isVisible());
     // The group list's placement; the overview map and the fragment list record whether they
@@ -69,6 +70,10 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
 void TMindtesMainForm::LoadShortCutSections()
 {
     ActionList1->LoadShortCuts(*IniStore, QStringLiteral("ShortCut"));
-    // The property dialog lives from the start, so its shortcuts are read with the main window's.
-    LoadActionShortCuts(*IniStore, QStringLiteral("ShortCut2"), PropDlgActions());
+    // The property dialog's are read when it is made (EnsurePropertyDialog); one made before
+    // this reading has its shortcuts read again.
+    if (FrgPropDlg) {
+        mPropKeysReadFor = nullptr;
+        EnsurePropertyDialog();
+    }
 }

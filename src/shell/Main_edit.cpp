@@ -31,7 +31,7 @@ void ShowPropertyDialog(TFragSet* doc, bool newFrag)
     request.NewFrag = newFrag;
     // Without a target the dialog edits the single selected fragment, else the whole selection.
     if (!newFrag) request.TargetFrag = doc->SingleSelected();
-    ExecutePropDlg(request);
+    DocHooks().OpenPropertyDialog(request);
     DocHooks().CloseInputMethod();
 }
 

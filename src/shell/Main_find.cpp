@@ -90,10 +90,15 @@ void TMindtesMainForm::EditFindExecute()
     mHooks->CloseInputMethod();
 }
 
+TFindExForm* TMindtesMainForm::FindWindow()
+{
+    if (!FindExForm) FindExForm = new TFindExForm(this);
+    return FindExForm;
+}
+
 void TMindtesMainForm::ToolFindExExecute()
 {
-    // Made here when the program did not make it at start-up (the tests do not).
-    if (!FindExForm) FindExForm = new TFindExForm(this);
+    FindWindow();
     if (FindExForm->isVisible()) {
         FindExForm->close();
         return;

@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "LazyIcon.h"
+
 #include <QActionGroup>
 #include <QDockWidget>
 #include <QIcon>
@@ -61,7 +63,8 @@ QIcon BtnImgIcon(int index)
 {
     RegisterIcons();
     if (index < 0 || index >= BtnImgCount) return QIcon();
-    return QIcon(QStringLiteral(":/icons/btn%1.svg").arg(index, 2, 10, QLatin1Char('0')));
+    // Most are menu icons, first needed when their menu opens.
+    return LazyFileIcon(QStringLiteral(":/icons/btn%1.svg").arg(index, 2, 10, QLatin1Char('0')));
 }
 
 void TMindtesMainForm::CreateToolBars()

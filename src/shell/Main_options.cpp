@@ -14,6 +14,7 @@ void TMindtesMainForm::ConnectOptionCommands()
         auto* form = qobject_cast<TMindtesMainForm*>(parent);
         if (!form) return false;
         if (!OptionDlg) OptionDlg = new TOptionDlg(form);
+        form->EnsurePropertyDialog(); // its commands are in the shortcut editor's list
         OptionDlg->MainKeys = form->ShortCutKeyActions();
         const TFragSet* active = form->ActiveDoc();
         OptionDlg->CurDocName = active && active->FileName != UntitledName ? active->FileName : QString();

@@ -1,4 +1,6 @@
 #include "AppEntry.h"
+#include "FindDlg.h"
+#include "FindEx.h"
 #include "Main.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +55,7 @@ TEST(AppEntry, ReceiverOpensNamesButNotSwitches)
 TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
 {
     const auto forms = CreateSecondaryForms();
-    const QStringList expected{QStringLiteral("TMapViewer"), QStringLiteral("TFindSetDlg"), QStringLiteral("TFragGrid"),
-                               QStringLiteral("TFindExForm")};
+    const QStringList expected{QStringLiteral("TMapViewer"), QStringLiteral("TFragGrid")};
     QStringList names;
     for (const auto& form : forms) {
         names.append(form->objectName());
@@ -62,6 +63,9 @@ TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
         EXPECT_FALSE(form->isVisible());
     }
     EXPECT_EQ(names, expected);
+    // The find windows are made at their first use.
+    EXPECT_FALSE(FindExForm);
+    EXPECT_EQ(FindSetDlg, nullptr);
 }
 
 } // namespace

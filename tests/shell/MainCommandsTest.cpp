@@ -554,6 +554,7 @@ TEST_F(MainCommands, ExitWithACancelKeepsEveryWindowAndWritesNothing)
     const QString b = WriteCards(u"b.MTD"_s, {{"TXT", 20, 40, u"b"_s}});
     const QString c = WriteCards(u"c.MTD"_s, {{"TXT", 20, 40, u"c"_s}});
     Start({a, b, c});
+    Form->EnsurePropertyDialog(); // as once the window stands: its shortcuts are written at exit
     const QString ini = Dir.filePath(u"Mindtes.INI"_s);
     const QByteArray iniBefore = ReadBytes(ini);
     for (TMDIChild* w : Form->DocWindows()) {
@@ -721,6 +722,28 @@ TEST_F(MainCommands, PropertiesRefuseReadOnlyDocuments)
     Settle();
     EXPECT_FALSE(shown);
     EXPECT_EQ(Doc()->UndoCount, 0);
+}
+
+TEST_F(MainCommands, PropertiesAskedBeforeTheWindowStandsHaveTheirShortCuts)
+{
+    // The dialog is made after the first screen; a command that comes first makes it, as the
+    // main window's own, with the shortcuts of the settings.
+    const QString doc = WriteCards(u"p.MTD"_s, {{"TXT", 100, 100, u"元"_s}});
+    Start({doc}, u"\r\n[ShortCut2]\r\nFitWdActionItem=Alt+W"_s);
+    ASSERT_EQ(FrgPropDlg, nullptr);
+    Select({0});
+    QString key;
+    QObject* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (!FrgPropDlg || !FrgPropDlg->isVisible()) return;
+        key = KeySequenceToText(FrgPropDlg->FitWdAction->shortcut());
+        owner = FrgPropDlg->parent();
+        FrgPropDlg->reject();
+    });
+    Form->Action(u"EditProperty"_s)->OnExecute();
+    Settle();
+    EXPECT_EQ(key, u"Alt+W"_s);
+    EXPECT_EQ(owner, Form);
 }
 
 TEST_F(MainCommands, JumpHomeAndTheHistoryMenu)

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -141,6 +143,24 @@ TEST_F(MainForm, ActionsCarryTheirDesignedProperties)
     }
     const char* const moves[] = {"ExMovTop", "ExMovBottom", "ExMovLeft", "ExMovRight", "ExMoveCenter"};
     for (int tag = 0; tag < 5; ++tag) EXPECT_EQ(A(moves[tag])->Tag, tag);
+}
+
+TEST(ButtonImages, DrawTheirFilesInEveryMode)
+{
+    // Read when first drawn, not when the menus are made: the same pictures as the files give.
+    for (const int index : {0, 4, 17, 28}) {
+        const QIcon icon = BtnImgIcon(index);
+        const QIcon file(QStringLiteral(":/icons/btn%1.svg").arg(index, 2, 10, QLatin1Char('0')));
+        ASSERT_FALSE(icon.isNull()) << index;
+        ASSERT_FALSE(file.isNull()) << index;
+        EXPECT_EQ(icon.actualSize(QSize(20, 20)), file.actualSize(QSize(20, 20))) << index;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+            const QImage drawn = icon.pixmap(QSize(20, 20), mode).toImage();
+            EXPECT_FALSE(drawn.isNull()) << index;
+            EXPECT_EQ(drawn, file.pixmap(QSize(20, 20), mode).toImage()) << index << " mode " << mode;
+        }
+    }
+    EXPECT_TRUE(BtnImgIcon(-1).isNull());
 }
 
 TEST_F(MainForm, ShortCutsComeFromTheDesignAndTheSettings)

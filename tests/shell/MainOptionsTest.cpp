@@ -109,12 +109,32 @@ TEST_F(MainShell, OptionsListTheMainActionsForTheShortCutEditor)
     RunOptions(Form, [](TOptionDlg& dlg) { EXPECT_TRUE(dlg.CurDocName.isEmpty()); }, false);
 }
 
-TEST_F(MainShell, PropertyDialogShortCutsAreReadAtStartAndWrittenAtExit)
+TEST_F(MainShell, PropertyDialogShortCutsAreReadAtFirstUseAndWrittenAtExit)
 {
     const QString ini = WriteFile(u"Mindtes.INI"_s, "[General]\r\n[ShortCut2]\r\nFitWdActionItem=Alt+W\r\n");
+    // The first screen does not make the dialog; a program ended before it was made keeps the keys.
     Form = new TMindtesMainForm(QStringList{u"-I"_s + ini});
     Form->show();
     Settle();
+    EXPECT_EQ(FrgPropDlg, nullptr);
+    Form->close();
+    delete Form;
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(ini)).contains(u"FitWdActionItem=Alt+W"_s));
+
+    // A dialog made before the first showing, as one asked for early: its keys are read too.
+    Form = new TMindtesMainForm(QStringList{u"-I"_s + ini});
+    FrgPropDlg = new TFrgPropDlg(Form);
+    Form->show();
+    Settle();
+    EXPECT_EQ(KeySequenceToText(FrgPropDlg->FitWdAction->shortcut()), u"Alt+W"_s);
+    Form->close();
+    delete Form;
+
+    // Made at its first use, after the start: the keys are there.
+    Form = new TMindtesMainForm(QStringList{u"-I"_s + ini});
+    Form->show();
+    Settle();
+    Form->EnsurePropertyDialog();
     ASSERT_NE(FrgPropDlg, nullptr);
     EXPECT_EQ(KeySequenceToText(FrgPropDlg->FitWdAction->shortcut()), u"Alt+W"_s);
     FrgPropDlg->FitHiAction->setShortcut(TextToKeySequence(u"Shift+Alt+H"_s));

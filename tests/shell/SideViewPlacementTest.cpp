@@ -201,7 +201,7 @@ TEST_F(SideViewPlacement, SideWindowsAreToolWindowsOfTheMainWindow)
     StartWithDoc();
     Form->Action(u"RubberLay"_s)->trigger();
     FragGrid->show();
-    FindExForm->show();
+    Form->FindWindow()->show();
     Settle();
     ASSERT_TRUE(RubLayDlg);
     for (QWidget* window : {static_cast<QWidget*>(MapViewer.data()), static_cast<QWidget*>(FragGrid.data()),
@@ -222,7 +222,7 @@ TEST_F(SideViewPlacement, RememberedWindowsComeBackWhereTheyWereLeft)
     const QString ini = WriteIni(u"[General]\r\n[GroupList]\r\nFloating=1\r\n"_s);
     StartViews(ini);
     FragGrid->show();
-    FindExForm->show();
+    Form->FindWindow()->show();
     Settle();
     struct Place {
         QWidget* (*window)();
@@ -243,7 +243,7 @@ TEST_F(SideViewPlacement, RememberedWindowsComeBackWhereTheyWereLeft)
         SCOPED_TRACE(start);
         CloseViews();
         StartViews(ini);
-        FindExForm->show();
+        Form->FindWindow()->show();
         Settle();
         EXPECT_EQ(Form->geometry(), mainRect);
         for (const Place& p : places) EXPECT_EQ(p.window()->geometry(), p.rect) << qPrintable(p.window()->objectName());
