@@ -1,10 +1,11 @@
 // Runs a fuzz target's entry point once on every file of the folders given on the command line,
-// so the inputs kept in the corpus and regression folders are checked by the normal tests.
+// so the inputs kept in the corpus and regression folders are checked by the normal tests. Like
+// the fuzzing engine's main, it makes no application object: each target makes the one its
+// reader needs (see FuzzSupport.h), so a replay runs the target just as the engine does.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,8 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv)
 {
-    // Some readers draw or decode pictures, which needs a GUI application object.
-    QGuiApplication app(argc, argv);
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         const QString folder = QString::fromLocal8Bit(argv[i]);

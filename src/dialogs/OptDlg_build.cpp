@@ -144,7 +144,7 @@ void TOptionDlg::BuildFrame()
     for (const auto& [keys, step] : {std::pair{nextKeys, 1}, std::pair{previousKeys, -1}}) {
         auto* next = new QAction(this);
         next->setShortcuts(keys);
-        connect(next, &QAction::triggered, this, [this, step] {
+        connect(next, &QAction::triggered, this, [this, step = step] {
             const int count = PageControl1->PageCount();
             PageControl1->SetActivePageIndex((PageControl1->ActivePageIndex() + step + count) % count);
         });
