@@ -32,7 +32,8 @@ bool TSearchRun::Matches(const QString& text)
     if (!mSearch.IsRegex()) return mSearch.Matches(text);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const TRegexResult result = mSearch.Test(text, mLeft > Clock::duration::zero() ? TRegexMatcher::TextSteps : GlanceSteps);
+    const std::uint64_t steps = mLeft > Clock::duration::zero() ? TRegexMatcher::TextSteps : GlanceSteps;
+    const TRegexResult result = mSearch.Test(text, steps);
     mLeft -= Clock::now() - start;
     if (result == TRegexResult::Failed) ++mUnsearched;
     return result == TRegexResult::Match;
