@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,9 +19,13 @@ int main(int argc, char** argv)
         const QString folder = QString::fromLocal8Bit(argv[i]);
         if (!QDir(folder).exists())
             continue;
+        // In name order, not the file system's: a target keeps state from input to input, so
+        // every run must meet the inputs in the same order.
+        QStringList paths;
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
+        while (it.hasNext()) paths.append(it.next());
+        paths.sort();
+        for (const QString& path : std::as_const(paths)) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
