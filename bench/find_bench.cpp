@@ -68,7 +68,7 @@ BENCHMARK(BM_FindRegexIn10000Fragments)->Unit(benchmark::kMillisecond);
 
 // The worst pattern for a find: it backtracks for milliseconds on every card, never long enough
 // for one text's budget or match limit to stop it. The find's own time limit ends it: the cards
-// after it fail at their first look at the clock.
+// after it get only a short look of a few thousand steps each.
 void BM_FindSlowRegexIn10000Fragments(benchmark::State& state)
 {
     TCardSheet sheet([](int) { return QString(60, u'a'); });

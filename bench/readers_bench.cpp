@@ -1,6 +1,5 @@
-// Readers of outside input at their worst: an HTML page head of 1.1 MB made of comments, and
-// regular-expression searches that backtrack without end, on the text of one fragment.
-#include "RegexMatch.h"
+// Readers of outside input at their worst: an HTML page head of 1.1 MB made of comments (the
+// regular expressions have regex_bench).
 #include "Userfunc_html.h"
 
 #include <QByteArray>
@@ -26,27 +25,7 @@ void HtmlHeadOfManyComments(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * page.size());
 }
 
-/** FindAll of a pattern on a text: 0 plain hits, 1 empty repeats, 2 backtracking at every place. */
-void RegexFindAll(benchmark::State& state)
-{
-    struct Case {
-        const char16_t* Pattern;
-        QString Text;
-    };
-    const Case cases[] = {
-        {u"a", QString(1000, u'a')},
-        {u"(|){1,1000}", QString()},
-        {u"(a|aa){1,18}[bc]", QString(1000, u'a')},
-    };
-    const Case& c = cases[state.range(0)];
-    const TRegexMatcher matcher(QString::fromUtf16(c.Pattern));
-    bool failed = false;
-    for (auto _ : state) benchmark::DoNotOptimize(matcher.FindAll(c.Text, &failed));
-    state.counters["failed"] = failed ? 1 : 0;
-}
-
 } // namespace
 
 BENCHMARK(HtmlHeadOfManyComments)->Unit(benchmark::kMillisecond);
-BENCHMARK(RegexFindAll)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

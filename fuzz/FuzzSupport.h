@@ -5,23 +5,30 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-/** Creates the GUI application (offscreen) once when the program has none (the fuzzing engine). */
-inline void EnsureGuiApplication()
+/**
+ * Creates the application object (offscreen) once, when the program has none: App is
+ * QGuiApplication for readers that draw or decode pictures, QApplication for code that sets the
+ * program's font (the settings object). Neither the engine nor the replay makes one.
+ */
+template <class App>
+inline void EnsureApplication()
 {
     if (QCoreApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static App app(argc, argv);
 }
+
+inline void EnsureGuiApplication() { EnsureApplication<QGuiApplication>(); }
 
 /** A path named name in a folder of this process that lives as long as the process. */
 inline QString ScratchPath(const QString& name)

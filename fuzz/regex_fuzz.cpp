@@ -1,7 +1,7 @@
 // Regular expressions through the project's matcher: any pattern compiles or is refused, and
-// any text is searched within the budget. The first byte chooses case folding (bit 0) and
-// whether the text is raw UTF-16 (bit 1, lone surrogates included) or UTF-8; the pattern (UTF-8)
-// runs to the first zero byte and the text follows it.
+// any text is searched within the step budget, with the same answer each time. The first byte
+// chooses case folding (bit 0) and whether the text is raw UTF-16 (bit 1, lone surrogates
+// included) or UTF-8; the pattern (UTF-8) runs to the first zero byte and the text follows it.
 
 #include "FuzzSupport.h"
 
@@ -42,5 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         end = m.Index + m.Length;
     }
     if (!failed && test != TRegexResult::Failed) FUZZ_CHECK((test == TRegexResult::Match) == !all.isEmpty());
+    // The answer is the text's own, counted in steps: the same on the matcher's first text and on
+    // any later one.
+    FUZZ_CHECK(matcher.Test(text) == test);
     return 0;
 }

@@ -138,10 +138,9 @@ void TOptionDlg::BuildFrame()
     for (const auto& [keys, step] : {std::pair{nextKeys, 1}, std::pair{previousKeys, -1}}) {
         auto* next = new QAction(this);
         next->setShortcuts(keys);
-        const int by = step; // a structured binding cannot be captured before C++20 compilers caught up
-        connect(next, &QAction::triggered, this, [this, by] {
+        connect(next, &QAction::triggered, this, [this, step = step] {
             const int count = PageControl1->PageCount();
-            PageControl1->SetActivePageIndex((PageControl1->ActivePageIndex() + by + count) % count);
+            PageControl1->SetActivePageIndex((PageControl1->ActivePageIndex() + step + count) % count);
         });
         addAction(next);
     }

@@ -254,7 +254,7 @@ public:
      * fragments are searched and the misses among them deselected. Paints the sheet, focuses the
      * first hit in reading order and returns the number of hits. A regular expression that does
      * not compile raises EMindtesError before anything changes. A text the pattern fails on (its
-     * match limits or its time) counts as a miss and the search goes on; once FindTimeLimit has
+     * step budget or match limits) counts as a miss and the search goes on; once FindTimeLimit has
      * passed, only the texts the pattern is quick on are still matched. When any text was left
      * unsearched, EFindIncomplete says how many once the sheet is painted.
      */

@@ -3,40 +3,69 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <mutex>
 
 namespace {
 
 PCRE2_SPTR16 Units(const QString& s) { return reinterpret_cast<PCRE2_SPTR16>(s.utf16()); }
 
-/** The machine-code stack may grow to this; deeper matches go to the interpreter instead. */
-constexpr size_t JitStackMax = 1024 * 1024;
+/**
+ * The machine-code stack may grow to this: deep enough for a repeat over a million characters.
+ * Only the pages a match touches are used.
+ */
+constexpr size_t JitStackMax = 64 * 1024 * 1024;
+
+/**
+ * This thread's machine-code stack, made at its first match by machine code; one text at a time
+ * uses it. Null when it cannot be made: PCRE2 then uses its small stack on the machine stack.
+ */
+pcre2_jit_stack* ThreadJitStack()
+{
+    struct Holder {
+        pcre2_jit_stack* Stack = pcre2_jit_stack_create(32 * 1024, JitStackMax, nullptr);
+        ~Holder() { pcre2_jit_stack_free(Stack); }
+    };
+    thread_local const Holder holder;
+    return holder.Stack;
+}
+
+/**
+ * The text with each lone surrogate read as U+FFFD: valid UTF-16 of the same length, so that both
+ * engines read it alike (each treats invalid UTF in its own way) and no check is needed per match.
+ * Shares the text's data when it has no lone surrogate.
+ */
+QString ValidUtf16(const QString& text)
+{
+    QString valid = text;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate()) continue;
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else
+            valid[i] = QChar::ReplacementCharacter;
+    }
+    return valid;
+}
 
 } // namespace
 
 /**
- * The compiled pattern and what every match of it reuses: the match context with the limits, the
- * budget callout and the machine-code stack, and the match data. Its address never changes (the
- * matcher holds it by pointer), so the context can carry it to the callout. All of it but Error
- * changes while a text is matched (the machine code is added to Code), so a text is matched
- * under Lock.
+ * The compiled pattern and what every match of it reuses: the match context with the limits and
+ * the step callout, and the match data. Its address never changes (the matcher holds it by
+ * pointer), so the context can carry it to the callout. All of it but Error changes while a text
+ * is matched (the machine code is added to Code), so a text is matched under Lock.
  */
 struct TRegexMatcher::Impl {
     std::mutex Lock;                        // held for the whole work on one text
     pcre2_code* Code = nullptr;             // owned
     pcre2_match_data* Data = nullptr;       // owned; made for Code
     pcre2_match_context* Context = nullptr; // owned; made once, carries this Impl to Step
-    pcre2_jit_stack* JitStack = nullptr;    // owned; made with the machine code
-    int Texts = 0;                          // texts matched since the pattern was compiled
+    enum class Jit { Untried, Made, Unavailable } Machine = Jit::Untried;
+    TRegexEngine Last = TRegexEngine::None;
+    std::uint64_t StepsLeft = 0; // of the text being matched
     QString Error;
-
-    // The budget of the text being matched (see BeginText and Step).
-    Clock::time_point Latest;   // the caller's deadline
-    Clock::time_point Deadline; // the text's own, from the first clock reading on
-    bool Timing = false;
-    std::uint32_t Steps = 0;
 
     Impl()
     {
@@ -44,6 +73,7 @@ struct TRegexMatcher::Impl {
         if (!Context) return;
         pcre2_set_match_limit(Context, TRegexMatcher::MatchLimit);
         pcre2_set_depth_limit(Context, TRegexMatcher::DepthLimit);
+        pcre2_set_heap_limit(Context, TRegexMatcher::HeapLimitKiB);
         pcre2_set_callout(Context, &Impl::Step, this);
     }
     ~Impl()
@@ -60,10 +90,8 @@ struct TRegexMatcher::Impl {
         Data = nullptr;
         pcre2_code_free(Code);
         Code = nullptr;
-        if (Context) pcre2_jit_stack_assign(Context, nullptr, nullptr);
-        pcre2_jit_stack_free(JitStack);
-        JitStack = nullptr;
-        Texts = 0;
+        Machine = Jit::Untried;
+        Last = TRegexEngine::None;
     }
 
     /** Whether matching can start: the pattern compiled and its match data and context exist. */
@@ -71,34 +99,34 @@ struct TRegexMatcher::Impl {
     {
         if (!Code || !Context) return false;
         if (!Data) Data = pcre2_match_data_create_from_pattern(Code, nullptr);
-        if (Texts < 2 && ++Texts == 2) {
-            // Machine code pays once a pattern meets a second text; a pattern checked for validity
-            // or tried on one text does not wait for it. Where it cannot be made (no JIT, an item
-            // it does not take) the interpreter matches, with the same callouts and limits.
-            if (pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) == 0) {
-                JitStack = pcre2_jit_stack_create(32 * 1024, JitStackMax, nullptr);
-                if (JitStack) pcre2_jit_stack_assign(Context, nullptr, JitStack);
-            }
+        if (Machine == Jit::Untried) {
+            // Where machine code cannot be made (no JIT on this machine, no memory for it) the
+            // interpreter matches every text, with the same callouts and limits.
+            Machine = pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) == 0 ? Jit::Made : Jit::Unavailable;
         }
         return Data != nullptr;
     }
 
-    /** Starts the budget of a new text: it ends TextBudget after it starts, or at latest. */
-    void BeginText(Clock::time_point latest)
-    {
-        Latest = latest;
-        Timing = false;
-        Steps = 0;
-    }
+    /** Starts the budget of a new text. */
+    void BeginText(std::uint64_t steps) { StepsLeft = steps; }
 
-    /** One match from start; a stack the machine code outgrew is retried by the interpreter. */
+    /**
+     * One match from start of the valid UTF-16 subject. A match that outgrows the machine-code
+     * stack is tried again by the interpreter, which may go deeper within its heap limit; the
+     * budget goes on counting.
+     */
     int Match(PCRE2_SPTR16 subject, PCRE2_SIZE length, PCRE2_SIZE start)
     {
-        int rc = pcre2_match(Code, subject, length, start, 0, Data, Context);
-        // The depth limit may allow the interpreter deeper than the machine-code stack goes; the
-        // budget goes on counting.
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = pcre2_match(Code, subject, length, start, PCRE2_NO_JIT, Data, Context);
-        return rc;
+        if (Machine == Jit::Made) {
+            pcre2_jit_stack_assign(Context, nullptr, ThreadJitStack());
+            const int rc = pcre2_match(Code, subject, length, start, PCRE2_NO_UTF_CHECK, Data, Context);
+            if (rc != PCRE2_ERROR_JIT_STACKLIMIT) {
+                Last = TRegexEngine::MachineCode;
+                return rc;
+            }
+        }
+        Last = TRegexEngine::Interpreter;
+        return pcre2_match(Code, subject, length, start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, Data, Context);
     }
 
     /** After a failed text: the interpreter's frames may have grown large, and are let go. */
@@ -109,22 +137,16 @@ struct TRegexMatcher::Impl {
     }
 
     /**
-     * Called before every item of the pattern (automatic callouts): ends the match when the
-     * text's time is up. PCRE2's own match limit counts again from zero at each start position
-     * and for each call, so on its own it does not bound the time a text takes.
+     * Called before every item of the pattern (automatic callouts): one step of the text's budget.
+     * PCRE2's own match limit counts again from zero at each start position, so on its own it
+     * does not bound the work on a text.
      */
     static int Step(pcre2_callout_block*, void* data)
     {
         auto* self = static_cast<Impl*>(data);
-        // Reading the clock at every step would cost more than most steps; most texts are done
-        // before the first reading, which starts the text's budget.
-        if ((++self->Steps & 0xFF) != 0) return 0;
-        const Clock::time_point now = Clock::now();
-        if (!self->Timing) {
-            self->Timing = true;
-            self->Deadline = std::min(now + TRegexMatcher::TextBudget, self->Latest);
-        }
-        return now < self->Deadline ? 0 : PCRE2_ERROR_CALLOUT;
+        if (self->StepsLeft == 0) return PCRE2_ERROR_CALLOUT;
+        --self->StepsLeft;
+        return 0;
     }
 };
 
@@ -145,9 +167,9 @@ bool TRegexMatcher::Compile(const QString& pattern, bool caseless)
     d->Clear();
     d->Error.clear();
     // UTF mode only tells PCRE2 that the code units are UTF-16 (a surrogate pair is one character,
-    // case folding covers all of Unicode); MATCH_INVALID_UTF keeps a lone surrogate in a text from
-    // turning every match into an error. The automatic callouts let the text budget end a match.
-    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_AUTO_CALLOUT;
+    // case folding covers all of Unicode); texts are made valid UTF-16 before they are matched, and
+    // \C, which could end a match inside a pair, is refused. The automatic callouts count the steps.
+    uint32_t options = PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_AUTO_CALLOUT;
     if (caseless) options |= PCRE2_CASELESS;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -168,15 +190,21 @@ bool TRegexMatcher::IsValid() const { return d && d->Code; }
 
 QString TRegexMatcher::ErrorText() const { return d ? d->Error : QString(); }
 
-TRegexResult TRegexMatcher::Test(const QString& text) const { return Test(text, Clock::time_point::max()); }
+TRegexEngine TRegexMatcher::LastEngine() const
+{
+    if (!d) return TRegexEngine::None;
+    const std::lock_guard lock(d->Lock);
+    return d->Last;
+}
 
-TRegexResult TRegexMatcher::Test(const QString& text, Clock::time_point deadline) const
+TRegexResult TRegexMatcher::Test(const QString& text, std::uint64_t steps) const
 {
     if (!IsValid()) return TRegexResult::NoMatch;
+    const QString subject = ValidUtf16(text);
     const std::lock_guard lock(d->Lock);
     if (!d->Ready()) return TRegexResult::Failed;
-    d->BeginText(deadline);
-    const int rc = d->Match(Units(text), static_cast<PCRE2_SIZE>(text.size()), 0);
+    d->BeginText(steps);
+    const int rc = d->Match(Units(subject), static_cast<PCRE2_SIZE>(subject.size()), 0);
     if (rc >= 0) return TRegexResult::Match;
     if (rc == PCRE2_ERROR_NOMATCH) return TRegexResult::NoMatch;
     d->DropFrames();
@@ -188,11 +216,12 @@ QList<TRegexMatch> TRegexMatcher::FindAll(const QString& text, bool* failed) con
     QList<TRegexMatch> result;
     bool stopped = false;
     if (IsValid()) {
+        const QString valid = ValidUtf16(text);
         const std::lock_guard lock(d->Lock);
         stopped = !d->Ready();
-        d->BeginText(Clock::time_point::max());
-        const PCRE2_SPTR16 subject = Units(text);
-        const auto length = static_cast<PCRE2_SIZE>(text.size());
+        d->BeginText(TextSteps);
+        const PCRE2_SPTR16 subject = Units(valid);
+        const auto length = static_cast<PCRE2_SIZE>(valid.size());
         PCRE2_SIZE start = 0;
         while (!stopped && start <= length) {
             const int rc = d->Match(subject, length, start);
@@ -211,7 +240,7 @@ QList<TRegexMatch> TRegexMatcher::FindAll(const QString& text, bool* failed) con
                 // An empty match: the next search starts one character (a whole surrogate pair)
                 // further, so no index is reported twice and "x*" cannot stand still.
                 if (start >= length) break;
-                start += text[start].isHighSurrogate() && start + 1 < length && text[start + 1].isLowSurrogate() ? 2 : 1;
+                start += valid[start].isHighSurrogate() && start + 1 < length ? 2 : 1;
             }
         }
     }

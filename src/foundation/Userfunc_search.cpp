@@ -42,23 +42,21 @@ QString TTextSearch::ErrorText() const { return mRegex ? mMatcher.ErrorText() : 
 bool TSearchRun::Matches(const QString& text)
 {
     if (!mSearch.IsRegex()) return mSearch.Matches(text);
-    using Clock = TRegexMatcher::Clock;
+    using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const TRegexResult result = mSearch.Test(text, start + std::max(mLeft, Clock::duration::zero()));
+    const std::uint64_t steps = mLeft > Clock::duration::zero() ? TRegexMatcher::TextSteps : GlanceSteps;
+    const TRegexResult result = mSearch.Test(text, steps);
     mLeft -= Clock::now() - start;
     if (result == TRegexResult::Failed) ++mUnsearched;
     return result == TRegexResult::Match;
 }
 
-bool TTextSearch::Matches(const QString& text) const
-{
-    return Test(text, TRegexMatcher::Clock::time_point::max()) == TRegexResult::Match;
-}
+bool TTextSearch::Matches(const QString& text) const { return Test(text) == TRegexResult::Match; }
 
-TRegexResult TTextSearch::Test(const QString& text, TRegexMatcher::Clock::time_point deadline) const
+TRegexResult TTextSearch::Test(const QString& text, std::uint64_t steps) const
 {
     if (mTerm.isEmpty()) return TRegexResult::Match;
-    if (mRegex) return mMatcher.Test(text, deadline);
+    if (mRegex) return mMatcher.Test(text, steps);
     const QString haystack = mCaseSensitive ? text : UpperSameLength(text);
     auto result = [](bool passes) { return passes ? TRegexResult::Match : TRegexResult::NoMatch; };
     for (const QString& word : mWords) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <cstdint>
+
 /**
  * One search of the find commands, prepared once for many texts: the word search of modes 0-3
  * (the terms of SplitSearchWords, any or all of them, each found or, negated, missing) or a
@@ -28,10 +31,10 @@ public:
     /** Whether the text passes. A pattern stopped by its match limits counts as no match. */
     bool Matches(const QString& text) const;
     /**
-     * Whether the text passes, or Failed when a pattern was stopped by its limits or by the
-     * deadline (see TRegexMatcher::Test); a word search never fails.
+     * Whether the text passes, or Failed when a pattern was stopped within the given steps or by
+     * its limits (see TRegexMatcher::Test); a word search never fails.
      */
-    TRegexResult Test(const QString& text, TRegexMatcher::Clock::time_point deadline) const;
+    TRegexResult Test(const QString& text, std::uint64_t steps = TRegexMatcher::TextSteps) const;
     /**
      * The parts of the text to highlight, in the order they were found (0-based UTF-16 index and
      * length, never empty): every match of a pattern; for words, the highlight passes, each pass
@@ -59,13 +62,17 @@ const TTextSearch& HighlightSearch();
 
 /**
  * One search over many texts with one time limit for all its matching, so that a pattern slow on
- * every text cannot hold the window. Each text still has its own budget; once the matching has
- * taken the limit, a text gets only a short look (the matcher reads the clock after some hundred
- * steps), so the texts the pattern is quick on are still matched. A text the pattern could not
- * finish counts as a miss and as unsearched. Word searches are never timed.
+ * every text cannot hold the window. The clock is read between texts only: while the matching has
+ * taken less than the limit, each text gets the matcher's full step budget; after that, only a
+ * short look (GlanceSteps), so the texts the pattern is quick on are still matched. Either way a
+ * text's answer is counted in steps, never cut by the clock. A text the pattern could not finish
+ * counts as a miss and as unsearched. Word searches are never timed.
  */
 class TSearchRun {
 public:
+    /** The steps of a short look: enough for a pattern that is quick on the text. */
+    static constexpr std::uint64_t GlanceSteps = 4096;
+
     TSearchRun(const TTextSearch& search, std::chrono::milliseconds limit) : mSearch(search), mLeft(limit) {}
 
     bool Matches(const QString& text);
@@ -74,6 +81,6 @@ public:
 
 private:
     const TTextSearch& mSearch;
-    TRegexMatcher::Clock::duration mLeft; // matching time left; at or below zero, only short looks
+    std::chrono::steady_clock::duration mLeft; // matching time left; at or below zero, only short looks
     int mUnsearched = 0;
 };

@@ -62,7 +62,7 @@ void TMindtesMainForm::ConnectMenuCommands()
         {"HelpHomePage", &TMindtesMainForm::HelpHomePageExecute},
         {"HelpAbout", &TMindtesMainForm::HelpAboutExecute},
     };
-    for (const auto& [name, handler] : commands) Action(QLatin1String(name))->OnExecute = [this, handler] { (this->*handler)(); };
+    for (const auto& [name, handler] : commands) Action(QLatin1String(name))->OnExecute = [this, handler = handler] { (this->*handler)(); };
 
     // The View menu shows the state of what it switches.
     for (const char* name : {"ShowNamePlate", "ShowLinkMark", "ShowGFrame", "ShowGLine", "ShowFLine", "ShowDivLine",

@@ -230,17 +230,20 @@ TEST_F(OptDlgTest, AChosenPlugInFolderActsAtOnceAndSurvivesCancel)
         EXPECT_EQ(caption, QStringLiteral("Susie プラグインのフォルダ"));
         return dir.path();
     };
-    const TSpiManager* before = SpiManager;
+    // A manager kept keeps the mark put in its folder name; a new one names its own folder.
+    const QString kept = QStringLiteral("kept");
+    ASSERT_NE(SpiManager, nullptr);
+    SpiManager->Folder = kept;
     Dlg->SpiRefBtnClick();
     EXPECT_EQ(EnvData->SpiDir, dir.path());
-    EXPECT_NE(SpiManager, before);
+    EXPECT_EQ(SpiManager->Folder, dir.path() + u'/');
     EXPECT_EQ(Dlg->SpiDirEdit->text(), dir.path());
-    const TSpiManager* rebuilt = SpiManager;
+    SpiManager->Folder = kept;
     Dlg->reject();
     EXPECT_EQ(EnvData->SpiDir, dir.path());
     Reshow();
     Dlg->OkActionExecute();
-    EXPECT_EQ(SpiManager, rebuilt); // the edit equals the folder: no second rebuild
+    EXPECT_EQ(SpiManager->Folder, kept); // the edit equals the folder: no second rebuild
 }
 
 TEST_F(OptDlgTest, FileTypeButtonsReportInTheDialogsOwnWords)

@@ -258,21 +258,26 @@ TEST_F(OptDlgTest, OkWithoutTheDialogShownDoesNothing)
 
 TEST_F(OptDlgTest, PlugInManagerIsRebuiltOnlyForAChangedFolder)
 {
-    const TSpiManager* before = SpiManager;
+    // The manager kept keeps a mark in its folder name (which nothing else reads); a new one names
+    // its own folder. Its address would not tell: a new one may get the old one's address back.
+    const QString kept = QStringLiteral("kept");
+    ASSERT_NE(SpiManager, nullptr);
+    SpiManager->Folder = kept;
     Dlg->OkActionExecute();
-    EXPECT_EQ(SpiManager, before);
+    EXPECT_EQ(SpiManager->Folder, kept);
     Reshow();
     Dlg->SpiDirEdit->setText(QStringLiteral("/nonexistent/Plugins"));
     Dlg->OkActionExecute();
     EXPECT_EQ(EnvData->SpiDir, QStringLiteral("/nonexistent/Plugins"));
     ASSERT_NE(SpiManager, nullptr);
+    EXPECT_EQ(SpiManager->Folder, QStringLiteral("/nonexistent/Plugins/"));
     EXPECT_TRUE(SpiManager->Plugins.isEmpty());
-    const TSpiManager* second = SpiManager;
+    SpiManager->Folder = kept;
     Reshow();
     Dlg->SpiDirEdit->setText(QStringLiteral("/nonexistent/plugins")); // only the case differs
     Dlg->OkActionExecute();
     EXPECT_EQ(EnvData->SpiDir, QStringLiteral("/nonexistent/plugins"));
-    EXPECT_NE(SpiManager, second);
+    EXPECT_EQ(SpiManager->Folder, QStringLiteral("/nonexistent/plugins/"));
 }
 
 TEST_F(OptDlgTest, OkCopiesTheAssociationsAndEmptiesTheIconCache)

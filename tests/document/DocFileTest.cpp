@@ -329,10 +329,13 @@ TEST_F(DocFileTest, KeepDateRestoresTheOldTimeAtTwoSeconds)
     ASSERT_TRUE(doc->SaveToFile(path, true));
     EXPECT_EQ(QFileInfo(path).lastModified(), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 8)));
 
+    // The file system's clock may trail this one by a tick, never by a second; how long the saves
+    // take does not matter.
+    const QDateTime beforeSaving = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(doc->SaveToFile(path, false));
-    EXPECT_GT(QFileInfo(path).lastModified(), QDateTime::currentDateTime().addSecs(-60));
+    EXPECT_GE(QFileInfo(path).lastModified(), beforeSaving);
 
     const QString fresh = Path(QStringLiteral("fresh.MTD"));
     ASSERT_TRUE(doc->SaveToFile(fresh, true));
-    EXPECT_GT(QFileInfo(fresh).lastModified(), QDateTime::currentDateTime().addSecs(-60));
+    EXPECT_GE(QFileInfo(fresh).lastModified(), beforeSaving);
 }

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -282,6 +283,9 @@ TEST_F(MainMessages, OpeningPaintsTheSheetOnceAndTheRefreshTickDrawsOnlyChanges)
     const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 3);
     const QString ini = WriteFile(u"Mindtes.INI"_s, "[General]\r\n");
     Form = new TMindtesMainForm(QStringList{u"-I"_s + ini, doc});
+    // The ticks come by hand: the timer's own would come in any Settle() once the machine is slow
+    // enough, and draw before the counts below are taken.
+    Form->Timer1->setInterval(std::numeric_limits<int>::max());
     RecordingDocHooks hooks; // every painting of a sheet ends by asking the fragment list
     Form->show();
     Settle();
