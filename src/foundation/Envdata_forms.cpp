@@ -145,7 +145,7 @@ void TEnvData::SaveFormPos(const QString& section, QWidget* form)
     QRect bounds = form->geometry();
     if (border == TFormBorder::Sizeable) {
         const Qt::WindowStates state = form->windowState();
-        // A maximised main window without title bar is a full-screen one (HideTitleMenu).
+        // A window the window manager made full screen comes back maximised.
         const bool maximized = state.testFlag(Qt::WindowMaximized) || state.testFlag(Qt::WindowFullScreen);
         // The bounds written are the normal ones, whatever state the window is in now.
         if ((maximized || state.testFlag(Qt::WindowMinimized)) && form->normalGeometry().isValid())
