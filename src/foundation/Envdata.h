@@ -64,6 +64,12 @@ TFormBorder FormBorderOf(const QWidget* form);
  * for every window that keeps in front of the program's windows.
  */
 void KeepAboveOwner(QWidget* window, QWidget* owner);
+/**
+ * Places dialog centred on its owner's window, held to the screens so that no edge of it is cut
+ * off. The owner's place is the native window's: a window shown maximised at start goes on
+ * reporting the place it had before, as a widget.
+ */
+void CentreOnOwner(QWidget* dialog, const QWidget* owner);
 
 /**
  * A remembered rectangle (left, top, width, height; any values a settings file may hold) held

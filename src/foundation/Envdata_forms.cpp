@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -64,6 +65,16 @@ void KeepAboveOwner(QWidget* window, QWidget* owner)
 {
     const Qt::WindowFlags hints = window->windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint);
     window->setParent(owner, hints | Qt::Tool);
+}
+
+void CentreOnOwner(QWidget* dialog, const QWidget* owner)
+{
+    const QWidget* window = owner->window();
+    const QWindow* handle = window->windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
+    const QSize size = dialog->size();
+    const QPoint centred = frame.center() - QPoint(size.width() / 2, size.height() / 2);
+    dialog->move(HoldToScreens(centred.x(), centred.y(), size.width(), size.height()).topLeft());
 }
 
 QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QList<QRect>& screens)
