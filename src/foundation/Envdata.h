@@ -65,10 +65,12 @@ TFormBorder FormBorderOf(const QWidget* form);
  */
 void KeepAboveOwner(QWidget* window, QWidget* owner);
 /**
- * Places dialog centred on its owner's window, held to the screens so that no edge of it is cut
- * off. The owner's place is the native window's: a window shown maximised at start goes on
- * reporting the place it had before, as a widget.
+ * Where owner's window is on the screen (its frame's top left corner; the origin without an
+ * owner). The native window's place: a window shown maximised at start goes on reporting the
+ * place it had before, as a widget.
  */
+QPoint OwnerPlace(const QWidget* owner);
+/** Places dialog centred on its owner's window, held to the screens so that none of it is cut off. */
 void CentreOnOwner(QWidget* dialog, const QWidget* owner);
 
 /**

@@ -67,11 +67,22 @@ void KeepAboveOwner(QWidget* window, QWidget* owner)
     window->setParent(owner, hints | Qt::Tool);
 }
 
-void CentreOnOwner(QWidget* dialog, const QWidget* owner)
+namespace {
+
+QRect OwnerFrame(const QWidget* owner)
 {
     const QWidget* window = owner->window();
     const QWindow* handle = window->windowHandle();
-    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
+}
+
+} // namespace
+
+QPoint OwnerPlace(const QWidget* owner) { return owner ? OwnerFrame(owner).topLeft() : QPoint(); }
+
+void CentreOnOwner(QWidget* dialog, const QWidget* owner)
+{
+    const QRect frame = OwnerFrame(owner);
     const QSize size = dialog->size();
     const QPoint centred = frame.center() - QPoint(size.width() / 2, size.height() / 2);
     dialog->move(HoldToScreens(centred.x(), centred.y(), size.width(), size.height()).topLeft());

@@ -638,6 +638,8 @@ TEST(CentreOnOwner, CentresADialogOnItsOwnerAndKeepsItWhollyOnTheScreen)
     dialog.resize(200, 100);
     CentreOnOwner(&dialog, &owner);
     EXPECT_EQ(QRect(dialog.pos(), dialog.size()).center(), owner.frameGeometry().center());
+    EXPECT_EQ(OwnerPlace(&owner), owner.frameGeometry().topLeft());
+    EXPECT_EQ(OwnerPlace(nullptr), QPoint());
 
     // An owner reaching past the screen's corner: the dialog shows whole, not cut off.
     owner.setGeometry(screen.right() - 150, screen.bottom() - 100, 400, 300);
