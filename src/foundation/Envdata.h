@@ -65,10 +65,11 @@ TFormBorder FormBorderOf(const QWidget* form);
  */
 void KeepAboveOwner(QWidget* window, QWidget* owner);
 /**
- * Where owner's window is on the screen (its frame's top left corner; the origin without an
- * owner). The native window's place: a window shown maximised at start goes on reporting the
- * place it had before, as a widget.
+ * The frame of owner's window on the screen, as the native window has it: a window shown
+ * maximised at start goes on reporting the place it had before, as a widget.
  */
+QRect OwnerFrame(const QWidget* owner);
+/** The top left corner of OwnerFrame; the origin without an owner. */
 QPoint OwnerPlace(const QWidget* owner);
 /** Places dialog centred on its owner's window, held to the screens so that none of it is cut off. */
 void CentreOnOwner(QWidget* dialog, const QWidget* owner);

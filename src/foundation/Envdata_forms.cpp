@@ -67,16 +67,12 @@ void KeepAboveOwner(QWidget* window, QWidget* owner)
     window->setParent(owner, hints | Qt::Tool);
 }
 
-namespace {
-
 QRect OwnerFrame(const QWidget* owner)
 {
     const QWidget* window = owner->window();
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameGeometry() : window->frameGeometry();
 }
-
-} // namespace
 
 QPoint OwnerPlace(const QWidget* owner) { return owner ? OwnerFrame(owner).topLeft() : QPoint(); }
 
