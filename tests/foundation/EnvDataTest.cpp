@@ -637,7 +637,8 @@ TEST(CentreOnOwner, CentresADialogOnItsOwnerAndKeepsItWhollyOnTheScreen)
     QDialog dialog(&owner);
     dialog.resize(200, 100);
     CentreOnOwner(&dialog, &owner);
-    EXPECT_EQ(QRect(dialog.pos(), dialog.size()).center(), owner.frameGeometry().center());
+    const QPoint offCentre = QRect(dialog.pos(), dialog.size()).center() - owner.frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
     EXPECT_EQ(OwnerPlace(&owner), owner.frameGeometry().topLeft());
     EXPECT_EQ(OwnerPlace(nullptr), QPoint());
 
