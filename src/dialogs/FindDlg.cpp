@@ -109,8 +109,8 @@ int TFindSetDlg::Execute()
 
 void TFindSetDlg::FormShow()
 {
-    const QWidget* main = EnvData->Owner;
-    EnvData->LoadFormPos(SecFindDlg, this, main ? main->x() + 120 : 120, main ? main->y() + 120 : 120, 0, 0);
+    const QPoint main = OwnerPlace(EnvData->Owner);
+    EnvData->LoadFormPos(SecFindDlg, this, main.x() + 120, main.y() + 120, 0, 0);
     CaseChkBox->setChecked(IniStore->ReadBool(SecGeneral, QStringLiteral("FindCaseSw"), false));
     FlUpCheckBox->setChecked(IniStore->ReadBool(SecGeneral, QStringLiteral("FindFupSw"), false));
     EnvData->SearchCase = CaseChkBox->isChecked();

@@ -83,6 +83,8 @@ void LoadTermBoxFromHistory(QComboBox* box)
     box->clear();
     box->addItems(EnvData->FindHistory);
     box->setEditText(EnvData->FindHistory.isEmpty() ? QString() : EnvData->FindHistory.first());
+    // Offered selected: a term typed at once replaces it, as in any edit box that opens with text.
+    if (QLineEdit* edit = box->lineEdit()) edit->selectAll();
 }
 
 QString CommitTermBox(QComboBox* box)

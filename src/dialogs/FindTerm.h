@@ -31,7 +31,7 @@ int IndexOfFindHistory(const QString& term);
  * item that differs from it in letter case.
  */
 void MakeTypedTextBox(QComboBox* box);
-/** The box's items become a copy of the history and its text the newest entry (empty without history). */
+/** The box's items become a copy of the history and its text the newest entry (empty without history), selected. */
 void LoadTermBoxFromHistory(QComboBox* box);
 /**
  * The term the box's text runs as (trimmed), put on the search history: the box's items follow

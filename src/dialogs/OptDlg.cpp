@@ -183,10 +183,7 @@ TOptionDlg::~TOptionDlg()
 bool TOptionDlg::Execute()
 {
     // Centred on the main window at every showing; the dialog keeps no placement of its own.
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    if (QWidget* owner = parentWidget()) CentreOnOwner(this, owner);
     return exec() == QDialog::Accepted;
 }
 

@@ -309,7 +309,7 @@ void TOptIndDlg::SetDoc(TFragSet* doc)
 void TOptIndDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    if (parentWidget()) CentreOnOwner(this, parentWidget());
 }
 
 void TOptIndDlg::ShowLineWidth(int width)

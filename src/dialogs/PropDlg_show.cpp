@@ -43,11 +43,11 @@ int GroupItem(int g)
 
 bool TFrgPropDlg::FormShow()
 {
-    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    const QPoint main = OwnerPlace(parentWidget());
     const QSize least = minimumSizeHint();
     if (EnvData && IniStore)
-        EnvData->LoadFormPos(QStringLiteral("FrgPropDlg"), this, (main ? main->x() : 0) + 100,
-                             (main ? main->y() : 0) + 100, least.width(), least.height());
+        EnvData->LoadFormPos(QStringLiteral("FrgPropDlg"), this, main.x() + 100, main.y() + 100, least.width(),
+                             least.height());
     // A read-only document cannot keep a change: the dialog refuses it rather than lose the edit.
     if (!Doc || Doc->ReadOnly) return false;
 

@@ -212,8 +212,8 @@ void TRubLayDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (Timer1->isActive()) return; // shown again from minimised: nothing to start
-    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    EnvData->LoadFormPos(Section, this, (main ? main->x() : 0) + 200, (main ? main->y() : 0) + 200, 0, 0);
+    const QPoint main = OwnerPlace(parentWidget());
+    EnvData->LoadFormPos(Section, this, main.x() + 200, main.y() + 200, 0, 0);
     LenTrackBar->setValue(IniStore->ReadInteger(Section, QStringLiteral("LenPos"), 100));
     SpcTrackBar->setValue(IniStore->ReadInteger(Section, QStringLiteral("SpcPos"), 200));
     if (TFragSet* doc = Doc(); doc && !doc->ReadOnly) doc->PushUndo();

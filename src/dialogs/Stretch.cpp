@@ -128,8 +128,8 @@ void TStretchDlg::FormShow()
     mShowing = true;
     Doc->PushUndo();
     mBaseModified = Doc->Modified;
-    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    EnvData->LoadFormPos(Section, this, (main ? main->x() : 0) + 140, (main ? main->y() : 0) + 140, 0, 0);
+    const QPoint main = OwnerPlace(parentWidget());
+    EnvData->LoadFormPos(Section, this, main.x() + 140, main.y() + 140, 0, 0);
     if (GroupMode == 1) {
         setWindowTitle(QStringLiteral("グループ位置の伸縮"));
         Panel2->hide();

@@ -64,6 +64,15 @@ TFormBorder FormBorderOf(const QWidget* form);
  * for every window that keeps in front of the program's windows.
  */
 void KeepAboveOwner(QWidget* window, QWidget* owner);
+/**
+ * The frame of owner's window on the screen, as the native window has it: a window shown
+ * maximised at start goes on reporting the place it had before, as a widget.
+ */
+QRect OwnerFrame(const QWidget* owner);
+/** The top left corner of OwnerFrame; the origin without an owner. */
+QPoint OwnerPlace(const QWidget* owner);
+/** Places dialog centred on its owner's window, held to the screens so that none of it is cut off. */
+void CentreOnOwner(QWidget* dialog, const QWidget* owner);
 
 /**
  * A remembered rectangle (left, top, width, height; any values a settings file may hold) held

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -64,6 +65,23 @@ void KeepAboveOwner(QWidget* window, QWidget* owner)
 {
     const Qt::WindowFlags hints = window->windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint);
     window->setParent(owner, hints | Qt::Tool);
+}
+
+QRect OwnerFrame(const QWidget* owner)
+{
+    const QWidget* window = owner->window();
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
+}
+
+QPoint OwnerPlace(const QWidget* owner) { return owner ? OwnerFrame(owner).topLeft() : QPoint(); }
+
+void CentreOnOwner(QWidget* dialog, const QWidget* owner)
+{
+    const QRect frame = OwnerFrame(owner);
+    const QSize size = dialog->size();
+    const QPoint centred = frame.center() - QPoint(size.width() / 2, size.height() / 2);
+    dialog->move(HoldToScreens(centred.x(), centred.y(), size.width(), size.height()).topLeft());
 }
 
 QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QList<QRect>& screens)
@@ -145,7 +163,7 @@ void TEnvData::SaveFormPos(const QString& section, QWidget* form)
     QRect bounds = form->geometry();
     if (border == TFormBorder::Sizeable) {
         const Qt::WindowStates state = form->windowState();
-        // A maximised main window without title bar is a full-screen one (HideTitleMenu).
+        // A window the window manager made full screen comes back maximised.
         const bool maximized = state.testFlag(Qt::WindowMaximized) || state.testFlag(Qt::WindowFullScreen);
         // The bounds written are the normal ones, whatever state the window is in now.
         if ((maximized || state.testFlag(Qt::WindowMinimized)) && form->normalGeometry().isValid())

@@ -193,7 +193,7 @@ void TMindtesMainForm::GroupListDragEnded(const QPoint& globalPos)
         return;
     }
     if (GroupListDock->parentWidget() == this) return;
-    if (!overFragList && frameGeometry().contains(globalPos)) {
+    if (!overFragList && OwnerFrame(this).contains(globalPos)) {
         DockGroupList(EnvData->Align);
         return;
     }

@@ -39,26 +39,34 @@ void TTitleMenuHider::Apply()
     const Qt::WindowStates state = mWindow->windowState();
     if (state.testFlag(Qt::WindowMinimized)) return; // decided again when the window comes back
     const bool wanted = EnvData && EnvData->HideTitleMenu;
-    const bool fullScreen = state.testFlag(Qt::WindowFullScreen);
-    // Window managers may report a full-screen window as no longer maximised.
-    const bool maximised = state.testFlag(Qt::WindowMaximized) || (mHidden && fullScreen);
-    if (wanted && maximised) {
-        if (!mHidden) {
-            mHidden = true;
-            mEdgeTicks = 0;
-            ShowMenuBar(false);
-            mTimer.start();
-        }
-        // Also when the window manager reports a maximised state on the way to full screen.
-        if (!fullScreen) mWindow->setWindowState(state | Qt::WindowFullScreen);
+    if (wanted && state.testFlag(Qt::WindowMaximized)) {
+        if (mHidden) return;
+        mHidden = true;
+        mEdgeTicks = 0;
+        ShowMenuBar(false);
+        ShowTitleBar(false);
+        mTimer.start();
     } else if (mHidden) {
+        // Restored, or the setting was turned off: an ordinary window again.
         mHidden = false;
         mTimer.stop();
         ShowMenuBar(true);
-        // The setting was turned off: an ordinary maximised window. A window restored by the
-        // window manager stays as it is.
-        if (fullScreen) mWindow->setWindowState(Qt::WindowMaximized);
+        ShowTitleBar(true);
     }
+}
+
+void TTitleMenuHider::ShowTitleBar(bool show)
+{
+    // A frameless maximised window rather than a full-screen one: window managers lift a focused
+    // full-screen window into a layer of its own, where it may cover the tool windows it owns; a
+    // maximised one stays among the ordinary windows, below its tool windows.
+    Qt::WindowFlags flags = mWindow->windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, !show);
+    if (flags == mWindow->windowFlags()) return;
+    // Told to the native window directly: QWidget::setWindowFlags would hide the window and make
+    // it anew, losing its maximised state on the way.
+    mWindow->overrideWindowFlags(flags);
+    if (QWindow* handle = mWindow->windowHandle()) handle->setFlags(flags);
 }
 
 bool TTitleMenuHider::OnTopEdge(QPoint pointer, const QRect& window)

@@ -9,7 +9,8 @@ class QMainWindow;
 
 /**
  * The setting HideTitleMenu: a maximised main window shows neither a title bar nor a menu bar
- * (it goes full screen and hides its menu bar), so the document windows have the whole height.
+ * (it stays maximised without a frame and folds its menu bar away), so the document windows
+ * have the whole height and the tool windows it owns stay above it.
  * The menus stay at hand: their shortcuts work as ever, Alt with a menu's letter opens that menu,
  * Alt alone leads into the menu bar, and the menu bar shows while it is in use or while the
  * pointer rests at the window's top edge. With the setting off, maximising is ordinary.
@@ -43,6 +44,8 @@ private:
     /** One look at the pointer and the menus: the menu bar shows or hides. */
     void Tick();
     void ShowMenuBar(bool show);
+    /** The window manager's frame with its title bar: shown, or asked away. */
+    void ShowTitleBar(bool show);
     /** After Alt alone: the first menu opens unless the menu bar took the key itself. */
     void OpenFirstMenu();
 

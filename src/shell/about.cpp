@@ -1,5 +1,6 @@
 #include "about.h"
 
+#include "Envdata.h"
 #include "Main.h"
 #include "Userfunc_ui.h"
 
@@ -78,7 +79,7 @@ void TAboutBox::showEvent(QShowEvent* event)
 {
     FormShow();
     // Centred on the main window, the OK button focused.
-    if (QWidget* owner = parentWidget()) move(owner->window()->frameGeometry().center() - rect().center());
+    if (QWidget* owner = parentWidget()) CentreOnOwner(this, owner);
     OKButton->setFocus();
     QDialog::showEvent(event);
 }

@@ -102,6 +102,18 @@ TEST_F(FindDlg, ATermRunsExactlyAsTypedWhateverTheHistoryHolds)
     }
 }
 
+TEST_F(FindDlg, TypingAtOnceReplacesTheLastTermRatherThanAddingToIt)
+{
+    EnvData->FindHistory = {u"smile"_s, u"pear"_s};
+    Dlg->FormShow();
+    Dlg->show();
+    QLineEdit* edit = Dlg->FindComboBox->lineEdit();
+    EXPECT_EQ(edit->selectedText(), u"smile"_s) << "the last term offered, selected";
+    QTest::keyClicks(edit, u"kiwi"_s);
+    EXPECT_EQ(Dlg->FindComboBox->currentText(), u"kiwi"_s);
+    Dlg->FormClose();
+}
+
 TEST_F(FindDlg, ThePatternIsCheckedAsItWillRun)
 {
     EnvData->FindMode = 4;

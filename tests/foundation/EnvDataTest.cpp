@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -626,6 +626,27 @@ TEST_F(EnvDataTest, PlacementKeysAreHeldToTheScreens)
     EnvData->LoadToolBar(QStringLiteral("Bar"), bar);
     EXPECT_TRUE(bar->isFloating());
     EXPECT_EQ(bar->geometry(), screen);
+}
+
+TEST(CentreOnOwner, CentresADialogOnItsOwnerAndKeepsItWhollyOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.x() + 40, screen.y() + 30, 400, 300);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(200, 100);
+    CentreOnOwner(&dialog, &owner);
+    const QPoint offCentre = QRect(dialog.pos(), dialog.size()).center() - owner.frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+    EXPECT_EQ(OwnerPlace(&owner), owner.frameGeometry().topLeft());
+    EXPECT_EQ(OwnerPlace(nullptr), QPoint());
+
+    // An owner reaching past the screen's corner: the dialog shows whole, not cut off.
+    owner.setGeometry(screen.right() - 150, screen.bottom() - 100, 400, 300);
+    dialog.resize(300, 250);
+    CentreOnOwner(&dialog, &owner);
+    EXPECT_TRUE(screen.contains(QRect(dialog.pos(), dialog.size()))) << QRect(dialog.pos(), dialog.size()).x();
 }
 
 TEST(HoldToScreens, KeepsRectanglesOnTheScreens)

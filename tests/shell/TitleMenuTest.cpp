@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,17 @@ protected:
         Settle();
     }
 
+    /** No title bar: the window and its native window are frameless, and not full screen, which
+     * window managers stack above the window's own tool windows. */
+    bool TitleBarHidden() const
+    {
+        const bool frameless = Form->windowFlags().testFlag(Qt::FramelessWindowHint);
+        EXPECT_EQ(Form->windowHandle()->flags().testFlag(Qt::FramelessWindowHint), frameless)
+            << "the native window follows";
+        EXPECT_FALSE(Form->isFullScreen());
+        return frameless;
+    }
+
     QMdiSubWindow* Sub = nullptr;
 };
 
@@ -49,7 +61,7 @@ TEST_F(TitleMenu, MaximisedWithTheSettingOnHidesTitleAndMenuBar)
     EnvData->HideTitleMenu = true;
     Maximise();
     EXPECT_TRUE(Form->isMaximized());
-    EXPECT_TRUE(Form->isFullScreen()) << "no title bar";
+    EXPECT_TRUE(TitleBarHidden());
     EXPECT_FALSE(Form->TitleMenu->MenuBarShown());
     EXPECT_TRUE(Form->TitleMenu->Hidden());
     EXPECT_EQ(Sub->height(), Form->MdiArea->viewport()->height()) << "the maximised document window fills the area";
@@ -68,7 +80,7 @@ TEST_F(TitleMenu, MaximisedWithTheSettingOnHidesTitleAndMenuBar)
     Form->setWindowState(Qt::WindowNoState);
     Settle();
     Settle();
-    EXPECT_FALSE(Form->isFullScreen());
+    EXPECT_FALSE(TitleBarHidden());
     EXPECT_FALSE(Form->isMaximized());
     EXPECT_TRUE(Form->TitleMenu->MenuBarShown());
 }
@@ -78,7 +90,7 @@ TEST_F(TitleMenu, WithTheSettingOffMaximisingIsOrdinary)
     EnvData->HideTitleMenu = false;
     Maximise();
     EXPECT_TRUE(Form->isMaximized());
-    EXPECT_FALSE(Form->isFullScreen());
+    EXPECT_FALSE(TitleBarHidden());
     EXPECT_TRUE(Form->TitleMenu->MenuBarShown());
     EXPECT_FALSE(Form->TitleMenu->Hidden());
 }
@@ -92,7 +104,8 @@ TEST_F(TitleMenu, ChangingTheSettingAppliesAtOnce)
     EnvData->HideTitleMenu = true;
     Form->OptionSetupApply();
     Settle();
-    EXPECT_TRUE(Form->isFullScreen());
+    EXPECT_TRUE(Form->isMaximized());
+    EXPECT_TRUE(TitleBarHidden());
     EXPECT_FALSE(Form->TitleMenu->MenuBarShown());
     EXPECT_LT(Form->MdiArea->mapTo(Form, QPoint(0, 0)).y(), ordinaryTop) << "the document area moves up";
 
@@ -100,7 +113,7 @@ TEST_F(TitleMenu, ChangingTheSettingAppliesAtOnce)
     Form->OptionSetupApply();
     Settle();
     EXPECT_TRUE(Form->isMaximized()) << "still maximised, now ordinarily";
-    EXPECT_FALSE(Form->isFullScreen());
+    EXPECT_FALSE(TitleBarHidden());
     EXPECT_TRUE(Form->TitleMenu->MenuBarShown());
     EXPECT_EQ(Form->MdiArea->mapTo(Form, QPoint(0, 0)).y(), ordinaryTop);
 }
