@@ -91,7 +91,7 @@ void TEnvData::LoadFonts()
 
 void SetApplicationFont(const TFont& font)
 {
-    QFont appFont(font.FaceName(), font.Size());
+    QFont appFont(InstalledFamily(font.FaceName()), font.Size());
     appFont.setBold(font.Style.Bold);
     appFont.setItalic(font.Style.Italic);
     QApplication::setFont(appFont);

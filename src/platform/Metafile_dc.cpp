@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Errors.h"
+#include "TFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -398,7 +399,7 @@ void TMetaDC::TextOut(QPointF ref, const QString& text, const QList<double>& dx,
     if (sx <= 0 || sy <= 0) return;
 
     QFont font;
-    if (!S.Font.Face.isEmpty()) font.setFamily(S.Font.Face.startsWith(u'@') ? S.Font.Face.mid(1) : S.Font.Face);
+    if (!S.Font.Face.isEmpty()) font.setFamily(InstalledFamily(S.Font.Face.startsWith(u'@') ? S.Font.Face.mid(1) : S.Font.Face));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(S.Font.Weight == 0 ? 400 : S.Font.Weight, 100, 900)));
     font.setItalic(S.Font.Italic);
     font.setUnderline(S.Font.Underline);

@@ -1,5 +1,9 @@
 #include "TFont.h"
 
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+
 #include <cmath>
 
 namespace {
@@ -22,7 +26,7 @@ void TFont::SetSize(int points)
 
 QFont TFont::ToQFont() const
 {
-    QFont f(FaceName());
+    QFont f(InstalledFamily(FaceName()));
     const int h = mHeight;
     // A negative height is the character (em) height; a positive one the cell height, which
     // Qt has no direct notion of, so it is taken as the pixel size as well.
@@ -56,4 +60,33 @@ void RegisterFontSubstitutions()
         {u"Yu Mincho", pMincho},
     };
     for (const auto& f : faces) QFont::insertSubstitutions(QString::fromUtf16(f.face), f.to);
+}
+
+QString InstalledFamily(const QString& face)
+{
+    // Asking Qt for an absent face costs a font fallback search for every script before it
+    // tries the substitutes; the answer never changes while the program runs.
+    static QMutex lock;
+    static QHash<QString, QString> resolved;
+    const QMutexLocker locker(&lock);
+    if (const auto it = resolved.constFind(face); it != resolved.constEnd()) return *it;
+    QString family = face;
+    // Qt keeps the substitutes in lower case; the family is handed over as the font system spells it.
+    const QStringList substitutes = QFont::substitutes(face);
+    if (!substitutes.isEmpty()) {
+        const QStringList installed = QFontDatabase::families();
+        auto installedSpelling = [&](const QString& name) {
+            for (const QString& family : installed)
+                if (family.compare(name, Qt::CaseInsensitive) == 0) return family;
+            return QString();
+        };
+        if (installedSpelling(face).isEmpty())
+            for (const QString& substitute : substitutes)
+                if (const QString spelled = installedSpelling(substitute); !spelled.isEmpty()) {
+                    family = spelled;
+                    break;
+                }
+    }
+    resolved.insert(face, family);
+    return family;
 }

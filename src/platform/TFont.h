@@ -57,3 +57,9 @@ private:
  * at start-up, before any text is measured.
  */
 void RegisterFontSubstitutions();
+
+/**
+ * The family to hand Qt for a face name: the face itself when it is installed or has no
+ * substitutes, else its first installed substitute. Settings and documents keep the face name.
+ */
+QString InstalledFamily(const QString& face);
