@@ -8,10 +8,14 @@
 #include "TFont.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 // The property dialog lives with the main window, which makes it once the first screen stands;
 // the find dialog, the search window and the options dialog are made when first asked for. The
@@ -119,6 +123,24 @@ bool TakeLockOrHandOver(TSingleInstance& lock, const QStringList& args)
 
 } // namespace
 
+namespace {
+
+/**
+ * Whether the windows and the application object must be taken down one by one at the end. Once
+ * every window has closed and the settings are written, what is left is memory, windows and
+ * connections that the system frees at once, and freeing them one by one costs more than the
+ * rest of the shut-down. Only a clipboard or selection the program still owns needs the
+ * application object's teardown: that is where it is handed to the desktop's clipboard manager,
+ * for the user to paste after the program has gone.
+ */
+bool NeedsOrderlyTeardown()
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard->ownsClipboard() || clipboard->ownsSelection();
+}
+
+} // namespace
+
 int AppEntry(int argc, char** argv)
 {
     const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
@@ -126,8 +148,8 @@ int AppEntry(int argc, char** argv)
 
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    TSingleInstance lock;
-    if (!TakeLockOrHandOver(lock, args)) return -1;
+    auto lock = std::make_unique<TSingleInstance>();
+    if (!TakeLockOrHandOver(*lock, args)) return -1;
 
     SetApplicationIdentity();
     InstallQtTranslations();
@@ -140,13 +162,18 @@ int AppEntry(int argc, char** argv)
     RunGuarded([&] {
         mainForm = std::make_unique<TMindtesMainForm>(args);
         forms = CreateSecondaryForms(mainForm.get());
-        lock.SetReceiver([form = mainForm.get()](const QString& commandLine) {
+        lock->SetReceiver([form = mainForm.get()](const QString& commandLine) {
             RunGuarded([&] { form->WMCopyData(commandLine); });
         });
         mainForm->show();
         QApplication::exec();
     });
-    lock.SetReceiver({});
+    // The name is given up first, so that a start from now on becomes the first instance.
+    lock.reset();
+    if (!NeedsOrderlyTeardown()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     forms.clear();
     mainForm.reset();
     return 0;
