@@ -39,7 +39,6 @@ TEnvData::TEnvData(QWidget* owner) : Owner(owner)
     IsAdmin = CanWriteAssociationFolder();
     DpiFactor = ScreenDpiFactor();
     JumpIndex = 0;
-    RegisterCursors();
     LinkMarkBitmap = MakeLinkMarkBitmap();
     RegisterFontSubstitutions();
     LoadFonts();

@@ -262,10 +262,8 @@ extern TEnvData* EnvData;
 /** The custom cursor numbers in their registration order. */
 extern const std::array<std::int16_t, 8> CursorIds;
 
-/** The cursor registered under a number: the custom cursors 5..12, else the arrow. */
+/** The cursor registered under a number: the custom cursors 5..12 (drawn at first use), else the arrow. */
 QCursor ScreenCursor(int id);
-/** Draws the custom cursors and enters them under their numbers (done by TEnvData). */
-void RegisterCursors();
 /** The link mark: 16 x 16 pixels. */
 TBitmap MakeLinkMarkBitmap();
 /** True when the desktop association folder ($XDG_DATA_HOME/applications) exists writable or can be made. */

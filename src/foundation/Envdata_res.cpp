@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 const std::array<std::int16_t, 8> CursorIds = {HNDGRB_L, HNDGRB_R, HNDPIC_L, HNDPIC_R,
@@ -97,14 +98,13 @@ QCursor MakeCursor(int id)
 
 } // namespace
 
-void RegisterCursors()
-{
-    for (const std::int16_t id : CursorIds) CursorTable().insert(id, MakeCursor(id));
-}
-
 QCursor ScreenCursor(int id)
 {
-    return CursorTable().value(id, QCursor(Qt::ArrowCursor));
+    // Drawn when first asked for: most sessions never see most of them.
+    QHash<int, QCursor>& table = CursorTable();
+    if (const auto found = table.constFind(id); found != table.cend()) return *found;
+    if (std::find(CursorIds.begin(), CursorIds.end(), id) == CursorIds.end()) return QCursor(Qt::ArrowCursor);
+    return *table.insert(id, MakeCursor(id));
 }
 
 TBitmap MakeLinkMarkBitmap()

@@ -89,8 +89,8 @@ void TSpiManager::LoadFolder(const QString& folder)
     Folder.clear();
     Plugins.clear();
     // Nothing of the scan is reported: a bad folder or plug-in only shortens the list.
+    if (folder.isEmpty()) return;
     try {
-        if (folder.isEmpty()) Abort();
         Folder = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         const QDir dir(Folder);
         if (!dir.exists()) return;
