@@ -13,6 +13,8 @@
 
 namespace {
 
+int FileReads = 0;
+
 /** The build's pictures of one file, in the order of the table. */
 std::vector<const TIconPixels*> PixelsOfFile(const QString& fileName)
 {
@@ -104,7 +106,10 @@ private:
 
     const QIcon& File()
     {
-        if (!mFile) mFile = QIcon(mFileName);
+        if (!mFile) {
+            ++FileReads;
+            mFile = QIcon(mFileName);
+        }
         return *mFile;
     }
 
@@ -141,3 +146,5 @@ QImage BuiltIconPixels(const QString& fileName, const QSize& size)
     const TIconPixels* p = PixelsForSize(PixelsOfFile(fileName), size);
     return p ? ImageOf(*p) : QImage();
 }
+
+int LazyIconFileReads() { return FileReads; }

@@ -15,3 +15,6 @@ QIcon LazyFileIcon(const QString& fileName);
 
 /** The pixels made at build time for the file at this size in device pixels; null when none were. */
 QImage BuiltIconPixels(const QString& fileName, const QSize& size);
+
+/** How many of these icons have read their file so far; showing the first screen reads none. */
+int LazyIconFileReads();
