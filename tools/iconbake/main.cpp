@@ -79,6 +79,13 @@ QString Source(const QList<TBaked>& baked)
     return text;
 }
 
+/** Passes Qt's messages on (an SVG feature it cannot draw, say), but not its note that no runtime folder is set. */
+void PassMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 int Fail(const QString& message)
 {
     std::fprintf(stderr, "iconbake: %s\n", qPrintable(message));
@@ -91,6 +98,7 @@ int main(int argc, char** argv)
 {
     // Only a platform for the painter's fonts is needed; the tool runs where no display is.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(PassMessage);
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 2) return Fail(QStringLiteral("usage: iconbake OUTPUT.cpp PREFIX --sizes N,N FILE..."));
