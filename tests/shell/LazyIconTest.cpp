@@ -129,7 +129,9 @@ TEST(LazyIcon, AMissingFileIsANullPictureOnceRead)
 TEST_F(MainShell, TheFirstScreenReadsNoIconFile)
 {
     // The tool bars (enabled and disabled buttons) and the program icon in the document window's
-    // title bar are shown from the pixels made at build time.
+    // title bar are shown from the pixels made at build time. A window system that shows the
+    // program icon gets it at its own sizes, read from the file.
+    if (QGuiApplication::platformName() != u"offscreen"_s) GTEST_SKIP() << "the window system asks for the icon";
     struct TWindowIcon {
         QIcon Old = QApplication::windowIcon();
         TWindowIcon() { QApplication::setWindowIcon(ProgramIcon()); } // as the program starts
