@@ -56,7 +56,7 @@ void RegisterIcons()
 QIcon ProgramIcon()
 {
     RegisterIcons();
-    return QIcon(QStringLiteral(":/icons/mindtessel2.svg"));
+    return LazyFileIcon(QStringLiteral(":/icons/mindtessel2.svg"));
 }
 
 QIcon BtnImgIcon(int index)
