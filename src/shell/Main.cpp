@@ -217,8 +217,8 @@ void TMindtesMainForm::FormDestroy()
 {
     Timer1->stop();
     if (EnvData) EnvData->BusyCount = 1;
-    // The fragment list window (made at its first need) goes first, as the other tool windows do,
-    // handing a group list docked in it back while this window is whole.
+    // The fragment list window (made at its first need) goes before the documents, as the other
+    // tool windows do, handing a group list docked in it back while this window is whole.
     if (FragGrid && FragGrid->parentWidget() == this) delete FragGrid.data();
     // The document windows go first: their documents still need the settings object.
     // Each window before its frame, as when it closes, so that nothing meets a half-destroyed frame.
