@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     Doc = child->FragSet;
     FillDocument(*Doc);
     Settle();
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     MapViewer->show();
     Settle();
 

@@ -1,6 +1,5 @@
 #include "AppEntry.h"
 
-#include "FrgGrid.h"
 #include "Guard.h"
 #include "Main.h"
 #include "MapView.h"
@@ -18,12 +17,12 @@
 #include <cstdlib>
 
 // The property dialog lives with the main window, which makes it once the first screen stands;
-// the find dialog, the search window and the options dialog are made when first asked for. The
-// side views are the main window's tool windows (the main window is their parent, so they must
-// be destroyed before it).
+// the find dialog, the search window and the options dialog are made when first asked for, and so
+// is the fragment list window (EnsureFragGrid: at the first showing when it was shown at the last
+// exit). The overview map is a tool window of the main window (the main window is its parent, so
+// it must be destroyed before it).
 const QStringList SecondaryFormClasses{
     QStringLiteral("TMapViewer"),
-    QStringLiteral("TFragGrid"),
 };
 
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm)
@@ -35,10 +34,6 @@ std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mai
             auto map = std::make_unique<TMapViewer>(mainForm, mainForm);
             MapViewer = map.get();
             form = std::move(map);
-        } else if (name == QLatin1String("TFragGrid")) {
-            auto grid = std::make_unique<TFragGrid>(mainForm, mainForm);
-            FragGrid = grid.get();
-            form = std::move(grid);
         }
         Q_ASSERT(form);
         if (form) forms.push_back(std::move(form));

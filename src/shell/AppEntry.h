@@ -16,9 +16,10 @@ class TMindtesMainForm;
 
 /**
  * Makes the windows of SecondaryFormClasses, in order, each once: hidden top-level windows whose
- * object name is the class name; the form variables MapViewer and FragGrid point to theirs. The overview map and the fragment list serve mainForm (null: they
- * stay empty). The caller owns them; the side views are mainForm's tool windows, so they are
- * destroyed before it.
+ * object name is the class name; the form variable MapViewer points to the overview map, which
+ * serves mainForm (null: it stays empty). The caller owns them; the overview map is mainForm's
+ * tool window, so it is destroyed before it. The fragment list window is not among them: the
+ * main window makes it at its first need (EnsureFragGrid).
  */
 std::vector<std::unique_ptr<QWidget>> CreateSecondaryForms(TMindtesMainForm* mainForm = nullptr);
 

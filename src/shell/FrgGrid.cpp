@@ -38,6 +38,12 @@ constexpr std::array<TFragCompare, FragGridColumns> SortCompares{
 
 bool IsFragListed(const TFragment* f) { return f && f->Shown && f->Kind != fkJunction; }
 
+TFragGrid* EnsureFragGrid(TMindtesMainForm& main)
+{
+    if (!FragGrid) FragGrid = new TFragGrid(&main, &main);
+    return FragGrid;
+}
+
 TFragGrid::TFragGrid(TMindtesMainForm* main, QWidget* parent) : QMainWindow(parent, Qt::Tool), mMain(main)
 {
     KeepAboveOwner(this, parent);

@@ -109,3 +109,10 @@ private:
     QList<int> mRowIds; // IDs of the listed fragments in row order
     QObject* mViewport = nullptr; // the grid's viewport; compared only (it may be going)
 };
+
+/**
+ * The main window's fragment list window (FragGrid), made hidden at the first call: the start
+ * pays for it only when it is on the first screen. The main window owns it and deletes it first
+ * as it goes. Code that only acts on the window when it is there tests FragGrid instead.
+ */
+TFragGrid* EnsureFragGrid(TMindtesMainForm& main);

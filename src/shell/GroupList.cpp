@@ -444,7 +444,6 @@ void TGroupListCtl::GlistPopupMenuPopup()
     GListTopItem->setChecked(!floating && !inFragList && align == 1);
     GListBottomItem->setChecked(!floating && !inFragList && align == 2);
     GListDockFlist->setChecked(!floating && inFragList);
-    GListDockFlist->setEnabled(FragGrid != nullptr);
     GListNotBlankItem->setVisible(!EnvData->HideBlkGrpItem);
     GListHideBlkItem->setChecked(EnvData->HideBlkGrpItem);
     // What would change a read-only document, or needs a document, is not offered.

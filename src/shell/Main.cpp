@@ -186,7 +186,8 @@ void TMindtesMainForm::FormShow()
     OpenStartupDocuments();
 
     if (MapViewer && IniStore->ReadBool(QStringLiteral("MapViewer"), QStringLiteral("Visible"), true)) MapViewer->show();
-    if (FragGrid && IniStore->ReadBool(QStringLiteral("FragList"), QStringLiteral("Visible"), false)) FragGrid->show();
+    // The fragment list window is made only when it is part of the first screen.
+    if (IniStore->ReadBool(QStringLiteral("FragList"), QStringLiteral("Visible"), false)) EnsureFragGrid(*this)->show();
 
     activateWindow();
     EnvData->BusyCount = 0;
@@ -216,6 +217,9 @@ void TMindtesMainForm::FormDestroy()
 {
     Timer1->stop();
     if (EnvData) EnvData->BusyCount = 1;
+    // The fragment list window (made at its first need) goes before the documents, as the other
+    // tool windows do, handing a group list docked in it back while this window is whole.
+    if (FragGrid && FragGrid->parentWidget() == this) delete FragGrid.data();
     // The document windows go first: their documents still need the settings object.
     // Each window before its frame, as when it closes, so that nothing meets a half-destroyed frame.
     for (QMdiSubWindow* sub : MdiArea->subWindowList()) {

@@ -14,21 +14,26 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
-/** The View command of a tool window: closes it when it is shown, else shows it; checked while shown. */
-void ConnectToolWindowCommand(TAction* action, QWidget* (*window)())
+/**
+ * The View command of a tool window: closes it when it is shown, else shows it; checked while
+ * shown. existing: the window when it is there; make (may be empty): makes it when it is not.
+ */
+void ConnectToolWindowCommand(TAction* action, QWidget* (*existing)(), std::function<QWidget*()> make = {})
 {
-    action->OnExecute = [window] {
-        QWidget* w = window();
+    action->OnExecute = [existing, make] {
+        QWidget* w = existing();
+        if (!w && make) w = make();
         if (!w) return;
         if (w->isVisible()) w->close();
         else w->show();
     };
-    action->OnUpdate = [action, window] {
-        const QWidget* w = window();
-        action->setEnabled(w != nullptr);
+    action->OnUpdate = [action, existing, canMake = bool(make)] {
+        const QWidget* w = existing();
+        action->setEnabled(w != nullptr || canMake);
         action->setChecked(w && w->isVisible());
     };
 }
@@ -72,7 +77,8 @@ void TMindtesMainForm::ConnectSideViews()
         showGroups->setEnabled(true);
         showGroups->setChecked(GroupListShown());
     };
-    ConnectToolWindowCommand(showGrid, [] { return static_cast<QWidget*>(FragGrid.data()); });
+    ConnectToolWindowCommand(showGrid, [] { return static_cast<QWidget*>(FragGrid.data()); },
+                             [this] { return static_cast<QWidget*>(EnsureFragGrid(*this)); });
     ConnectToolWindowCommand(showMap, [] { return static_cast<QWidget*>(MapViewer.data()); });
     // The title bar of the dock and its window are the list's caption.
     GroupListDock->setWindowTitle(QStringLiteral("グループリスト"));
@@ -103,8 +109,8 @@ void TMindtesMainForm::RestoreGroupList()
                         ini.ReadInteger(GroupListSection, QStringLiteral("UnDockHeight"), 200));
     if (ini.ReadBool(GroupListSection, QStringLiteral("Floating"), false)) {
         FloatGroupList();
-    } else if (FragGrid && ini.ReadString(GroupListSection, QStringLiteral("DockSite"), QString())
-                               .compare(QStringLiteral("FragList"), Qt::CaseInsensitive) == 0) {
+    } else if (ini.ReadString(GroupListSection, QStringLiteral("DockSite"), QString())
+                   .compare(QStringLiteral("FragList"), Qt::CaseInsensitive) == 0) {
         DockGroupListToFragList();
     } else {
         DockGroupList(EnvData->Align);
@@ -123,6 +129,9 @@ void TMindtesMainForm::SaveSideViewsAtExit()
     // Each window writes its own placement as it closes; its visibility is recorded first.
     ini.WriteBool(QStringLiteral("MapViewer"), QStringLiteral("Visible"), MapViewer && MapViewer->isVisible());
     if (MapViewer && MapViewer->isVisible()) MapViewer->close();
-    ini.WriteBool(QStringLiteral("FragList"), QStringLiteral("Visible"), FragGrid && FragGrid->isVisible());
-    if (FragGrid && FragGrid->isVisible()) FragGrid->close();
+    // A fragment list window never made leaves its section as it was read.
+    if (FragGrid) {
+        ini.WriteBool(QStringLiteral("FragList"), QStringLiteral("Visible"), FragGrid->isVisible());
+        if (FragGrid->isVisible()) FragGrid->close();
+    }
 }

@@ -97,22 +97,22 @@ void TMindtesMainForm::DockGroupList(int align)
 
 void TMindtesMainForm::DockGroupListToFragList()
 {
-    if (!FragGrid) return;
     const TKeepActiveDocWindow keep(MdiArea);
-    MoveGroupListDock(FragGrid);
+    TFragGrid* grid = EnsureFragGrid(*this);
+    MoveGroupListDock(grid);
     GroupListDock->setFloating(false);
     // A list shown in a hidden window would vanish: the window comes up with it, leaving the
     // focus where it is.
-    if (!GroupListDock->isHidden() && !FragGrid->isVisible()) {
-        FragGrid->setAttribute(Qt::WA_ShowWithoutActivating);
-        FragGrid->show();
-        FragGrid->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (!GroupListDock->isHidden() && !grid->isVisible()) {
+        grid->setAttribute(Qt::WA_ShowWithoutActivating);
+        grid->show();
+        grid->setAttribute(Qt::WA_ShowWithoutActivating, false);
     }
-    SizeGroupListDock(FragGrid, std::max(20, IniStore->ReadInteger(GroupListSection, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
-    EnvData->DockHost = FragGrid;
+    SizeGroupListDock(grid, std::max(20, IniStore->ReadInteger(GroupListSection, QStringLiteral("Width"), GroupList->DefaultWidth())), Qt::Horizontal);
+    EnvData->DockHost = grid;
     // Stored once the window has given the list its width.
     QTimer::singleShot(0, this, [this] { SaveGroupListDock(); });
-    FragGrid->UpdateCaption();
+    grid->UpdateCaption();
     UpdateGroupList();
 }
 

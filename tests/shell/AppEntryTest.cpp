@@ -1,6 +1,7 @@
 #include "AppEntry.h"
 #include "FindDlg.h"
 #include "FindEx.h"
+#include "FrgGrid.h"
 #include "Main.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(AppEntry, ReceiverOpensNamesButNotSwitches)
 TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
 {
     const auto forms = CreateSecondaryForms();
-    const QStringList expected{QStringLiteral("TMapViewer"), QStringLiteral("TFragGrid")};
+    const QStringList expected{QStringLiteral("TMapViewer")};
     QStringList names;
     for (const auto& form : forms) {
         names.append(form->objectName());
@@ -63,7 +64,8 @@ TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
         EXPECT_FALSE(form->isVisible());
     }
     EXPECT_EQ(names, expected);
-    // The find windows are made at their first use.
+    // The fragment list and the find windows are made at their first use.
+    EXPECT_FALSE(FragGrid);
     EXPECT_FALSE(FindExForm);
     EXPECT_EQ(FindSetDlg, nullptr);
 }

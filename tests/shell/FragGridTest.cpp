@@ -35,7 +35,7 @@ protected:
         AddFrag(*Doc, QString(), {1, -1, -1, -1, -1, -1}, fkJunction);
         AddFrag(*Doc, u"hidden"_s, {5, -1, -1, -1, -1, -1});
         Doc->GrpInfs->Slots[5].VS = false;
-        FragGrid->show();
+        EnsureFragGrid(*Form)->show();
         Settle();
         Refresh(*Doc);
     }
@@ -234,7 +234,7 @@ TEST_F(FragGridTest, ColumnWidthsAndSortColumnAreKeptOverAClose)
     EXPECT_EQ(IniStore->ReadInteger(u"FragList"_s, u"SortMode"_s, 0), 4);
     FragGrid->FrgLstGrid->setColumnWidth(2, 50);
     FragGrid->SortMode = 0;
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     Settle();
     EXPECT_EQ(FragGrid->FrgLstGrid->columnWidth(2), 333);
     EXPECT_EQ(FragGrid->SortMode, 4);

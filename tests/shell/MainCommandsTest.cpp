@@ -179,7 +179,7 @@ protected:
 const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "ShowNamePlate", "ShowLinkMark",
                         "ShowGFrame", "ShowGLine", "ShowFLine", "ShowDivLine", "ShowPosGrid", "ShowStatusBar",
                         "HelpContents", "HelpHomePage", "HelpAbout", "RubberLay", "ExMovTop", "ExMovBottom",
-                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ToolFindEx", "OptionSetup"});
+                        "ExMovLeft", "ExMovRight", "ExMoveCenter", "ShowGrpLst", "ShowFrgGrid", "ToolFindEx", "OptionSetup"});
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
                        "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm",
@@ -189,8 +189,9 @@ const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "E
                           "ToolGruop", "ToolGLine", "ToolBrush"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
-// Commands whose windows are not made here (the fragment list and the overview map): never offered.
-const Names Unbuilt = N({"ShowFrgGrid", "ShowMapViewer"});
+// Commands whose windows are not made here (the overview map): never offered. The fragment list
+// window is made by its command.
+const Names Unbuilt = N({"ShowMapViewer"});
 
 TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
 {
@@ -1086,9 +1087,10 @@ TEST_F(MainCommands, SecondaryWindowsShowOnlyAsTheSettingsSay)
             EXPECT_FALSE(form->isVisible()) << qPrintable(form->objectName());
         }
     }
-    // The real ones show as the settings say: the map by default, the fragment list not.
+    // The real ones show as the settings say: the map by default, the fragment list not (it is
+    // not even made).
     EXPECT_TRUE(MapViewer && MapViewer->isVisible());
-    EXPECT_TRUE(FragGrid && !FragGrid->isVisible());
+    EXPECT_FALSE(FragGrid);
     forms.clear();
     delete Form;
     Form = nullptr;

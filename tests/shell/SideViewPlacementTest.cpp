@@ -81,7 +81,7 @@ TEST_F(SideViewPlacement, EveryPlaceIsWrittenAtExitAndRestoredAtTheNextStart)
         SCOPED_TRACE(c.Name);
         const QString ini = WriteIni(u"[General]\r\n"_s);
         StartViews(ini);
-        FragGrid->show();
+        EnsureFragGrid(*Form)->show();
         Settle();
         c.Place(*Form);
         Settle();
@@ -105,7 +105,7 @@ TEST_F(SideViewPlacement, EveryPlaceIsWrittenAtExitAndRestoredAtTheNextStart)
         EXPECT_EQ(stored.Height, c.Stored.Height);
 
         StartViews(ini);
-        FragGrid->show();
+        EnsureFragGrid(*Form)->show();
         Settle();
         c.Check(*Form);
         if (!Form->GroupListDock->isFloating() && Form->GroupListShown()) {
@@ -123,11 +123,11 @@ TEST_F(SideViewPlacement, ToolWindowsAreShownAgainAsTheyWereLeft)
 {
     const QString ini = WriteIni(u"[General]\r\n"_s);
     StartViews(ini);
-    // The map is shown by default, the fragment list not.
+    // The map is shown by default, the fragment list not: it is not even made.
     EXPECT_TRUE(MapViewer->isVisible());
-    EXPECT_FALSE(FragGrid->isVisible());
+    EXPECT_FALSE(FragGrid);
     MapViewer->close();
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     CloseViews();
     StartViews(ini);
     EXPECT_FALSE(MapViewer->isVisible());
@@ -143,7 +143,7 @@ TEST_F(SideViewPlacement, AListDockedInAHiddenFragmentListNeverVanishes)
         return std::pair(showGroups->isEnabled(), showGroups->isChecked());
     };
     // Docked there while the window is hidden: the window comes up with the list.
-    ASSERT_FALSE(FragGrid->isVisible());
+    ASSERT_FALSE(FragGrid);
     Form->DockGroupListToFragList();
     Settle();
     EXPECT_TRUE(FragGrid->isVisible());
@@ -166,14 +166,14 @@ TEST_F(SideViewPlacement, AListDockedInAHiddenFragmentListNeverVanishes)
 
     // Docked back in the main window, the list stays in it when the fragment list window goes.
     Form->DockGroupList(1);
-    Forms.clear();
+    delete FragGrid.data();
     EXPECT_EQ(Form->GroupListDock->parentWidget(), Form);
 }
 
 TEST_F(SideViewPlacement, MovingTheListKeepsTheActiveDocumentWindow)
 {
     StartViews(WriteIni(u"[General]\r\n"_s));
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     for (int i = 0; i < 3; ++i) NewDoc();
     QMdiSubWindow* middle = Form->MdiArea->subWindowList().at(1);
     const std::pair<const char*, std::function<void()>> moves[] = {
@@ -200,7 +200,7 @@ TEST_F(SideViewPlacement, SideWindowsAreToolWindowsOfTheMainWindow)
     // so modal dialogs and other programs come in front of them.
     StartWithDoc();
     Form->Action(u"RubberLay"_s)->trigger();
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     Form->FindWindow()->show();
     Settle();
     ASSERT_TRUE(RubLayDlg);
@@ -221,7 +221,7 @@ TEST_F(SideViewPlacement, RememberedWindowsComeBackWhereTheyWereLeft)
     // Every remembered window, moved and sized, then five starts: each comes back where it was.
     const QString ini = WriteIni(u"[General]\r\n[GroupList]\r\nFloating=1\r\n"_s);
     StartViews(ini);
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     Form->FindWindow()->show();
     Settle();
     struct Place {
@@ -277,7 +277,7 @@ TEST_F(SideViewPlacement, TheFragmentListWindowGivesTheListBackWhenItGoes)
 {
     StartViews(WriteIni(u"[General]\r\n"_s));
     Form->DockGroupListToFragList();
-    Forms.clear();
+    delete FragGrid.data();
     ASSERT_EQ(Form->GroupListDock->parentWidget(), Form);
     EXPECT_EQ(Form->GroupListBox->count(), 101);
 }
@@ -299,7 +299,7 @@ TEST_F(SideViewPlacement, DraggingTheFloatingListBetweenWindows)
 {
     StartViews(WriteIni(u"[General]\r\n"_s));
     Form->move(0, 0);
-    FragGrid->show();
+    EnsureFragGrid(*Form)->show();
     FragGrid->move(1200, 0);
     Settle();
     QDockWidget* dock = Form->GroupListDock;
