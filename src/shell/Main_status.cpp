@@ -7,8 +7,10 @@
 #include "Fragset.h"
 
 #include <QLabel>
+#include <QHash>
 #include <QStatusBar>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,17 +18,34 @@ namespace {
 const char16_t* const PanelSamples[] = {u"00/00 ", u"断片数=1000  /選択中=1000 ", u"x:99999,y:99999 (100%,100%) "};
 constexpr int SizedPanels = 3;
 
-/** The width a sized panel needs to show the text whole, frames and margins included. */
-int PanelWidthFor(const QLabel& panel, const QFontMetrics& metrics, const QString& text)
+/** The width a sized panel needs for text of the given advance, frames and margins included. */
+int PanelWidthFor(const QLabel& panel, int advance)
 {
-    return metrics.horizontalAdvance(text) + 2 * panel.frameWidth() + 2 * panel.margin() + 6;
+    return advance + 2 * panel.frameWidth() + 2 * panel.margin() + 6;
+}
+
+/**
+ * The advance of a panel's sample in a font. The coordinates panel changes at every mouse move:
+ * shaping its sample each time would cost more than the text itself, and the sample's advance
+ * changes only with the font.
+ */
+int SampleAdvance(const QFont& font, const char16_t* sample)
+{
+    static QHash<std::pair<QString, const char16_t*>, int> measured;
+    const auto key = std::make_pair(font.key(), sample);
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    const int advance = QFontMetrics(font).horizontalAdvance(QString::fromUtf16(sample));
+    measured.insert(key, advance);
+    return advance;
 }
 
 /** A sized panel is as wide as its sample, and wider while its text needs it, so no count is cut. */
-void FitPanel(QLabel& panel, const QString& sample)
+void FitPanel(QLabel& panel, const char16_t* sample)
 {
-    const QFontMetrics metrics(panel.font());
-    const int width = std::max(PanelWidthFor(panel, metrics, sample), PanelWidthFor(panel, metrics, panel.text()));
+    const QFont font = panel.font();
+    int advance = SampleAdvance(font, sample);
+    if (!panel.text().isEmpty()) advance = std::max(advance, QFontMetrics(font).horizontalAdvance(panel.text()));
+    const int width = PanelWidthFor(panel, advance);
     if (panel.minimumWidth() != width || panel.maximumWidth() != width) panel.setFixedWidth(width);
 }
 
@@ -41,8 +60,9 @@ void TMindtesMainForm::SetStatusText(int panel, const QString& text)
 {
     if (panel < 0 || panel >= int(mStatusPanels.size())) return;
     QLabel& label = *mStatusPanels[panel];
+    if (label.text() == text) return;
     label.setText(text);
-    if (panel < SizedPanels) FitPanel(label, QString::fromUtf16(PanelSamples[panel]));
+    if (panel < SizedPanels) FitPanel(label, PanelSamples[panel]);
 }
 
 void TMindtesMainForm::SizeStatusBar()
@@ -54,7 +74,7 @@ void TMindtesMainForm::SizeStatusBar()
     // The bar's client height is the text height + 4; the sunken panels add their frames.
     const int frames = 2 * mStatusPanels[3]->frameWidth();
     statusBar()->setFixedHeight(metrics.height() + 4 + frames + 2);
-    for (int p = 0; p < SizedPanels; ++p) FitPanel(*mStatusPanels[p], QString::fromUtf16(PanelSamples[p]));
+    for (int p = 0; p < SizedPanels; ++p) FitPanel(*mStatusPanels[p], PanelSamples[p]);
 }
 
 void TMindtesMainForm::DispStatusUpdate()

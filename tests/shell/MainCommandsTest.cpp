@@ -306,6 +306,38 @@ TEST_F(MainCommands, StatusPanelsShowTheLargestCountsWhole)
     EXPECT_GE(counts->contentsRect().width(), counts->fontMetrics().horizontalAdvance(counts->text()));
 }
 
+TEST_F(MainCommands, StatusPanelWidthFollowsItsTextAndTheStatusFont)
+{
+    Start({});
+    QLabel* coords = Form->findChild<QLabel*>(u"StatusPanel2"_s);
+    const QString sample = u"x:99999,y:99999 (100%,100%) "_s;
+    auto fixedWidth = [&] {
+        EXPECT_EQ(coords->minimumWidth(), coords->maximumWidth());
+        return coords->minimumWidth();
+    };
+    Form->SetStatusText(2, u"x:1, y:1 (0%, 0%)"_s);
+    const int sampleWidth = fixedWidth();
+    EXPECT_GE(sampleWidth, coords->fontMetrics().horizontalAdvance(sample));
+
+    // A longer text widens the panel; a short one gives it back its sample's width.
+    const QString longest = u"x:2147483647,y:2147483647 (100%,100%)"_s;
+    Form->SetStatusText(2, longest);
+    EXPECT_GT(fixedWidth(), sampleWidth);
+    EXPECT_GE(fixedWidth(), coords->fontMetrics().horizontalAdvance(longest));
+    Form->SetStatusText(2, u"x:2, y:2 (0%, 0%)"_s);
+    EXPECT_EQ(fixedWidth(), sampleWidth);
+
+    // A larger status bar font measures the sample again, and the old width is kept for the old font.
+    const TFont before = EnvData->Fonts[fnStatusBar];
+    EnvData->Fonts[fnStatusBar].SetSize(before.Size() * 2);
+    Form->SizeStatusBar();
+    EXPECT_GT(fixedWidth(), sampleWidth);
+    EXPECT_GE(fixedWidth(), coords->fontMetrics().horizontalAdvance(sample));
+    EnvData->Fonts[fnStatusBar] = before;
+    Form->SizeStatusBar();
+    EXPECT_EQ(fixedWidth(), sampleWidth);
+}
+
 TEST_F(MainCommands, MergeAddsTheFileInOneUndoStepOrNothingAtAll)
 {
     const QString base = WriteCards(u"base.MTD"_s, {{"TXT", 20, 40, u"元"_s}}, u"DataTitle=\"元の題\"\r\n"_s);
