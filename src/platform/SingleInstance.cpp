@@ -70,8 +70,8 @@ bool ConnectWithin(int fd, const sockaddr_un& address, int timeoutMs)
 class THandOverPeer : public QObject {
 public:
     THandOverPeer(TFd fd, TSingleInstance& owner)
-        : QObject(&owner), Fd(std::move(fd)), Readable(Fd.Get(), QSocketNotifier::Read, this),
-          Writable(Fd.Get(), QSocketNotifier::Write, this)
+        : QObject(&owner), Fd(std::move(fd)), Readable(Fd.Get(), QSocketNotifier::Read),
+          Writable(Fd.Get(), QSocketNotifier::Write)
     {
         Writable.setEnabled(false);
         Deadline.setSingleShot(true);
@@ -162,8 +162,9 @@ void TSingleInstance::Accept()
         connect(&peer->Readable, &QSocketNotifier::activated, this, [this, peer] { ReadFrom(peer); });
         connect(&peer->Writable, &QSocketNotifier::activated, this, [this, peer] { Answer(peer); });
         connect(&peer->Deadline, &QTimer::timeout, this, [this, peer] { Drop(peer); });
+        // Read from its own notifier, as later bytes are: a receiver with a modal loop then never
+        // runs inside this loop.
         peer->Deadline.start(mIdleLimitMs);
-        ReadFrom(peer);
     }
     UpdateAccepting();
 }
