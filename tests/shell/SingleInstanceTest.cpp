@@ -325,6 +325,66 @@ TEST(SingleInstance, PeerWithoutAWholeMessageIsDroppedAfterTheIdleLimit)
     }
 }
 
+TEST(SingleInstance, LongestCommandLineArrivesWhole)
+{
+    // Far more than a socket holds at once: both ends go on where a partial write or read stopped.
+    TRecordingFirst first("longest");
+    ASSERT_TRUE(first.Listening);
+    QString text(MaxHandOverBytes / 2 - 1, QChar(u'ア'));
+    text[0] = QLatin1Char('a');
+    text[text.size() - 1] = QLatin1Char('z');
+    ASSERT_EQ(TSingleInstance::EncodeMessage(text).size(), 8 + qsizetype(MaxHandOverBytes));
+    EXPECT_TRUE(first.HandOver(text));
+    ASSERT_EQ(first.Received.size(), 1);
+    EXPECT_TRUE(first.Received.first() == text);
+}
+
+/** A listening socket under the name that no first instance serves; closed with the holder. */
+struct TBareListener {
+    explicit TBareListener(const QString& name) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = AddressOf(name);
+        ::unlink(address.sun_path);
+        Listening = Fd >= 0 && ::bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::listen(Fd, 8) == 0;
+        Path = address.sun_path;
+    }
+    ~TBareListener()
+    {
+        ::close(Fd);
+        ::unlink(Path.constData());
+    }
+    int Fd;
+    QByteArray Path;
+    bool Listening = false;
+};
+
+TEST(SingleInstance, UnansweredHandOverEndsAfterTheTimeout)
+{
+    const TBareListener silent(TestName("unanswered"));
+    ASSERT_TRUE(silent.Listening);
+    EXPECT_FALSE(SendToRunningInstance(TestName("unanswered"), QStringLiteral("a.mtd"), 50));
+}
+
+TEST(SingleInstance, UnboundedWaitEndsWhenTheFirstInstanceGoes)
+{
+    const TBareListener dying(TestName("dying"));
+    ASSERT_TRUE(dying.Listening);
+    std::thread firstInstance([&] {
+        // Takes the whole message, then goes without an answer.
+        const int peer = ::accept(dying.Fd, nullptr, nullptr);
+        QByteArray message;
+        char bytes[64];
+        ssize_t got = 0;
+        while (message.size() < TSingleInstance::EncodeMessage(QStringLiteral("a.mtd")).size() &&
+               (got = ::recv(peer, bytes, sizeof(bytes), 0)) > 0)
+            message.append(bytes, got);
+        ::close(peer);
+    });
+    EXPECT_FALSE(SendToRunningInstance(TestName("dying"), QStringLiteral("a.mtd"), -1));
+    firstInstance.join();
+}
+
 TEST(SingleInstance, TwoQuickHandOversInARowArriveInOrder)
 {
     TRecordingFirst first("twice");
