@@ -2,13 +2,10 @@
 
 #include "SingleInstanceSocket.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 #include <cerrno>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,36 +29,6 @@ bool SameFile(const QByteArray& path, dev_t device, ino_t inode)
 {
     struct stat status {};
     return ::lstat(path.constData(), &status) == 0 && status.st_dev == device && status.st_ino == inode;
-}
-
-/**
- * Connects fd to address. A full listen queue is tried again every few milliseconds, up to
- * timeoutMs (-1: as long as it stays full); a refusal or a missing socket fails at once.
- */
-bool ConnectWithin(int fd, const sockaddr_un& address, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
-        switch (errno) {
-        case EINTR:
-            continue;
-        case EISCONN:
-            return true;
-        case EINPROGRESS: {
-            int error = 0;
-            socklen_t size = sizeof(error);
-            return WaitFor(fd, POLLOUT, timeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-                   error == 0;
-        }
-        case EAGAIN:
-            if (deadline.hasExpired()) return false;
-            QThread::msleep(5);
-            continue;
-        default:
-            return false;
-        }
-    }
 }
 
 } // namespace

@@ -3,10 +3,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+
+namespace {
+
+/** The end of a wait of timeoutMs; never for -1 (or any negative time). */
+QDeadlineTimer DeadlineIn(int timeoutMs) { return timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs); }
+
+} // namespace
 
 TFd& TFd::operator=(TFd&& other) noexcept
 {
@@ -50,7 +58,7 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path)
 
 bool WaitFor(int fd, short events, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+    const QDeadlineTimer deadline = DeadlineIn(timeoutMs);
     for (;;) {
         pollfd entry{fd, events, 0};
         const qint64 left = deadline.remainingTime(); // -1 when forever
@@ -58,6 +66,32 @@ bool WaitFor(int fd, short events, int timeoutMs)
         if (ready > 0) return true;
         if (ready == 0) return false;
         if (errno != EINTR) return true; // the next call on fd tells what is wrong
+    }
+}
+
+bool ConnectWithin(int fd, const sockaddr_un& address, int timeoutMs)
+{
+    const QDeadlineTimer deadline = DeadlineIn(timeoutMs);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
+        switch (errno) {
+        case EINTR:
+            continue;
+        case EISCONN:
+            return true;
+        case EINPROGRESS: {
+            int error = 0;
+            socklen_t size = sizeof(error);
+            return WaitFor(fd, POLLOUT, timeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                   error == 0;
+        }
+        case EAGAIN:
+            if (deadline.hasExpired()) return false;
+            QThread::msleep(5);
+            continue;
+        default:
+            return false;
+        }
     }
 }
 

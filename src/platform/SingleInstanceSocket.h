@@ -42,6 +42,12 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
  */
 bool WaitFor(int fd, short events, int timeoutMs);
 
+/**
+ * Connects fd (non-blocking) to address. A full listen queue is tried again every few milliseconds,
+ * up to timeoutMs (-1: as long as it stays full); a refusal or a missing socket fails at once.
+ */
+bool ConnectWithin(int fd, const sockaddr_un& address, int timeoutMs);
+
 /** True when the process at the other end of fd runs as this process's user. */
 bool PeerIsThisUser(int fd);
 
