@@ -6,15 +6,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,33 +46,63 @@ bool RunClient(const std::function<bool()>& client)
     return result;
 }
 
+/** The socket file of a name. */
+QByteArray SocketFile(const QString& name) { return QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name); }
+
+sockaddr_un AddressOf(const QString& name)
+{
+    const QByteArray file = SocketFile(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, file.constData(), qMin(size_t(file.size()), sizeof(address.sun_path) - 1));
+    return address;
+}
+
+/** A blocking connection to the name, as a foreign or broken second instance would make; -1 when refused. */
+int ConnectRaw(const QString& name)
+{
+    const sockaddr_un address = AddressOf(name);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+/** Reads until the first instance closes the connection (or 30 s pass); the bytes it answered. */
+QByteArray AnswerUntilClosed(int fd)
+{
+    QByteArray answer;
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 30000) <= 0) return answer + "<no end>";
+        char bytes[64];
+        const ssize_t got = ::recv(fd, bytes, sizeof(bytes), 0);
+        if (got <= 0) return answer;
+        answer.append(bytes, got);
+    }
+}
+
 /** Sends raw bytes and waits for the connection to end; true when 4 answer bytes came. */
 bool SendRaw(const QString& name, const QByteArray& bytes)
 {
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(30000)) return false;
-    socket.write(bytes);
-    socket.waitForBytesWritten(30000);
-    QByteArray answer;
-    while (answer.size() < 4 && socket.waitForReadyRead(30000)) answer += socket.readAll();
-    return answer.size() == 4;
+    const int fd = ConnectRaw(name);
+    if (fd < 0) return false;
+    const bool sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    const QByteArray answer = AnswerUntilClosed(fd);
+    ::close(fd);
+    return sent && answer.size() == 4;
 }
 
 /** Leaves a socket file under the name with nobody listening, as a crashed instance does. */
 void MakeStaleSocket(const QString& name)
 {
-    const QString path = QDir::tempPath() + QLatin1Char('/') + name;
-    const QByteArray file = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(size_t(file.size()), sizeof(address.sun_path));
-    memcpy(address.sun_path, file.constData(), file.size());
+    const sockaddr_un address = AddressOf(name);
+    ASSERT_EQ(QByteArray(address.sun_path), SocketFile(name));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
     ::close(fd); // the file stays behind
-    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(SocketFile(name))));
 }
 
 TEST(SingleInstance, NameCarriesTheUserId)
@@ -182,6 +215,304 @@ TEST(SingleInstance, MessageHoldsTagLengthAndTerminatedText)
 {
     const QByteArray message = TSingleInstance::EncodeMessage(QStringLiteral("ab"));
     EXPECT_EQ(message, QByteArray("\x01\0\0\0\x06\0\0\0a\0b\0\0\0", 14));
+}
+
+/** A first instance listening under a test name of its own, keeping every command line it receives. */
+struct TRecordingFirst {
+    explicit TRecordingFirst(const char* what) : Name(TestName(what))
+    {
+        Listening = Lock.Listen(Name, true);
+        Lock.SetReceiver([this](const QString& commandLine) { Received.append(commandLine); });
+    }
+    /** Hands a command line over from a thread of its own; true when answered. */
+    bool HandOver(const QString& commandLine)
+    {
+        return RunClient([&] { return SendToRunningInstance(Name, commandLine, 30000); });
+    }
+
+    QString Name;
+    TSingleInstance Lock;
+    QStringList Received;
+    bool Listening = false;
+};
+
+/** Connects, sends bytes, then ends its sending side when endSending; the answer up to the close. */
+QByteArray Exchange(const QString& name, const QByteArray& bytes, bool endSending)
+{
+    const int fd = ConnectRaw(name);
+    if (fd < 0) return "<refused>";
+    ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    if (endSending) ::shutdown(fd, SHUT_WR);
+    const QByteArray answer = AnswerUntilClosed(fd);
+    ::close(fd);
+    return answer;
+}
+
+QByteArray Header(quint32 tag, quint32 length)
+{
+    QByteArray header(8, '\0');
+    memcpy(header.data(), &tag, 4); // little-endian host
+    memcpy(header.data() + 4, &length, 4);
+    return header;
+}
+
+/** Beginnings of a message that a stalled second instance may leave: nothing, half a header, part of the text. */
+QList<QByteArray> UnfinishedStarts() { return {QByteArray(), QByteArray("\x01\0", 2), Header(1, 100) + QByteArray("a\0", 2)}; }
+
+TEST(SingleInstance, BrokenMessagesAreDroppedAndTheChannelStaysOpen)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        bool EndSending;
+        QByteArray Answer;
+    };
+    const QByteArray junk(64 * 1024, 'x');
+    const TCase cases[] = {
+        {"text of another protocol", QByteArray("GET / HTTP/1.0\r\n\r\n"), false, QByteArray()},
+        {"oversized, with more behind", Header(1, MaxHandOverBytes + 1) + junk, false, QByteArray()},
+        {"largest length field", Header(1, 0xFFFFFFFFu), false, QByteArray()},
+        {"ends within the header", QByteArray("\x01\0\0", 3), true, QByteArray()},
+        {"ends within the text", Header(1, 10) + QByteArray("a\0b\0", 4), true, QByteArray()},
+        {"nothing at all", QByteArray(), true, QByteArray()},
+        {"bytes beyond the message", TSingleInstance::EncodeMessage(QStringLiteral("c.mtd")) + junk, false,
+         QByteArray(4, '\0')},
+    };
+    for (const TCase& c : cases) {
+        TRecordingFirst first("broken");
+        ASSERT_TRUE(first.Listening);
+        QByteArray answer;
+        RunClient([&] {
+            answer = Exchange(first.Name, c.Bytes, c.EndSending);
+            return true;
+        });
+        EXPECT_EQ(answer, c.Answer) << c.Name;
+        EXPECT_EQ(first.Received, c.Answer.isEmpty() ? QStringList() : QStringList{QStringLiteral("c.mtd")}) << c.Name;
+        // The next second instance is served as ever.
+        EXPECT_TRUE(first.HandOver(QStringLiteral("b.mtd"))) << c.Name;
+        EXPECT_EQ(first.Received.value(first.Received.size() - 1), QStringLiteral("b.mtd")) << c.Name;
+    }
+}
+
+TEST(SingleInstance, SilentAndUnfinishedPeersDoNotHoldUpAHandOver)
+{
+    TRecordingFirst first("silent");
+    ASSERT_TRUE(first.Listening);
+    std::vector<int> stalled;
+    for (const QByteArray& start : UnfinishedStarts()) {
+        stalled.push_back(ConnectRaw(first.Name));
+        ASSERT_GE(stalled.back(), 0);
+        ASSERT_EQ(::send(stalled.back(), start.constData(), size_t(start.size()), MSG_NOSIGNAL), start.size());
+    }
+    EXPECT_TRUE(first.HandOver(QStringLiteral("b.mtd")));
+    EXPECT_EQ(first.Received, QStringList{QStringLiteral("b.mtd")});
+    for (const int fd : stalled) ::close(fd);
+}
+
+TEST(SingleInstance, PeerWithoutAWholeMessageIsDroppedAfterTheIdleLimit)
+{
+    for (const QByteArray& start : UnfinishedStarts()) {
+        TRecordingFirst first("idle");
+        ASSERT_TRUE(first.Listening);
+        first.Lock.SetIdleLimit(1);
+        QByteArray answer;
+        RunClient([&] {
+            answer = Exchange(first.Name, start, false); // keeps its sending side open
+            return true;
+        });
+        EXPECT_EQ(answer, QByteArray()) << start.toHex().constData();
+        EXPECT_EQ(first.Received, QStringList());
+    }
+}
+
+TEST(SingleInstance, LongestCommandLineArrivesWhole)
+{
+    // Far more than a socket holds at once: both ends go on where a partial write or read stopped.
+    TRecordingFirst first("longest");
+    ASSERT_TRUE(first.Listening);
+    QString text(MaxHandOverBytes / 2 - 1, QChar(u'ア'));
+    text[0] = QLatin1Char('a');
+    text[text.size() - 1] = QLatin1Char('z');
+    ASSERT_EQ(TSingleInstance::EncodeMessage(text).size(), 8 + qsizetype(MaxHandOverBytes));
+    EXPECT_TRUE(first.HandOver(text));
+    ASSERT_EQ(first.Received.size(), 1);
+    EXPECT_TRUE(first.Received.first() == text);
+}
+
+/** A listening socket under the name that no first instance serves; closed with the holder. */
+struct TBareListener {
+    explicit TBareListener(const QString& name) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = AddressOf(name);
+        ::unlink(address.sun_path);
+        Listening = Fd >= 0 && ::bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::listen(Fd, 8) == 0;
+        Path = address.sun_path;
+    }
+    ~TBareListener()
+    {
+        ::close(Fd);
+        ::unlink(Path.constData());
+    }
+    int Fd;
+    QByteArray Path;
+    bool Listening = false;
+};
+
+TEST(SingleInstance, UnansweredHandOverEndsAfterTheTimeout)
+{
+    const TBareListener silent(TestName("unanswered"));
+    ASSERT_TRUE(silent.Listening);
+    EXPECT_FALSE(SendToRunningInstance(TestName("unanswered"), QStringLiteral("a.mtd"), 50));
+}
+
+TEST(SingleInstance, UnboundedWaitEndsWhenTheFirstInstanceGoes)
+{
+    const TBareListener dying(TestName("dying"));
+    ASSERT_TRUE(dying.Listening);
+    std::thread firstInstance([&] {
+        // Takes the whole message, then goes without an answer.
+        const int peer = ::accept(dying.Fd, nullptr, nullptr);
+        QByteArray message;
+        char bytes[64];
+        ssize_t got = 0;
+        while (message.size() < TSingleInstance::EncodeMessage(QStringLiteral("a.mtd")).size() &&
+               (got = ::recv(peer, bytes, sizeof(bytes), 0)) > 0)
+            message.append(bytes, got);
+        ::close(peer);
+    });
+    EXPECT_FALSE(SendToRunningInstance(TestName("dying"), QStringLiteral("a.mtd"), -1));
+    firstInstance.join();
+}
+
+TEST(SingleInstance, TwoQuickHandOversInARowArriveInOrder)
+{
+    TRecordingFirst first("twice");
+    ASSERT_TRUE(first.Listening);
+    EXPECT_TRUE(RunClient([&] {
+        return SendToRunningInstance(first.Name, QStringLiteral("a.mtd"), 30000) &&
+               SendToRunningInstance(first.Name, QStringLiteral("b.mtd"), 30000);
+    }));
+    EXPECT_EQ(first.Received, (QStringList{QStringLiteral("a.mtd"), QStringLiteral("b.mtd")}));
+}
+
+TEST(SingleInstance, HandOverDuringAQuestionAboutTheFirstIsServedAtOnce)
+{
+    const QString name = TestName("nested");
+    TSingleInstance first;
+    ASSERT_TRUE(first.Listen(name, true));
+    QStringList received;
+    std::thread second;
+    std::atomic<bool> secondAnswered{false};
+    first.SetReceiver([&](const QString& commandLine) {
+        received.append(commandLine);
+        if (commandLine != QStringLiteral("a.mtd")) return;
+        // A modal question about the first command line stays open until the second is answered.
+        QEventLoop question;
+        second = std::thread([&] {
+            secondAnswered = SendToRunningInstance(name, QStringLiteral("b.mtd"), 30000);
+            QMetaObject::invokeMethod(&question, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        question.exec();
+    });
+    EXPECT_TRUE(RunClient([&] { return SendToRunningInstance(name, QStringLiteral("a.mtd"), 30000); }));
+    ASSERT_TRUE(second.joinable());
+    second.join();
+    EXPECT_TRUE(secondAnswered);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("a.mtd"), QStringLiteral("b.mtd")}));
+}
+
+TEST(SingleInstance, SocketIsTheUsersAloneAndGoesWithTheInstance)
+{
+    const QString name = TestName("mode");
+    const QByteArray file = SocketFile(name);
+    {
+        TSingleInstance first;
+        ASSERT_TRUE(first.Listen(name, true));
+        struct stat status {};
+        ASSERT_EQ(::lstat(file.constData(), &status), 0);
+        EXPECT_TRUE(S_ISSOCK(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        EXPECT_EQ(status.st_uid, ::geteuid());
+    }
+    EXPECT_NE(::access(file.constData(), F_OK), 0);
+}
+
+TEST(SingleInstance, InstanceReplacedUnderItsNameLeavesTheNewSocket)
+{
+    auto old = std::make_unique<TSingleInstance>();
+    ASSERT_TRUE(old->Listen(TestName("replaced"), true));
+    TRecordingFirst current("replaced");
+    ASSERT_TRUE(current.Listening);
+    old.reset();
+    EXPECT_TRUE(current.HandOver(QStringLiteral("a.mtd")));
+    EXPECT_EQ(current.Received, QStringList{QStringLiteral("a.mtd")});
+}
+
+/** Runs work in a child process as the user "nobody"; its exit code, or -1. Needs root. */
+int RunAsOtherUser(const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(SingleInstance, OtherUsersCannotConnect)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+    const QString name = TestName("foreign-peer");
+    TSingleInstance first;
+    ASSERT_TRUE(first.Listen(name, true));
+    const sockaddr_un address = AddressOf(name);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const int error = RunAsOtherUser([&] {
+        return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
+    });
+    ::close(fd);
+    EXPECT_EQ(error, EACCES);
+}
+
+TEST(SingleInstance, ListenerOfAnotherUserIsNobodyToHandOverTo)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+    const QString name = TestName("foreign-listener");
+    const sockaddr_un address = AddressOf(name);
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::chmod(address.sun_path, 0777), 0);
+    // The other user's process listens (and so owns the connections' far end) and answers.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 8) != 0) ::_exit(99);
+        char byte = 0;
+        (void)!::write(ready[1], &byte, 1);
+        for (;;) {
+            const int peer = ::accept(fd, nullptr, nullptr);
+            char bytes[256];
+            (void)!::read(peer, bytes, sizeof(bytes));
+            (void)!::write(peer, "\0\0\0\0", 4);
+        }
+    }
+    ASSERT_GT(child, 0);
+    ::close(ready[1]);
+    char byte = 1;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_FALSE(SendToRunningInstance(name, QStringLiteral("a.mtd"), 30000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(fd);
+    ::unlink(address.sun_path);
 }
 
 } // namespace
