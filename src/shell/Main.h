@@ -381,15 +381,18 @@ protected:
     bool event(QEvent* event) override;
     /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate(const QStringList& args);
-    /** The first showing's placement of this window, its status bar and tool bars, before it is on the screen. */
+    /** The first showing's placement of this window, its status bar and tool bars, before it is laid out and shown. */
     void PlaceAtFirstShowing();
     /** The rest of the first showing, once this window is on the screen. */
     void FormShow();
+    /** Lays out what the first showing added and holds the painting until it has all run, so the first screen is painted once. */
+    void SettleFirstScreen();
     /** What the first screen does not show, made or started once the window stands. */
     void StartAfterFirstScreen();
     void FormDestroy();
@@ -474,6 +477,7 @@ private:
     QHash<QString, QMenu*> mMenus;
     std::array<QLabel*, 4> mStatusPanels{};
     QString mStartupFiles;
+    bool mPlaced = false; // the first showing's placement is done
     bool mShown = false;
     bool mClosed = false;       // shut-down has run: a second close only closes
     QString mExitLastFile;      // Save all and quit: the last file noted before the windows closed
