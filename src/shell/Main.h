@@ -79,6 +79,8 @@ public:
     /** args: the command-line arguments after the program name ("-I" names the settings file). */
     explicit TMindtesMainForm(const QStringList& args, QWidget* parent = nullptr);
     ~TMindtesMainForm() override;
+    /** The first showing places the window, its status bar and tool bars before Qt lays it out. */
+    void setVisible(bool visible) override;
 
     /** The command actions, in design order; every menu item, button and popup item points to one. */
     TActionList* ActionList1;
@@ -381,7 +383,6 @@ protected:
     bool event(QEvent* event) override;
     /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
