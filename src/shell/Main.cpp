@@ -192,9 +192,35 @@ void TMindtesMainForm::FormShow()
     activateWindow();
     EnvData->BusyCount = 0;
     Timer1->start();
-    IdleUpdater->Request();
+    // The first screen shows the group list's rows, the commands' states and the status counts
+    // of the documents just opened (not busy any more, the list takes its rows now).
+    UpdateGroupList();
+    IdleUpdater->RunNow();
+    SettleFirstScreen();
     // Once the window stands: one refresh interval after the first screen.
     QTimer::singleShot(RefreshIntervalMs, this, [this] { RunGuarded([this] { StartAfterFirstScreen(); }); });
+}
+
+void TMindtesMainForm::SettleFirstScreen()
+{
+    // The group list and the document window took their places above. Laid out now, the list
+    // measures its rows (as wide as the list) at its final size, and the scroll bars it then
+    // needs are there at the first painting rather than asking for another.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    GroupListBox->doItemsLayout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // What the showing set going still marks widgets for painting once more (the tool windows
+    // taking the activation and giving it back, widgets shown while the window is on the
+    // screen): the window is painted once those have run. A window already on the screen was
+    // painted before and is left alone.
+    QWindow* window = windowHandle();
+    if (!window || window->isExposed()) return;
+    setUpdatesEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        setUpdatesEnabled(true);
+        // All of it is still marked since the showing; only the request to paint is missing.
+        repaint();
+    });
 }
 
 void TMindtesMainForm::OpenStartupDocuments()
@@ -252,12 +278,22 @@ bool TMindtesMainForm::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void TMindtesMainForm::setVisible(bool visible)
+{
+    // Placed before Qt lays the window out and shows its parts, so that its first layout (the
+    // tool bars' buttons, the status bar) is its final one.
+    if (visible && !mPlaced) {
+        mPlaced = true;
+        RunGuarded([this] { PlaceAtFirstShowing(); });
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TMindtesMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (mShown) return;
     mShown = true;
-    RunGuarded([this] { PlaceAtFirstShowing(); });
     // The rest waits until this window is on the screen: a window manager takes the tool windows
     // as this window's own only when they come after it (else it may put this window over them),
     // and messages about the start-up documents show over it.

@@ -79,6 +79,8 @@ public:
     /** args: the command-line arguments after the program name ("-I" names the settings file). */
     explicit TMindtesMainForm(const QStringList& args, QWidget* parent = nullptr);
     ~TMindtesMainForm() override;
+    /** The first showing places the window, its status bar and tool bars before Qt lays it out. */
+    void setVisible(bool visible) override;
 
     /** The command actions, in design order; every menu item, button and popup item points to one. */
     TActionList* ActionList1;
@@ -386,10 +388,12 @@ protected:
 
 private:
     void FormCreate(const QStringList& args);
-    /** The first showing's placement of this window, its status bar and tool bars, before it is on the screen. */
+    /** The first showing's placement of this window, its status bar and tool bars, before it is laid out and shown. */
     void PlaceAtFirstShowing();
     /** The rest of the first showing, once this window is on the screen. */
     void FormShow();
+    /** Lays out what the first showing added and holds the painting until it has all run, so the first screen is painted once. */
+    void SettleFirstScreen();
     /** What the first screen does not show, made or started once the window stands. */
     void StartAfterFirstScreen();
     void FormDestroy();
@@ -474,6 +478,7 @@ private:
     QHash<QString, QMenu*> mMenus;
     std::array<QLabel*, 4> mStatusPanels{};
     QString mStartupFiles;
+    bool mPlaced = false; // the first showing's placement is done
     bool mShown = false;
     bool mClosed = false;       // shut-down has run: a second close only closes
     QString mExitLastFile;      // Save all and quit: the last file noted before the windows closed
