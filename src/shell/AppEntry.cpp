@@ -1,5 +1,6 @@
 #include "AppEntry.h"
 
+#include "FontConfigPreload.h"
 #include "Guard.h"
 #include "Main.h"
 #include "MapView.h"
@@ -138,6 +139,7 @@ bool NeedsOrderlyTeardown()
 
 int AppEntry(int argc, char** argv)
 {
+    const TFontConfigPreload fontConfig;
     const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
     if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
 
