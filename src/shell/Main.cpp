@@ -9,7 +9,7 @@
 #include "Fragset.h"
 #include "Guard.h"
 #include "IdleUpdater.h"
-#include "LazyIconStyle.h"
+#include "AppStyle.h"
 #include "MainHooks.h"
 #include "Main_titlemenu.h"
 #include "MapView.h"
@@ -58,7 +58,7 @@ TMindtesMainForm::TMindtesMainForm(const QStringList& args, QWidget* parent) : Q
     setObjectName(QStringLiteral("TMindtesMainForm"));
     setWindowTitle(QStringLiteral("Mindtessel2"));
     resize(792, 551);
-    TLazyIconStyle::Install(); // before the menu bar, the tool bars and the docks ask for their icons
+    TAppStyle::Install(); // before the menu bar, the tool bars and the docks ask for their icons
     CreateActions(); // with the main menu
     CreateToolBars();
     CreateDockAndStatusBar();

@@ -1,10 +1,14 @@
-#include "LazyIconStyle.h"
+#include "AppStyle.h"
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,11 +62,46 @@ private:
     std::shared_ptr<Shared> mShared;
 };
 
+/**
+ * The longest strip in device pixels. The raster painter hands a fill to its threads from 96
+ * spans on; a strip this long makes at most 64 spans of any line or gradient fill within it.
+ */
+constexpr int StripDevicePixels = 64;
+
+/**
+ * Runs paint once per strip across the long side of rect, clipped to the strip, on the raster
+ * painter; once and unclipped elsewhere (printing, pictures) and where rect is short anyway.
+ */
+template <typename Paint>
+void PaintInStrips(QPainter* painter, const QRect& rect, Paint&& paint)
+{
+    const QPaintEngine* engine = painter->paintEngine();
+    const QTransform& transform = painter->worldTransform();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const qreal scale = ratio * std::max({std::abs(transform.m11()), std::abs(transform.m22()), 1.0});
+    const int strip = std::max(1, int(StripDevicePixels / scale));
+    const bool tall = rect.height() >= rect.width();
+    const int length = tall ? rect.height() : rect.width();
+    if (!engine || engine->type() != QPaintEngine::Raster || transform.type() > QTransform::TxScale || length <= strip) {
+        paint();
+        return;
+    }
+    for (int from = 0; from < length; from += strip) {
+        const int extent = std::min(strip, length - from);
+        const QRect part = tall ? QRect(rect.left(), rect.top() + from, rect.width(), extent)
+                                : QRect(rect.left() + from, rect.top(), extent, rect.height());
+        painter->save();
+        painter->setClipRect(part, Qt::IntersectClip);
+        paint();
+        painter->restore();
+    }
+}
+
 } // namespace
 
-TLazyIconStyle::TLazyIconStyle() : QProxyStyle() {}
+TAppStyle::TAppStyle() : QProxyStyle() {}
 
-QIcon TLazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+QIcon TAppStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
 {
     // The option and the widget may be gone when the icon is made: what the base style reads of
     // them (the layout direction, the widget's style and palette) is kept now.
@@ -76,9 +115,15 @@ QIcon TLazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOpti
     }));
 }
 
-void TLazyIconStyle::Install()
+void TAppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element != CE_ToolBar) return QProxyStyle::drawControl(element, option, painter, widget);
+    PaintInStrips(painter, option->rect, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+}
+
+void TAppStyle::Install()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    if (qobject_cast<TLazyIconStyle*>(QApplication::style())) return;
-    QApplication::setStyle(new TLazyIconStyle);
+    if (qobject_cast<TAppStyle*>(QApplication::style())) return;
+    QApplication::setStyle(new TAppStyle);
 }
