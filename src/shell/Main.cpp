@@ -177,7 +177,7 @@ void TMindtesMainForm::FormShow()
             connect(item, &QAction::triggered, this, [this, tag] { RunGuarded([this, tag] { FileHstItemClick(tag); }); });
         }
     }
-    CreateDynamicMenuItems();
+    ConnectMenuFilling();
 
     Action(QStringLiteral("ToolNrm"))->setChecked(true);
     ShowBrushColor();

@@ -267,8 +267,10 @@ public:
     void MoveToGroupItemClick(int group);
     void EditMoveToWinItemClick();
     void MovToWinItemClick(int tag);
-    /** Makes the dynamic items of the menus (once; the first showing calls it). */
-    void CreateDynamicMenuItems();
+    /** Connects the menus filled when they open to their filling (once; the first showing calls it). */
+    void ConnectMenuFilling();
+    /** The list items of a menu filled when it opens, made at the first call. */
+    QList<QAction*> ListItemsOf(const char* menuName);
 
     // View, window, option and help commands (Main_view.cpp).
     void Show1Click();

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -50,34 +51,55 @@ QString GroupDisplayName(const TFragSet& doc, int g)
 
 } // namespace
 
-void TMindtesMainForm::CreateDynamicMenuItems()
+namespace {
+
+/** A menu whose items are filled when it opens: how many, the first item's tag and the command. */
+struct TListMenu {
+    const char* Name;
+    int Count;
+    int FirstTag;
+    void (TMindtesMainForm::*Click)(int);
+    bool Checkable;
+    int Skip; // the menu's own items before the list
+};
+
+const TListMenu ListMenus[] = {
+    {"GoListItem", HistoryItems, 0, &TMindtesMainForm::JumpListItemClick, true, 0},
+    {"EditSelGroupItem", ListItems, 1, &TMindtesMainForm::EditSelGrpItemClick, false, 0},
+    {"PopSelGroupItem", ListItems, 1, &TMindtesMainForm::EditSelGrpItemClick, false, 0},
+    {"EditMoveToGroupItem", ListItems, 1, &TMindtesMainForm::MoveToGroupItemClick, false, 0},
+    {"PopMoveToGroupItem", ListItems, 1, &TMindtesMainForm::MoveToGroupItemClick, false, 0},
+    {"EditMoveToWinItem", ListItems, 0, &TMindtesMainForm::MovToWinItemClick, false, 0},
+    {"PopMoveToWinItem", ListItems, 0, &TMindtesMainForm::MovToWinItemClick, false, 0},
+    {"Window1", ListItems, 0, &TMindtesMainForm::SelWinItemClick, true, WindowFixedItems},
+};
+
+} // namespace
+
+QList<QAction*> TMindtesMainForm::ListItemsOf(const char* menuName)
 {
-    // Made once; the menus fill them when they open.
-    auto make = [this](QMenu* menu, int count, int firstTag, void (TMindtesMainForm::*click)(int)) {
-        if (!menu) return;
-        for (int i = 0; i < count; ++i) {
-            const int tag = firstTag + i;
+    const auto spec = std::find_if(std::begin(ListMenus), std::end(ListMenus),
+                                   [menuName](const TListMenu& m) { return qstrcmp(m.Name, menuName) == 0; });
+    QMenu* menu = Menu(QLatin1String(menuName));
+    if (!menu || spec == std::end(ListMenus)) return {};
+    // Made at the menu's first filling: hundreds of hidden items would only slow the start.
+    if (menu->actions().size() <= spec->Skip) {
+        for (int i = 0; i < spec->Count; ++i) {
+            const int tag = spec->FirstTag + i;
             QAction* item = menu->addAction(QString());
             item->setData(tag);
             item->setVisible(false);
-            connect(item, &QAction::triggered, this, [this, item, click] {
+            item->setCheckable(spec->Checkable);
+            connect(item, &QAction::triggered, this, [this, item, click = spec->Click] {
                 RunGuarded([this, item, click] { (this->*click)(item->data().toInt()); });
             });
         }
-    };
-    QMenu* history = Menu(QStringLiteral("GoListItem"));
-    if (!history || !history->isEmpty()) return;
-    make(history, HistoryItems, 0, &TMindtesMainForm::JumpListItemClick);
-    for (const char* name : {"EditSelGroupItem", "PopSelGroupItem"})
-        make(Menu(QLatin1String(name)), ListItems, 1, &TMindtesMainForm::EditSelGrpItemClick);
-    for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"})
-        make(Menu(QLatin1String(name)), ListItems, 1, &TMindtesMainForm::MoveToGroupItemClick);
-    for (const char* name : {"EditMoveToWinItem", "PopMoveToWinItem"})
-        make(Menu(QLatin1String(name)), ListItems, 0, &TMindtesMainForm::MovToWinItemClick);
-    make(Menu(QStringLiteral("Window1")), ListItems, 0, &TMindtesMainForm::SelWinItemClick);
-    for (QAction* item : ItemsOf(Menu(QStringLiteral("Window1")), WindowFixedItems)) item->setCheckable(true);
-    for (QAction* item : ItemsOf(history)) item->setCheckable(true);
+    }
+    return ItemsOf(menu, spec->Skip);
+}
 
+void TMindtesMainForm::ConnectMenuFilling()
+{
     auto onOpen = [this](const char* name, void (TMindtesMainForm::*fill)()) {
         if (QMenu* menu = Menu(QLatin1String(name)))
             connect(menu, &QMenu::aboutToShow, this, [this, fill] { RunGuarded([this, fill] { (this->*fill)(); }); });
@@ -118,7 +140,7 @@ void TMindtesMainForm::Go1Click()
     const QStringList& list = EnvData->JumpList;
     const int n = static_cast<int>(list.size());
     const int first = n > HistoryItems ? n - HistoryItems : 0;
-    const QList<QAction*> items = ItemsOf(Menu(QStringLiteral("GoListItem")));
+    const QList<QAction*> items = ListItemsOf("GoListItem");
     for (int i = 0; i < items.size(); ++i) {
         QAction* item = items[i];
         const int tag = first + i;
@@ -146,7 +168,7 @@ void TMindtesMainForm::Window1Click()
     const QList<TMDIChild*> windows = DocWindows();
     if (QAction* separator = MenuItem(QStringLiteral("W_s1"))) separator->setVisible(!windows.isEmpty());
     const TMDIChild* active = ActiveChild();
-    const QList<QAction*> items = ItemsOf(Menu(QStringLiteral("Window1")), WindowFixedItems);
+    const QList<QAction*> items = ListItemsOf("Window1");
     for (int i = 0; i < items.size(); ++i) {
         QAction* item = items[i];
         item->setVisible(i < windows.size());
@@ -182,8 +204,7 @@ void TMindtesMainForm::Edit1Click()
 void TMindtesMainForm::EditSelGroupItemClick()
 {
     const TFragSet* doc = ActiveDoc();
-    const QList<QAction*> menus[] = {ItemsOf(Menu(QStringLiteral("EditSelGroupItem"))),
-                                     ItemsOf(Menu(QStringLiteral("PopSelGroupItem")))};
+    const QList<QAction*> menus[] = {ListItemsOf("EditSelGroupItem"), ListItemsOf("PopSelGroupItem")};
     int n = 0;
     for (int g = 1; doc && g <= MaxGroupNo && n < ListItems; ++g) {
         const TGrpInf& slot = doc->GrpInfs->Slots[static_cast<size_t>(g)];
@@ -219,7 +240,7 @@ void TMindtesMainForm::EditMoveToGroupItemClick()
     const std::vector<int> held = doc ? doc->SelectedMembersPerGroup() : std::vector<int>();
     const bool movable = doc && !doc->ReadOnly && std::any_of(held.cbegin(), held.cend(), [](int n) { return n > 0; });
     for (const char* name : {"EditMoveToGroupItem", "PopMoveToGroupItem"}) {
-        const QList<QAction*> items = ItemsOf(Menu(QLatin1String(name)));
+        const QList<QAction*> items = ListItemsOf(name);
         for (int n = 0; n < items.size(); ++n) {
             QAction* item = items[n];
             const int g = n + 1;
@@ -247,7 +268,7 @@ void TMindtesMainForm::EditMoveToWinItemClick()
     const QList<TMDIChild*> windows = DocWindows();
     const TMDIChild* active = ActiveChild();
     for (const char* name : {"EditMoveToWinItem", "PopMoveToWinItem"}) {
-        const QList<QAction*> items = ItemsOf(Menu(QLatin1String(name)));
+        const QList<QAction*> items = ListItemsOf(name);
         int n = 0;
         for (int i = 0; i < items.size(); ++i) {
             QAction* item = items[i];
