@@ -31,8 +31,6 @@ TFragSet::TFragSet(TSheetWindow* owner)
     GrpInfs->DocFrameColor = ColGrpFrame;
     GrpInfs->PlateFont = &FontNam;
 
-    for (TFragBuf*& buf : UndoBufs) buf = new TFragBuf;
-
     if (Owner) {
         HorzBar = &Owner->HorzScrollBar;
         VertBar = &Owner->VertScrollBar;

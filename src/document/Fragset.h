@@ -62,7 +62,7 @@ public:
     TFragment* FocusFrag = nullptr;    // borrowed: the focused fragment
     TFragment* DownFrag = nullptr;     // borrowed: fragment under the last mouse-down
     bool DblClicked = false;
-    std::array<TFragBuf*, UndoRingSize> UndoBufs{}; // owned: the undo ring
+    std::array<TFragBuf*, UndoRingSize> UndoBufs{}; // owned: the undo ring, each slot made at its first use
     TSheetWindow* Owner = nullptr;     // borrowed: the document window
     QString FileName;                  // path of the document file
     QString DataTitle;                 // document title; the caption when not empty
@@ -352,6 +352,8 @@ public:
     void Redo();
     /** Exchanges the document's content with ring slot s (0..99). */
     void SwapUndo(int slot);
+    /** The ring's slot, made at its first use. */
+    TFragBuf& UndoBuf(int slot);
     /**
      * One undo snapshot, then change. When change throws, the document is put back as it was
      * before (fragments, lines, groups, sheet, options, fonts, title, modified flag), the

@@ -47,10 +47,18 @@ void SwapSlots(std::array<TGrpInf, GroupSlotCount>& live, std::array<TGrpInf, Gr
 
 } // namespace
 
+TFragBuf& TFragSet::UndoBuf(int slot)
+{
+    // Made at the slot's first undo point: most documents are opened, read and closed without one.
+    TFragBuf*& buf = UndoBufs[static_cast<size_t>(slot)];
+    if (!buf) buf = new TFragBuf;
+    return *buf;
+}
+
 void TFragSet::PushUndo()
 {
     UndoIndex = (UndoIndex + 1) % UndoRingSize;
-    TFragBuf& buf = *UndoBufs[static_cast<size_t>(UndoIndex)];
+    TFragBuf& buf = UndoBuf(UndoIndex);
     for (TFragment* f : std::as_const(*Frags)) f->SavedRect = f->Rect;
     CopyFragments(buf, *Frags);
     buf.Lines->AssignFrom(*Lines);
@@ -86,7 +94,7 @@ void TFragSet::Redo()
 void TFragSet::SwapUndo(int slot)
 {
     if (slot < 0 || slot >= UndoRingSize) return;
-    TFragBuf& buf = *UndoBufs[static_cast<size_t>(slot)];
+    TFragBuf& buf = UndoBuf(slot);
 
     std::swap(ScrWidth, buf.ScrWidth);
     std::swap(ScrHeight, buf.ScrHeight);

@@ -44,7 +44,8 @@ TEST_F(FragsetTest, ConstructionSetsTheDefaults)
     EXPECT_EQ(doc->GrpInfs->Frags, doc->Frags);
     EXPECT_EQ(doc->GrpInfs->CurGroup, 1);
     EXPECT_EQ(doc->SelIndex, -1);
-    for (TFragBuf* buf : doc->UndoBufs) EXPECT_NE(buf, nullptr);
+    // The undo ring takes memory only for the undo points made.
+    for (TFragBuf* buf : doc->UndoBufs) EXPECT_EQ(buf, nullptr);
     for (bool isDefault : doc->FontIsDefault) EXPECT_TRUE(isDefault);
     EXPECT_NE(&doc->FontFrg, &EnvData->Fonts[fnFragment]); // the document's own copies
 }
