@@ -49,10 +49,6 @@ QString GroupDisplayName(const TFragSet& doc, int g)
     return name.isEmpty() ? QStringLiteral("グループ %1").arg(g, 2) : name;
 }
 
-} // namespace
-
-namespace {
-
 /** A menu whose items are filled when it opens: how many, the first item's tag and the command. */
 struct TListMenu {
     const char* Name;
