@@ -130,6 +130,15 @@ void TRubLayDlg::LeaveDoc()
     mMoved = false;
 }
 
+void TRubLayDlg::MarkMoved(TFragSet& doc)
+{
+    // Modified at once: closing the document or the program while this window stays open must
+    // ask before the new layout is lost.
+    doc.Modified = true;
+    mMoved = true;
+    EnvData->ViewsDirty = true;
+}
+
 void TRubLayDlg::FollowActiveDoc()
 {
     if (mDoc && !mWindow) {
@@ -162,10 +171,7 @@ void TRubLayDlg::Timer1Timer()
         doc->RubberRun = false;
         return;
     }
-    if (doc->RubberLayoutStep(LenTrackBar->value(), SpcTrackBar->value())) {
-        mMoved = true;
-        EnvData->ViewsDirty = true;
-    }
+    if (doc->RubberLayoutStep(LenTrackBar->value(), SpcTrackBar->value())) MarkMoved(*doc);
     doc->RubberRun = true;
 }
 
@@ -187,7 +193,8 @@ void TRubLayDlg::ReadyActionExecute()
 void TRubLayDlg::QuickActionExecute(int tag)
 {
     TFragSet* doc = Doc();
-    if (!doc || doc->ReadOnly) return;
+    // With fewer than two selected a quick action moves nothing.
+    if (!doc || doc->ReadOnly || doc->SelFrags->Count() < 2) return;
     switch (tag) {
     case 1: doc->RubberQuickAction(0, 0); break;
     case 2: doc->RubberQuickAction(1, 0); break;
@@ -195,8 +202,7 @@ void TRubLayDlg::QuickActionExecute(int tag)
     case -90: doc->RubberQuickAction(2, -std::numbers::pi / 2); break;
     default: return;
     }
-    mMoved = true;
-    EnvData->ViewsDirty = true;
+    MarkMoved(*doc);
 }
 
 void TRubLayDlg::UpdateActions()

@@ -53,9 +53,11 @@ protected:
 private:
     /** Follows the active document: the one left stops its run and keeps what moved. */
     void FollowActiveDoc();
-    /** Ends the work on the current document: no single-card drags, modified when something moved. */
+    /** Ends the work on the current document: no single-card drags, marked modified again when something moved. */
     void LeaveDoc();
     bool Running() const;
+    /** Fragments of the document moved: it is modified from now on. */
+    void MarkMoved(TFragSet& doc);
 
     QPointer<TSheetWindow> mWindow; // the window of the document worked on; null once it closed
     TFragSet* mDoc = nullptr;       // not owned; valid while mWindow is

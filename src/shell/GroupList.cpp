@@ -277,9 +277,9 @@ void TGroupListCtl::GroupListBoxMouseDown(const QPoint& pos, Qt::KeyboardModifie
     if (!index.isValid()) return;
     // Only the clicks of one double click on a check box are kept from acting as a double click.
     CheckToggled = pos.x() <= CheckColumnRight;
-    // A read-only document keeps its groups as they are, shown flags included.
+    // Only the shown flags change: a read-only document may be looked at group by group too.
     if (CheckToggled)
-        if (TFragSet* doc = WritableDoc()) ToggleGroup(*doc, GroupOfRow(index.row()), modifiers.testFlag(Qt::ShiftModifier));
+        if (TFragSet* doc = mForm.ActiveDoc()) ToggleGroup(*doc, GroupOfRow(index.row()), modifiers.testFlag(Qt::ShiftModifier));
     mPressed = true;
     mPressPos = pos;
 }
@@ -327,7 +327,7 @@ bool TGroupListCtl::GroupListBoxKeyDown(int key, Qt::KeyboardModifiers modifiers
         if (!doc) return true;
         if (!(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
             GroupListBoxDblClick();
-        } else if (const int row = mList->currentRow(); row >= 0 && !doc->ReadOnly) {
+        } else if (const int row = mList->currentRow(); row >= 0) {
             ToggleGroup(*doc, GroupOfRow(row), modifiers.testFlag(Qt::ShiftModifier));
         }
         return true;
@@ -407,7 +407,7 @@ void TGroupListCtl::GListDownItemClick()
 
 void TGroupListCtl::GListDispItemClick(int tag)
 {
-    TFragSet* doc = WritableDoc();
+    TFragSet* doc = mForm.ActiveDoc();
     if (!doc || tag < 0 || tag > 2) return;
     doc->PushUndo();
     for (TGrpInf& slot : doc->GrpInfs->Slots) slot.VS = tag == 0 || (tag == 1 && !slot.Empty);
@@ -446,12 +446,13 @@ void TGroupListCtl::GlistPopupMenuPopup()
     GListDockFlist->setChecked(!floating && inFragList);
     GListNotBlankItem->setVisible(!EnvData->HideBlkGrpItem);
     GListHideBlkItem->setChecked(EnvData->HideBlkGrpItem);
-    // What would change a read-only document, or needs a document, is not offered.
-    const TFragSet* doc = WritableDoc();
-    const int c = doc ? doc->GrpInfs->CurGroup : 0;
-    GListUpItem->setEnabled(doc && c >= 2 && c <= MaxGroupNo);
-    GListDownItem->setEnabled(doc && c >= 1 && c <= 99);
-    for (QAction* show : {GListShowAllItem, GListNotBlankItem, GListClrAllItem}) show->setEnabled(doc != nullptr);
+    // Moving groups would change a read-only document; showing and hiding them only needs one.
+    const TFragSet* writable = WritableDoc();
+    const int c = writable ? writable->GrpInfs->CurGroup : 0;
+    GListUpItem->setEnabled(writable && c >= 2 && c <= MaxGroupNo);
+    GListDownItem->setEnabled(writable && c >= 1 && c <= 99);
+    const bool doc = mForm.ActiveDoc() != nullptr;
+    for (QAction* show : {GListShowAllItem, GListNotBlankItem, GListClrAllItem}) show->setEnabled(doc);
 }
 
 void TGroupListCtl::SetDropRow(int row)

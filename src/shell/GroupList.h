@@ -55,8 +55,8 @@ bool GroupRowHidden(const TGrpInfs& groups, int g, bool hideBlank);
 
 /**
  * What the main window's group list (GroupListBox, 101 rows) does with the mouse, the keyboard,
- * row drags and its popup menu GlistPopupMenu, and how its rows are drawn. Every change it makes
- * to a document is refused while the document is read-only.
+ * row drags and its popup menu GlistPopupMenu, and how its rows are drawn. A read-only document
+ * keeps its groups where they are; only their shown flags may change.
  */
 class TGroupListCtl : public QObject {
     Q_OBJECT
@@ -122,7 +122,7 @@ protected:
 
 private:
     void CreatePopupItems();
-    /** The active document when it may be changed, else null. */
+    /** The active document when its groups may be moved, else null. */
     TFragSet* WritableDoc() const;
     /** The check box of the group: inverted, with Shift every other group hidden. */
     void ToggleGroup(TFragSet& doc, int g, bool others);

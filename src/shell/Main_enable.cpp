@@ -109,15 +109,13 @@ void TMindtesMainForm::ConnectEnabling()
         // ChildUpdate
         {[windows] { return windows() > 0; },
          {"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditFind", "EditSelAll", "EditSelBgCol",
-          "ToolNrm", "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax"}},
+          "ToolNrm", "OptionIndividual", "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange",
+          "WindowActMax"}},
         // CanOpenUpdate
         {[windows] { return windows() < MaxDocWindows; }, {"FileOpen"}},
         // EditChildUpdate, EditGrpStretchUpdate
         {writable,
-         {"EditNew", "FileMerge", "TextImport", "FileImgOut", "ToolGruop", "ToolGLine", "ToolBrush", "EditGrpStretch",
-          "OptionIndividual"}},
-        // The rubber layout window may stand open without a document, but never changes a read-only one.
-        {[doc] { return !doc() || !doc()->ReadOnly; }, {"RubberLay"}},
+         {"EditNew", "FileMerge", "TextImport", "FileImgOut", "ToolGruop", "ToolGLine", "ToolBrush", "EditGrpStretch"}},
         // EditSelUpdate
         {[writable, selected] { return writable() && selected() > 0; },
          {"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim"}},

@@ -25,6 +25,7 @@ void TMindtesMainForm::ConnectLayoutTools()
     };
     Action(QStringLiteral("EditStretch"))->OnExecute = [stretch] { stretch(0); };
     Action(QStringLiteral("EditGrpStretch"))->OnExecute = [stretch] { stretch(1); };
+    // Always offered: the window itself keeps a read-only document as it is.
     Action(QStringLiteral("RubberLay"))->OnExecute = [this] {
         if (!RubLayDlg) {
             RubLayDlg = new TRubLayDlg(this);
@@ -33,9 +34,10 @@ void TMindtesMainForm::ConnectLayoutTools()
         RubLayDlg->show();
         RubLayDlg->raise();
     };
-    Action(QStringLiteral("OptionIndividual"))->OnExecute = [this, writable] {
-        if (!writable()) return;
+    // A read-only document's options may be edited too; they are kept by saving under another name.
+    Action(QStringLiteral("OptionIndividual"))->OnExecute = [this] {
         TFragSet* doc = ActiveDoc();
+        if (!doc) return;
         if (!OptIndDlg) OptIndDlg = new TOptIndDlg(this);
         OptIndDlg->SetDoc(doc);
         OptIndDlg->FormShow();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSlider>
+#include <functional>
 
 namespace {
 
@@ -252,6 +253,47 @@ TEST_F(RubLayDlgTest, ClosingMarksOnlyADocumentThatMovedModified)
     Rub->QuickActions[3]->trigger(); // a quick turn moves the selection
     Rub->close();
     EXPECT_TRUE(Doc->Modified);
+}
+
+TEST_F(RubLayDlgTest, EveryMoveMarksTheDocumentModifiedWhileTheWindowStaysOpen)
+{
+    struct Case {
+        const char* Name;
+        std::function<void()> Act;
+        bool Moves;
+    };
+    const Case cases[] = {
+        {"waiting", [&] { Ticks(3); }, false},
+        {"run", [&] { Rub->RunAction->trigger(); Ticks(3); }, true},
+        {"flip vertically", [&] { Rub->QuickActions[0]->trigger(); }, true},
+        {"flip horizontally", [&] { Rub->QuickActions[1]->trigger(); }, true},
+        {"turn left", [&] { Rub->QuickActions[2]->trigger(); }, true},
+        {"turn right", [&] { Rub->QuickActions[3]->trigger(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Rub->show();
+        Doc->Modified = false;
+        const QList<QPoint> before = Places(*Doc);
+        c.Act();
+        ASSERT_EQ(Places(*Doc) != before, c.Moves);
+        // Marked before anything could close the document: the window is still open.
+        EXPECT_TRUE(Rub->isVisible());
+        EXPECT_EQ(Doc->Modified, c.Moves);
+        Rub->ReadyAction->trigger();
+        Rub->close();
+    }
+}
+
+TEST_F(RubLayDlgTest, AQuickActionOnOneCardMarksNothing)
+{
+    Select({A});
+    Rub->show();
+    Doc->Modified = false;
+    Rub->QuickActionExecute(90);
+    EXPECT_FALSE(Doc->Modified);
+    Rub->close();
+    EXPECT_FALSE(Doc->Modified);
 }
 
 TEST_F(RubLayDlgTest, SwitchingDocumentsMidRunClearsTheSingleCardDragOnTheOneLeft)

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <functional>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -228,21 +230,17 @@ TEST_F(GroupListTest, RowDropsStayInsideTheGroupTable)
     EXPECT_TRUE(Doc->GrpInfs->Slots[3].Empty);
 }
 
-TEST_F(GroupListTest, AReadOnlyDocumentRefusesEveryChangeFromTheList)
+TEST_F(GroupListTest, AReadOnlyDocumentKeepsItsGroupsWhereTheyAre)
 {
     Doc->ReadOnly = true;
     Doc->Modified = false;
     const int undo = Doc->UndoCount;
-    ClickBox(3);
-    ClickBox(2, Qt::ShiftModifier);
-    Form->GroupList->GListDispItemClick(2);
     Form->GroupList->GListUpItemClick();
+    Form->GroupList->GListDownItemClick();
+    EXPECT_FALSE(Form->GroupList->GroupListDragAcceptable(RowOfGroup(9)));
     Form->GroupList->GroupListBoxDragDrop(RowOfGroup(9));
-    QTest::keyClick(List(), Qt::Key_Return, Qt::ShiftModifier);
     Settle();
-    EXPECT_EQ(ShownGroups().size(), size_t(GroupSlotCount - 1));
-    EXPECT_FALSE(Doc->GrpInfs->Slots[4].VS);
-    // Choosing rows is no change of the document; the groups kept their members.
+    EXPECT_EQ(Doc->GrpInfs->CurGroup, 3);
     EXPECT_EQ(Doc->GrpInfs->Slots[3].Count, 12);
     EXPECT_EQ(Doc->GrpInfs->Slots[2].Count, 2);
     EXPECT_TRUE(Doc->GrpInfs->Slots[9].Empty);
@@ -251,7 +249,52 @@ TEST_F(GroupListTest, AReadOnlyDocumentRefusesEveryChangeFromTheList)
 
     Form->GroupList->GlistPopupMenuPopup();
     EXPECT_FALSE(Form->GroupList->GListUpItem->isEnabled());
-    EXPECT_FALSE(Form->GroupList->GListShowAllItem->isEnabled());
+    EXPECT_FALSE(Form->GroupList->GListDownItem->isEnabled());
+    for (QAction* show : {Form->GroupList->GListShowAllItem, Form->GroupList->GListNotBlankItem, Form->GroupList->GListClrAllItem})
+        EXPECT_TRUE(show->isEnabled()) << qPrintable(show->objectName());
+}
+
+TEST_F(GroupListTest, AReadOnlyDocumentStillShowsAndHidesItsGroups)
+{
+    // Every group is shown at the start but 4 (hidden); 7, 8, 9 and 0 are empty.
+    std::vector<int> all(static_cast<size_t>(GroupSlotCount));
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<int> allBut4 = all;
+    allBut4.erase(allBut4.begin() + 4);
+    std::vector<int> allBut3And4 = allBut4;
+    allBut3And4.erase(allBut3And4.begin() + 3);
+    struct Case {
+        const char* Path;
+        std::function<void()> Act;
+        std::vector<int> Shown;
+    };
+    const Case cases[] = {
+        {"check box", [&] { ClickBox(3); }, allBut3And4},
+        {"check box with Shift", [&] { ClickBox(4, Qt::ShiftModifier); }, {4}},
+        {"Ctrl+Enter", [&] { QTest::keyClick(List(), Qt::Key_Return, Qt::ControlModifier); }, allBut3And4},
+        {"Shift+Enter", [&] { QTest::keyClick(List(), Qt::Key_Return, Qt::ShiftModifier); }, {}},
+        {"show all", [&] { Form->GroupList->GListDispItemClick(0); }, all},
+        {"show those with members", [&] { Form->GroupList->GListDispItemClick(1); }, {2, 3, 4, 5, 6, 100}},
+        {"hide all", [&] { Form->GroupList->GListDispItemClick(2); }, {}},
+    };
+    Doc->ReadOnly = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        for (int g = 0; g < GroupSlotCount; ++g) Doc->GrpInfs->Slots[size_t(g)].VS = g != 4;
+        Doc->GrpInfs->CurGroup = 3;
+        Refresh(*Doc);
+        Doc->Modified = false;
+        const int undo = Doc->UndoCount;
+        c.Act();
+        Settle();
+        EXPECT_EQ(ShownGroups(), c.Shown);
+        EXPECT_TRUE(Doc->Modified);
+        EXPECT_EQ(Doc->UndoCount, undo + 1);
+        // Only the shown flags changed.
+        EXPECT_TRUE(Doc->ReadOnly);
+        EXPECT_EQ(Doc->GrpInfs->Slots[3].Count, 12);
+        EXPECT_EQ(Doc->GrpInfs->Slots[2].Count, 2);
+    }
 }
 
 TEST_F(GroupListTest, ShowItemsSetEveryShownFlagInOneUndoStep)

@@ -183,10 +183,10 @@ const Names Always = N({"FileNew", "FileOpen", "FileAllSaveEnd", "FileExit1", "S
 // With a document window, writable or not.
 const Names Child = N({"FileClose", "FileSaveAs", "TextExport", "CsvExport", "TsvExport", "EditSelAll", "EditSelBgCol",
                        "WindowTileH", "WindowTileV", "WindowCascade", "WindowArrange", "WindowActMax", "ToolNrm",
-                       "EditFind"});
+                       "EditFind", "OptionIndividual"});
 // With a writable document.
-const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "EditGrpStretch", "OptionIndividual",
-                          "ToolGruop", "ToolGLine", "ToolBrush"});
+const Names Writable = N({"EditNew", "FileMerge", "TextImport", "FileImgOut", "EditGrpStretch", "ToolGruop", "ToolGLine",
+                          "ToolBrush"});
 // Writable with a selection.
 const Names Selection = N({"EditCut", "EditDelete", "EditAway", "EditMovePos", "EditTrim", "EditCopy", "GoJump"});
 // Commands whose windows are not made here (the overview map): never offered. The fragment list
@@ -226,9 +226,10 @@ TEST_F(MainCommands, EnablingFollowsTheStateOfTheActiveDocument)
          Always + Child + Writable + Selection + paste + N({"EditProperty", "EditGather", "EditSpread", "EditStretch", "EditPrevSel"})},
         {"modified, with undo", [&] { Select({}); Doc()->PushUndo(); Doc()->Modified = true; },
          Always + Child + Writable + paste + N({"FileSave", "EditUndo"})},
-        // Read-only: looking, copying, exporting and undoing stay; changing does not.
+        // Read-only: looking, copying, exporting and undoing stay, and the two layout windows,
+        // which keep what a read-only document must not change to themselves; changing does not.
         {"read-only and modified", [&] { Select({0}); Doc()->PushUndo(); Doc()->ReadOnly = true; Doc()->Modified = true; },
-         Always + Child + N({"EditCopy", "GoJump", "EditUndo"}) - N({"RubberLay"})},
+         Always + Child + N({"EditCopy", "GoJump", "EditUndo"})},
         {"empty clipboard and redo", [&] { QGuiApplication::clipboard()->clear(); Doc()->Undo(); Select({}); },
          Always + Child + Writable + N({"EditPaste", "EditPasteEx", "EditUndo", "EditRedo", "FileSave"})},
         {"printer, history and home", [&] {
