@@ -109,6 +109,7 @@ void TFragSet::DeleteFragments(const QList<TFragment*>& frags)
     for (TFragment* frag : frags)
         if (frag) doomed.insert(frag);
     if (doomed.isEmpty()) return;
+    if (Owner) Owner->FragmentsFreeing();
 
     // A line end names a fragment through the first fragment of Frags with that ID.
     const QHash<int, TFragment*> byId = Frags->IdIndex();

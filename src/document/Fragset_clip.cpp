@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 
 TFragBuf* CutBuffer = nullptr;
 
@@ -125,40 +126,34 @@ void TFragSet::PasteFromBuffer(int x, int y)
     if (!CutBuffer || CutBuffer->Frags->isEmpty() || WaitsForRelease()) return;
     PushUndo();
 
-    TFragList& buffered = *CutBuffer->Frags;
-    TArrowList& bufLines = *CutBuffer->Lines;
+    // The buffer stays as it was copied: this paste numbers its own copies and its own lines, so
+    // that the next paste, into this window or another, starts from the copied numbers again.
+    const TFragList& buffered = *CutBuffer->Frags;
+    TArrowList lines;
+    const auto freeLines = qScopeGuard([&lines] { lines.FreeAll(); });
+    if (EnvData->CopyCLine) lines.AssignFrom(*CutBuffer->Lines);
+    lines.ClearMarks();
     bool unplaced = true;
-    for (const TFragment* b : std::as_const(buffered))
+    for (const TFragment* b : buffered)
         if (b->Rect.Left != -1 || b->Rect.Top != -1) unplaced = false;
     std::array<int, GroupSlotCount> remap;
     remap.fill(-1);
-    bufLines.ClearMarks();
 
-    // Steps shared by both paste forms once the new fragment stands in place.
-    const auto finish = [&](TFragment* f, TFragment* b) {
-        if (f->Kind == fkPlate) {
-            const TFragment* plate = GrpInfs->GetGroupName(f->Groups[0]);
-            if (plate && plate != f) f->Kind = fkText;
-        }
-        f->LoadImage();
-        if (EnvData->CopyCLine) {
-            bufLines.RenumberEnd(b->ID, f->ID);
-            b->ID = f->ID;
-        }
-    };
-    const auto newCopy = [&](TFragment* b) {
+    TFragList copies;
+    copies.reserve(buffered.size());
+    for (const TFragment* b : buffered) {
         TFragment* f = NewFragment(true);
         f->Assign(*b, false, false);
         f->Shown = true;
         f->Selected = true;
         f->Dirty = true;
-        return f;
-    };
+        copies.Add(f);
+    }
 
     // Group numbers belong to one document: cards from another one (or copied again) go into
     // free groups of their own, numbered here, rather than into whatever this document keeps
     // under the same numbers.
-    const auto renumber = [&](TFragment* f, TFragment* b) {
+    const auto renumber = [&](TFragment* f) {
         for (size_t i = 0; i < f->Groups.size() && f->Groups[i] > 0; ++i) {
             int& mapped = remap[static_cast<size_t>(f->Groups[i])];
             if (mapped == -1) {
@@ -169,50 +164,47 @@ void TFragSet::PasteFromBuffer(int x, int y)
                     GrpInfs->Slots[static_cast<size_t>(mapped)].Empty = false;
             }
             f->Groups[i] = mapped;
-            b->Groups[i] = mapped;
         }
     };
     const bool fromElsewhere = CutBuffer->SourceWindow != Owner;
+    const bool atPoint = x >= 0 && y >= 0;
+    // In place, within the document the cards keep their groups.
+    const bool renumbered = atPoint ? CutBuffer->Copied || fromElsewhere : fromElsewhere;
 
-    const int hpos = HorzBar ? HorzBar->Position() : 0;
-    const int vpos = VertBar ? VertBar->Position() : 0;
-    bool renumbered = false;
-    if (x >= 0 && y >= 0) {
+    std::array<int, 6> groupsAtPoint{};
+    if (atPoint) {
         if (unplaced)
-            for (int i = 0; i < buffered.Count(); ++i) PlaceNew(buffered.at(i), i, -1, -1);
-        const TPoint topLeft = buffered.TopLeft();
-        std::array<int, 6> atPoint{};
-        GrpInfs->GroupsAt(x, y, atPoint);
-        const int dx = x + hpos - topLeft.x;
-        const int dy = y + vpos - topLeft.y;
-        renumbered = CutBuffer->Copied || fromElsewhere;
-
-        for (TFragment* b : std::as_const(buffered)) {
-            TFragment* f = newCopy(b);
-            f->Rect.Offset(dx, dy);
-            if (renumbered) renumber(f, b);
-            for (int g : atPoint)
-                if (g > 0) f->AddGroup(g, true, false);
-            finish(f, b);
-        }
+            for (int i = 0; i < copies.Count(); ++i) PlaceNew(copies.at(i), i, -1, -1);
+        const TPoint topLeft = copies.TopLeft();
+        GrpInfs->GroupsAt(x, y, groupsAtPoint);
+        const int hpos = HorzBar ? HorzBar->Position() : 0;
+        const int vpos = VertBar ? VertBar->Position() : 0;
+        for (TFragment* f : std::as_const(copies)) f->Rect.Offset(x + hpos - topLeft.x, y + vpos - topLeft.y);
     } else {
-        // In place: within the document the cards keep their groups.
-        renumbered = fromElsewhere;
-        for (int i = 0; i < buffered.Count(); ++i) {
-            TFragment* b = buffered.at(i);
-            TFragment* f = newCopy(b);
+        for (int i = 0; i < copies.Count(); ++i) {
             if (unplaced)
-                PlaceNew(f, i, -1, -1);
+                PlaceNew(copies.at(i), i, -1, -1);
             else
-                f->Rect.Offset(4, 4);
-            if (renumbered) renumber(f, b);
-            finish(f, b);
+                copies.at(i)->Rect.Offset(4, 4);
         }
+    }
+
+    for (int i = 0; i < copies.Count(); ++i) {
+        TFragment* f = copies.at(i);
+        if (renumbered) renumber(f);
+        for (int g : groupsAtPoint)
+            if (g > 0) f->AddGroup(g, true, false);
+        if (f->Kind == fkPlate) {
+            const TFragment* plate = GrpInfs->GetGroupName(f->Groups[0]);
+            if (plate && plate != f) f->Kind = fkText;
+        }
+        f->LoadImage();
+        lines.RenumberEnd(buffered.at(i)->ID, f->ID);
     }
     if (renumbered) {
         for (size_t g = 0; g < remap.size(); ++g)
             if (remap[g] == -1) remap[g] = static_cast<int>(g);
-        for (TArrowLine* line : std::as_const(bufLines)) {
+        for (TArrowLine* line : std::as_const(lines)) {
             switch (line->Kind) {
             case lkGroupGroup:
                 MapGroupEnd(line->FR, remap);
@@ -225,13 +217,11 @@ void TFragSet::PasteFromBuffer(int x, int y)
         }
     }
 
-    if (EnvData->CopyCLine) {
-        for (const TArrowLine* line : std::as_const(bufLines)) {
-            if (Lines->Find(line->Kind, line->FR, line->TO)) continue;
-            auto* copy = new TArrowLine;
-            copy->Assign(*line);
-            Lines->append(copy);
-        }
+    // The lines this document lacks move over; the rest go with the paste's list.
+    for (TArrowLine*& line : lines) {
+        if (Lines->Find(line->Kind, line->FR, line->TO)) continue;
+        Lines->append(line);
+        line = nullptr;
     }
 
     Frags->Sort(CompareFragByZOrder);

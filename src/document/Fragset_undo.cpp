@@ -94,6 +94,7 @@ void TFragSet::Redo()
 void TFragSet::SwapUndo(int slot)
 {
     if (slot < 0 || slot >= UndoRingSize) return;
+    if (Owner) Owner->FragmentsFreeing(); // every fragment is replaced
     TFragBuf& buf = UndoBuf(slot);
 
     std::swap(ScrWidth, buf.ScrWidth);

@@ -125,6 +125,12 @@ public:
      */
     std::function<void()> SetSheetPainter(std::function<void()> painter);
 
+    /**
+     * The document shown is about to free fragments (delete, cut, undo, redo), all of them still
+     * valid: the window lets go of every one it holds. The default holds none.
+     */
+    virtual void FragmentsFreeing() {}
+
 protected:
     /**
      * Paints the sheet into the back buffer through Canvas, after the buffer has been erased

@@ -179,6 +179,8 @@ void TMDIChild::FormActivate()
 
 void TMDIChild::FormDeactivate()
 {
+    // The release may come to another window, or never (a dialog takes the pointer).
+    EndDrags();
     mActive = false;
     ScrollTimer->stop();
     PopPosShape->SetVisible(false);
@@ -193,9 +195,11 @@ bool TMDIChild::event(QEvent* event)
         if (isWindow() && !mActive) RunGuarded([this] { FormActivate(); });
         break;
     case QEvent::WindowDeactivate:
-        // A dialog opened from a press takes the pointer: the release will not come here.
-        if (FragSet) FragSet->MouseHeld = false;
-        if (isWindow() && mActive) RunGuarded([this] { FormDeactivate(); });
+        // The window holding this one lost the activation: the release will not come here.
+        if (isWindow() && mActive)
+            RunGuarded([this] { FormDeactivate(); });
+        else
+            RunGuarded([this] { EndDrags(); });
         break;
     default: break;
     }

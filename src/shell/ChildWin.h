@@ -153,6 +153,14 @@ public:
     void FormKeyDown(int key, int shift);
     void FormKeyUp(int key, int shift);
 
+    /**
+     * Ends every drag of the window and its document without a release: panning, the rubber
+     * band (nothing selected), the rubber relation line (nothing made), a fragment drag (the
+     * fragments stay where it left them) or a held link mark (no link opened), the eyedropper.
+     * Afterwards nothing waits for a release. For when the release will not come here or what
+     * the drag holds goes.
+     */
+    void EndDrags();
     /** Draws a rectangle with the inverting pen (drawing it twice removes it): the rubber band. */
     void DrawBand(const TRect& r);
     /** The window cursor: shown while no screen cursor is set. */
@@ -191,6 +199,7 @@ public:
 
 protected:
     void RefreshBuffer() override;
+    void FragmentsFreeing() override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
@@ -236,6 +245,8 @@ private:
     void ShowPosition(int x, int y) const;
     void NewFragmentAt(int x, int y);
     void ReleaseBody(Qt::MouseButton button, int shift, int x, int y);
+    /** After a drag ends: status cleared, group lines and marked frames redrawn, map refreshed. */
+    void SettleAfterDrag();
     /** Ctrl pressed or released during a fragment drag: frames with or without the dragged fragments. */
     void SetRegroupMode(bool on);
     void DeleteKey();
@@ -253,6 +264,8 @@ private:
     void ConnectNewLine(TFragment* frag, int group, int x, int y);
     /** The current line's moved end by the connection rules. */
     void ReconnectLine(TFragment* frag, int group, int x, int y);
+    /** Forgets the line tool's drag: its ends, the kept sheet, and state 2 or 3 back to idle. */
+    void ClearLineDrag();
     /** The document point of a client point. */
     TPoint DocPoint(TPoint client) const;
 

@@ -79,7 +79,6 @@ void TMDIChild::DeleteKey()
             DeleteCurrentLine(*FragSet);
     } else {
         FragSet->DeleteSelected();
-        HintFrag = nullptr; // it may have been freed
         Invalidate();
     }
 }

@@ -251,11 +251,19 @@ void TMDIChild::LineToolRelease(Qt::MouseButton, int, int x, int y)
         else
             ReconnectLine(frag, group, x, y);
     }
+    // The drag is over before orphan junctions go: it holds none of them then.
+    ClearLineDrag();
     FragSet->DeleteOrphanJunctions();
-    FragSet->LineMode = 1;
+    FragSet->Refresh(false);
+}
+
+void TMDIChild::ClearLineDrag()
+{
+    if (FragSet && (FragSet->LineMode == 2 || FragSet->LineMode == 3)) FragSet->LineMode = 1;
+    LineFromFrag = LineToFrag = nullptr;
+    LineFromGroup = LineToGroup = 0;
     LineFromSheet = false;
     mRubberBack = QImage();
-    FragSet->Refresh(false);
 }
 
 void TMDIChild::ConnectNewLine(TFragment* frag, int group, int x, int y)

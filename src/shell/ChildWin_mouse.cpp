@@ -382,11 +382,52 @@ void TMDIChild::ReleaseBody(Qt::MouseButton button, int shift, int x, int y)
         FragSet->FragMouseUp(hit, shift);
         RestoreScreenCursor(); // the drag's cursor gives way to the tool's
     }
+    SettleAfterDrag();
+}
+
+void TMDIChild::SettleAfterDrag()
+{
     SetStatus(QString());
     FragSet->Lines->EraseAll(lkGroupGroup);
     FragSet->DrawGrpLines();
     FragSet->GrpInfs->RepaintChanged(false);
     DocHooks().RefreshMap();
+}
+
+// ---- Drags that end without a release ----
+
+void TMDIChild::EndDrags()
+{
+    if (!FragSet) return;
+    FragSet->MouseHeld = false;
+    bool ended = false;
+    if (Panning) {
+        RestoreScreenCursor();
+        Panning = false;
+    }
+    if (Banding) {
+        DrawBand(BandRect);
+        Banding = false;
+        ended = true;
+    }
+    if (FragSet->LineMode == 2 || FragSet->LineMode == 3) {
+        if (Moved) EraseRubberLine();
+        ended = true;
+    }
+    ClearLineDrag();
+    if (FragSet->Dragging || FragSet->LinkMarkFrag) {
+        FragSet->FragMouseUp(nullptr, 0);
+        RestoreScreenCursor();
+        ended = true;
+    }
+    if (WinCursor == SpuitToolCursor) SetWindowCursor(PaintToolCursor);
+    if (ended) SettleAfterDrag();
+}
+
+void TMDIChild::FragmentsFreeing()
+{
+    HintFrag = nullptr;
+    EndDrags();
 }
 
 void TMDIChild::GroupBand(int shift)

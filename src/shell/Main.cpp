@@ -344,7 +344,8 @@ QStringList TMindtesMainForm::HandOverNames(const QString& commandLine)
 void TMindtesMainForm::WMCopyData(const QString& commandLine)
 {
     // The second instance cannot raise another program's window; the receiver does it.
-    if (isMinimized()) showNormal();
+    // Back in the state it had before it was minimised: maximised stays maximised.
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
     for (const QString& name : HandOverNames(commandLine)) RunGuarded([&] { OpenDocWindow(name); });

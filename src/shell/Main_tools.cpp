@@ -118,6 +118,8 @@ TMDIChild* ChooseTool(TMindtesMainForm& form, const char* action, TCanvasTool to
     form.Action(QLatin1String(action))->setChecked(true);
     TMDIChild* child = form.ActiveChild();
     if (!child || !child->FragSet) return nullptr;
+    // A drag of the tool before is not carried on by this one.
+    child->EndDrags();
     child->SetWindowCursor(ToolCursorId(tool));
     child->FragSet->LineMode = tool == TCanvasTool::Line ? 1 : 0;
     return child;

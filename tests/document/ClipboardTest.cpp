@@ -285,6 +285,82 @@ TEST_F(ClipboardTest, PasteInPlaceIntoAnotherDocumentTakesFreeGroupsAndKeepsTheP
     }
 }
 
+TEST_F(ClipboardTest, APasteElsewhereLeavesTheBufferForThePasteBackInPlace)
+{
+    // The other document numbers its groups differently. What the paste there numbers is its
+    // own: the paste back in place brings the cards home to the group they were copied from.
+    struct Case {
+        const char* what;
+        bool cut;
+        bool atPoint; // the paste into the other document
+    };
+    const Case cases[] = {
+        {"copy, paste at a point", false, true},
+        {"copy, paste in place", false, false},
+        {"cut, paste at a point", true, true},
+        {"cut, paste in place", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDoc(true);
+        TFragment* plate = Build->Plate(1, {}, u"P"_s);
+        TFragment* a = Text(10, 10, {1}, u"a"_s);
+        Build->Line(lkFragFrag, plate->ID, a->ID);
+        Build->Line(lkFragGroup, a->ID, 1);
+        Text(300, 200, {2}, u"two"_s);
+        TFragment* plate2 = Build->Plate(2, {}, u"Q"_s);
+        const QList<int> copiedIds{plate->ID, a->ID};
+        Doc->UpdateGroups();
+        Select({plate, a});
+        Doc->CopyToBuffer(c.cut);
+
+        TFragSet& other = MakeOther();
+        for (int g : {1, 2}) {
+            TFragment* f = other.NewFragment(true);
+            f->Groups = Groups({g});
+            f->Rect = TRect(300, 250, 340, 270);
+        }
+        other.UpdateGroups();
+        if (c.atPoint)
+            other.PasteFromBuffer(20, 20);
+        else
+            other.PasteFromBuffer(-1, -1);
+        ASSERT_EQ(other.Frags->Count(), 4);
+        EXPECT_EQ(other.Frags->at(3)->Groups[0], 3) << "a free group of the other document";
+
+        // The buffer holds what was copied.
+        EXPECT_EQ(Ids(*CutBuffer->Frags), copiedIds);
+        for (const TFragment* b : std::as_const(*CutBuffer->Frags)) EXPECT_EQ(b->Groups, Groups({1}));
+        ASSERT_EQ(CutBuffer->Lines->Count(), 2);
+        EXPECT_EQ(CutBuffer->Lines->at(1)->TO, 1);
+
+        const int before = Doc->Frags->Count();
+        Doc->PasteFromBuffer(-1, -1);
+
+        ASSERT_EQ(Doc->Frags->Count(), before + 2);
+        const TFragment* pastedPlate = Doc->Frags->at(before);
+        const TFragment* pastedA = Doc->Frags->at(before + 1);
+        EXPECT_EQ(pastedPlate->Groups, Groups({1}));
+        EXPECT_EQ(pastedA->Groups, Groups({1}));
+        EXPECT_EQ(Doc->GrpInfs->Slots[2].Plate, plate2) << "group 2 of this document is left alone";
+        if (c.cut) {
+            EXPECT_EQ(pastedPlate->Kind, fkPlate) << "back home the plate is a plate again";
+            EXPECT_EQ(Doc->GrpInfs->Slots[1].Plate, pastedPlate);
+        } else {
+            // The copied plate still titles group 1; a second plate there is a text card.
+            EXPECT_EQ(pastedPlate->Kind, fkText);
+            EXPECT_EQ(Doc->GrpInfs->Slots[1].Plate, Doc->Frags->FindByID(copiedIds[0]));
+        }
+        EXPECT_NE(Doc->Lines->Find(lkFragFrag, pastedPlate->ID, pastedA->ID), nullptr);
+        EXPECT_NE(Doc->Lines->Find(lkFragGroup, pastedA->ID, 1), nullptr);
+        EXPECT_EQ(Doc->Lines->Find(lkFragGroup, pastedA->ID, 3), nullptr);
+        Other.reset();
+        OtherHost.reset();
+        Build.reset();
+        Doc.reset();
+    }
+}
+
 TEST_F(ClipboardTest, CutOnAReadOnlyDocumentAndPasteOfAnEmptyBufferDoNothing)
 {
     MakeDoc(true);

@@ -2,6 +2,7 @@
 // what the drag holds stays valid until the button is up.
 #include "ToolShellFixture.h"
 
+#include "ChildWin.h"
 #include "CutBuffer.h"
 #include "IdleUpdater.h"
 #include "Fraglist.h"
@@ -11,9 +12,12 @@
 #include "fragbuf.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +143,159 @@ TEST_F(DragCommands, EveryKindOfDragHoldsOffUndo)
         Run("EditUndo");
         EXPECT_NE(State(), released);
         Run("EditRedo");
+    }
+}
+
+enum class TDragKind { LineFromCard, LineFromSheet, Fragments, Band, GroupTool, Brush, Panning };
+enum class TAway { OtherProgram, OtherDocument };
+enum class TFreeing { Undo, DeleteThePressedCard };
+
+using TAwayCase = std::tuple<TDragKind, TAway, TFreeing>;
+
+/**
+ * The button stays down while the user goes to another window and comes back (Alt+Tab, another
+ * document window); a command then frees fragments the drag may hold, and the release comes
+ * last. Nothing may outlive the fragments it points to.
+ */
+class LeavingMidDrag : public DragCommands, public ::testing::WithParamInterface<TAwayCase> {
+protected:
+    void GoAwayAndBack(TAway away)
+    {
+        if (away == TAway::OtherProgram) {
+            QWidget elsewhere;
+            elsewhere.resize(100, 100);
+            elsewhere.show();
+            QApplication::setActiveWindow(&elsewhere);
+            elsewhere.activateWindow();
+            Settle();
+            QApplication::setActiveWindow(Form);
+            Form->activateWindow();
+        } else {
+            Form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(Second->parentWidget()));
+            Settle();
+            Form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(W->parentWidget()));
+        }
+        Settle();
+    }
+
+    TMDIChild* Second = nullptr;
+};
+
+TEST_P(LeavingMidDrag, EndsTheDragAndTheReleaseFindsNothingToFinish)
+{
+    const auto [kind, away, freeing] = GetParam();
+    if (away == TAway::OtherDocument) {
+        Second = Form->OpenDocWindow(UntitledName);
+        ASSERT_NE(Second, nullptr);
+        GoAwayAndBack(away);
+    }
+    const char* tool = kind == TDragKind::LineFromCard || kind == TDragKind::LineFromSheet ? "ToolGLine"
+                       : kind == TDragKind::GroupTool                                   ? "ToolGruop"
+                       : kind == TDragKind::Brush                                       ? "ToolBrush"
+                                                                                        : "ToolNrm";
+    Run(tool);
+    ASSERT_EQ(Form->ActiveChild(), W);
+    const QPoint from = kind == TDragKind::LineFromCard || kind == TDragKind::Fragments ? Center(ById(A))
+                        : kind == TDragKind::Brush ? Center(ById(G)) - QPoint(4, 28)
+                                                   : OnEmptySheet();
+    const Qt::KeyboardModifiers keys = kind == TDragKind::Panning ? Qt::AltModifier : Qt::NoModifier;
+    const QPoint to = Center(ById(G));
+    QTest::mousePress(VP, Qt::LeftButton, keys, from);
+    QTest::mouseEvent(QTest::MouseMove, VP, Qt::NoButton, keys, (from + to) / 2);
+
+    GoAwayAndBack(away);
+    ASSERT_EQ(Form->ActiveChild(), W);
+    EXPECT_FALSE(Doc->WaitsForRelease()) << "the drag ended when the window lost the activation";
+    EXPECT_EQ(W->LineFromFrag, nullptr);
+
+    const std::string before = State();
+    if (freeing == TFreeing::Undo) {
+        Run("EditUndo");
+    } else {
+        ById(A)->Selected = true;
+        Doc->UpdateSelection(false);
+        Form->IdleUpdater->RunNow();
+        Run("EditDelete");
+    }
+    EXPECT_NE(State(), before) << "the command ran";
+    QTest::mouseEvent(QTest::MouseMove, VP, Qt::NoButton, keys, to);
+    QTest::mouseRelease(VP, Qt::LeftButton, keys, to);
+
+    EXPECT_EQ(Doc->Lines->Count(), 0) << "no line from a drag that ended";
+    EXPECT_FALSE(Doc->Dragging);
+    EXPECT_FALSE(W->Banding);
+    EXPECT_FALSE(W->Panning);
+    EXPECT_LE(Doc->LineMode, 1);
+    EXPECT_EQ(W->LineFromFrag, nullptr);
+    EXPECT_EQ(W->LineToFrag, nullptr);
+}
+
+std::string AwayCaseName(const ::testing::TestParamInfo<TAwayCase>& info)
+{
+    static const char* const kinds[] = {"LineFromCard", "LineFromSheet", "Fragments", "Band",
+                                        "GroupTool",    "Brush",         "Panning"};
+    const auto [kind, away, freeing] = info.param;
+    return std::string(kinds[static_cast<int>(kind)]) + (away == TAway::OtherProgram ? "_OtherProgram" : "_OtherDocument") +
+           (freeing == TFreeing::Undo ? "_Undo" : "_Delete");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDrag, LeavingMidDrag,
+                         ::testing::Combine(::testing::Values(TDragKind::LineFromCard, TDragKind::LineFromSheet,
+                                                              TDragKind::Fragments, TDragKind::Band,
+                                                              TDragKind::GroupTool, TDragKind::Brush,
+                                                              TDragKind::Panning),
+                                            ::testing::Values(TAway::OtherProgram, TAway::OtherDocument),
+                                            ::testing::Values(TFreeing::Undo, TFreeing::DeleteThePressedCard)),
+                         AwayCaseName);
+
+TEST_F(DragCommands, TheLineEndBeingMovedEndsWithTheWindowsActivation)
+{
+    // The line tool moves the end of the current line: the drag holds the card at its other end.
+    Line(lkFragFrag, A, G);
+    Ready();
+    Doc->CurLine = Doc->Lines->at(0);
+    W->Repaint();
+    Run("ToolGLine");
+    const QPoint end(Doc->CurLine->WinTo.x, Doc->CurLine->WinTo.y);
+    Press(end);
+    ASSERT_EQ(Doc->LineMode, 3);
+    ASSERT_NE(W->LineFromFrag, nullptr);
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    elsewhere.activateWindow();
+    Settle();
+    EXPECT_EQ(Doc->LineMode, 1);
+    EXPECT_EQ(W->LineFromFrag, nullptr);
+    QApplication::setActiveWindow(Form);
+    Form->activateWindow();
+    Settle();
+    const QPoint p = OnEmptySheet();
+    Move(p);
+    Release(p);
+    ASSERT_EQ(Doc->Lines->Count(), 1);
+    EXPECT_EQ(Doc->Lines->at(0)->TO, G) << "the line keeps its ends";
+}
+
+TEST_F(DragCommands, UndoAndDeleteForgetTheCardWhoseHintIsArmed)
+{
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"undo", [this] { Run("EditUndo"); }},
+        {"delete", [this] {
+             ById(G)->Selected = true;
+             Doc->UpdateSelection(false);
+             Form->IdleUpdater->RunNow();
+             Run("EditDelete");
+         }},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        Run("ToolNrm");
+        Move(OnEmptySheet());
+        Move(Center(ById(G)));
+        ASSERT_EQ(W->HintFrag, ById(G));
+        command();
+        EXPECT_EQ(W->HintFrag, nullptr);
     }
 }
 

@@ -108,6 +108,28 @@ TEST_F(MainMessages, SecondInstanceHandsOverItsDocumentsButNotItsSwitches)
     EXPECT_TRUE(Boxes.empty());
 }
 
+TEST_F(MainMessages, AHandOverBringsAMinimisedWindowBackAsItWas)
+{
+    Start({});
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised)
+            Form->showMaximized();
+        else
+            Form->showNormal();
+        Settle();
+        Form->showMinimized();
+        Settle();
+        ASSERT_TRUE(Form->isMinimized());
+
+        Form->WMCopyData(QString());
+        Settle();
+
+        EXPECT_FALSE(Form->isMinimized());
+        EXPECT_EQ(Form->isMaximized(), maximised);
+    }
+}
+
 TEST_F(MainMessages, DroppedFilesBecomeImageFragmentsInOneUndoStep)
 {
     const QString doc = WriteDoc(u"doc.MTD"_s, QString(), 1);
