@@ -1,5 +1,6 @@
 // Saving and loading a large document file: 10,000 fragments, 5,000 relation lines, 100 groups.
-// Goals: load (without pictures) under 80 ms, save under 40 ms, loaded document under 20 MB.
+// Goals: load (without pictures) under 80 ms, save under 40 ms and within 1.5 times the load's
+// CPU time, loaded document under 20 MB.
 #include "BenchDocument.h"
 #include "BenchMain.h"
 #include "Fraglist.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -19,12 +21,24 @@ QString BenchPath(const char* name)
     return BenchTempPath(QString::fromLatin1(name));
 }
 
+// Minor page faults of this process so far: each is a page of memory touched for the first time.
+long MinorFaults()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Goal: the fresh memory a save touches does not grow with the document, so its page faults stay few.
 void BM_SaveDocument(benchmark::State& state)
 {
     std::unique_ptr<TFragSet> doc = MakeBenchDocument(static_cast<int>(state.range(0)));
     const QString path = BenchPath("save.MTD");
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) benchmark::DoNotOptimize(doc->SaveToFile(path, false));
     state.counters["bytes"] = static_cast<double>(QFile(path).size());
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -32,6 +46,7 @@ BENCHMARK(BM_SaveDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 void TimeLoads(benchmark::State& state, const QString& path)
 {
     int lines = 0;
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<TFragSet>(nullptr);
@@ -45,6 +60,9 @@ void TimeLoads(benchmark::State& state, const QString& path)
         state.ResumeTiming();
     }
     state.counters["lines"] = lines;
+    // Making and freeing the document count too: the loaded document is fresh memory.
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 void BM_LoadDocument(benchmark::State& state)

@@ -1,6 +1,5 @@
 #include "DocFileIO.h"
 
-#include "AtomicFile.h"
 #include "Errors.h"
 #include "Fragset.h"
 
@@ -45,6 +44,11 @@ void CheckReadFault(qsizetype line)
 
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool keepDate, QString& error)
 {
+    return WriteFileSafely(path, [&bytes](TAtomicFileOut& out) { return out.Write(bytes); }, keepDate, error);
+}
+
+bool WriteFileSafely(const QString& path, const TFileContent& content, bool keepDate, QString& error)
+{
     const QString target = ResolveLinks(path);
     const QFileInfo before(target);
     const bool existed = before.exists();
@@ -54,7 +58,7 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool keepDate
         return false;
     }
     const QDateTime oldTime = existed ? before.lastModified() : QDateTime();
-    if (!WriteFileAtomically(target, bytes, &error)) return false;
+    if (!WriteFileAtomically(target, content, &error)) return false;
     if (keepDate && existed) {
         // Two-second precision, as a DOS date-time keeps it.
         qint64 secs = oldTime.toSecsSinceEpoch();
@@ -121,23 +125,6 @@ qsizetype TFileTextPieces::LastLineEnd()
     return 0;
 }
 
-TUtf8Check TFileTextPieces::CheckWholeFile()
-{
-    TUtf8Check check;
-    check.Feed(mBytes);
-    const qint64 resumeAt = mFile->pos();
-    QByteArray block(mBlockSize, Qt::Uninitialized);
-    // A byte that is not UTF-8 settles it; only a file that is UTF-8 is read to its end.
-    while (check.Valid()) {
-        const qint64 got = mFile->read(block.data(), mBlockSize);
-        if (got < 0) throw EMindtesError(mFile->fileName() + QStringLiteral(": ") + mFile->errorString());
-        if (got == 0) break;
-        check.Feed(QByteArrayView(block).first(static_cast<qsizetype>(got)));
-    }
-    if (!mFile->seek(resumeAt)) throw EMindtesError(mFile->fileName() + QStringLiteral(": ") + mFile->errorString());
-    return check;
-}
-
 bool TFileTextPieces::Next(QString& text)
 {
     text.clear();
@@ -147,7 +134,7 @@ bool TFileTextPieces::Next(QString& text)
         }
         qsizetype mark = 0;
         mEncoding = EncodingOfText(mBytes, mark);
-        if (mark == 0 && !mAtEnd) mEncoding = EncodingWithoutMark(CheckWholeFile());
+        if (mark == 0 && !mAtEnd) mEncoding = EncodingWithoutMark(CheckRestOfFile(*mFile, mBytes, mBlockSize));
         mBytes.remove(0, mark);
         mStarted = true;
     }

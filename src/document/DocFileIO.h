@@ -4,6 +4,7 @@
 // the atomic write.
 // The reader carries a small fault seam so that tests can break a read part-way.
 
+#include "AtomicFile.h"
 #include "CodePage.h"
 
 #include <QByteArray>
@@ -21,6 +22,8 @@ class QFile;
  * modification time at two-second precision. False with a reason in error on failure.
  */
 bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool keepDate, QString& error);
+/** WriteFileSafely with the content written a piece at a time. */
+bool WriteFileSafely(const QString& path, const TFileContent& content, bool keepDate, QString& error);
 
 /** The whole content of the file; raises EMindtesError when it cannot be opened or read. */
 QByteArray ReadWholeFile(const QString& path);
@@ -49,13 +52,6 @@ public:
 private:
     /** Reads the next block behind the bytes kept; false at the end of the file. */
     bool ReadBlock();
-    /**
-     * The UTF-8 check of the whole file, for a file without a byte-order mark: the blocks after
-     * mBytes are read and checked, then reading goes on where it was. Only the bytes in hand and
-     * one block are held, and the check runs across the blocks, so a sequence split between
-     * blocks counts as whole.
-     */
-    TUtf8Check CheckWholeFile();
     /** Where the last line of mBytes that is known to be whole ends (after its break); 0 when none. */
     qsizetype LastLineEnd();
 

@@ -235,8 +235,16 @@ QString HexColor(TColor color)
 
 void AppendOneLine(TTextBuilder& out, QStringView value)
 {
-    QChar* c = out.Extend(value.size());
-    for (QChar v : value) *c++ = IsBreak(v) ? QChar(u' ') : v;
+    // The runs between breaks are copied whole, so a writer that works in pieces takes a long
+    // value in parts.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!IsBreak(value[i])) continue;
+        out += value.sliced(run, i - run);
+        out += u' ';
+        run = i + 1;
+    }
+    out += value.sliced(run);
 }
 
 QString OneLine(const QString& value)

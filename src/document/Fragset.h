@@ -23,6 +23,7 @@ class TFragment;
 class TGrpInfs;
 class TControlScrollBar;
 class TSheetWindow;
+class TTextBuilder;
 
 inline constexpr int UndoRingSize = 100;
 
@@ -146,8 +147,12 @@ public:
      * written (a symbolic link is followed and kept; a read-only file is refused). keepDate: an
      * existing file keeps its modification time. True on success: FileName = path, Modified and
      * ReadOnly cleared. On failure an error box names the file and the result is false.
+     * The text is encoded and written pieceChars characters at a time (the same bytes whatever
+     * the size), so a save takes the same small memory however large the document.
      */
-    bool SaveToFile(const QString& path, bool keepDate);
+    bool SaveToFile(const QString& path, bool keepDate, qsizetype pieceChars = SavePieceChars);
+    /** Characters of the document's text that a save encodes and writes at a time. */
+    static constexpr qsizetype SavePieceChars = 16 * 1024;
     /**
      * The text of the document file (lines ending in CR LF), links made relative to path when
      * the setting LinkRelPath is on. Takes LastHPos and LastVPos from the window's scroll bars.
@@ -502,6 +507,8 @@ public:
 
 private:
     void ForgetFragment(const TFragment* frag);
+    /** The text of BuildFileText, appended to out. */
+    void WriteFileText(TTextBuilder& out, const QString& path);
     /** ImportText of a text's lines (CR, LF or CR LF) into the group for new fragments. */
     int ImportPlainText(const QString& text);
     /** Steps of Refresh before EraseMarks and Paint. */

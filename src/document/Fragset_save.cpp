@@ -24,9 +24,9 @@ namespace {
 // appended in place, never built as strings of their own: a save writes every fragment.
 class TDocWriter {
 public:
-    explicit TDocWriter(qsizetype reserve) : Text(reserve) {}
+    explicit TDocWriter(TTextBuilder& text) : Text(text) {}
 
-    TTextBuilder Text;
+    TTextBuilder& Text;
 
     void Empty() { Text += LineBreak; }
     void Section(QStringView name)
@@ -93,7 +93,14 @@ qsizetype ExpectedLength(const TFragList& frags, const TArrowList& lines)
 
 QString TFragSet::BuildFileText(const QString& path)
 {
-    TDocWriter w(ExpectedLength(*Frags, *Lines));
+    TTextBuilder text(ExpectedLength(*Frags, *Lines));
+    WriteFileText(text, path);
+    return text.Take();
+}
+
+void TFragSet::WriteFileText(TTextBuilder& out, const QString& path)
+{
+    TDocWriter w(out);
 
     w.Section(SecGeneral);
     w.Key(KeyMaxID, MaxID);
@@ -176,14 +183,21 @@ QString TFragSet::BuildFileText(const QString& path)
     w.Key(KeyLastHPos, LastHPos);
     w.Key(KeyLastVPos, LastVPos);
     w.Key(KeyCurGroup, GrpInfs->CurGroup);
-    return w.Text.Take();
 }
 
-bool TFragSet::SaveToFile(const QString& path, bool keepDate)
+bool TFragSet::SaveToFile(const QString& path, bool keepDate, qsizetype pieceChars)
 {
-    const QByteArray bytes = EncodeUtf8WithBom(BuildFileText(path));
+    // Each piece of the text is encoded and written as soon as it is made: the whole text never
+    // lies in memory, neither as characters nor as bytes.
+    const auto content = [&](TAtomicFileOut& out) {
+        bool written = out.Write(EncodeUtf8WithBom(QString())); // the mark alone
+        TTextBuilder text(pieceChars, [&](QStringView piece) { written = written && out.Write(piece.toUtf8()); });
+        WriteFileText(text, path);
+        text.Finish();
+        return written;
+    };
     QString error;
-    if (!WriteFileSafely(path, bytes, keepDate, error)) {
+    if (!WriteFileSafely(path, content, keepDate, error)) {
         ErrorBox(QStringLiteral(" [%1] の保存に失敗しました").arg(QFileInfo(path).fileName()), QStringLiteral("エラー"));
         return false;
     }

@@ -3,30 +3,48 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
 PCRE2_SPTR16 Units(const QString& s) { return reinterpret_cast<PCRE2_SPTR16>(s.utf16()); }
 
+/** The machine-code stack each thread keeps for its texts: deep enough for a repeat over some 20,000 characters. */
+constexpr size_t ThreadStackMax = TRegexMatcher::ThreadStackBytes;
+
 /**
- * The machine-code stack may grow to this: deep enough for a repeat over a million characters.
- * Only the pages a match touches are used.
+ * A deeper text gets a stack of its own, in proportion to its length: only a match that works
+ * its way through the text goes deeper with it, while a recursion that stands still (such as
+ * "(?R)") would fill any stack and is caught by the interpreter at once. About twice what a
+ * repeat needs per character, up to a repeat over a million characters.
  */
-constexpr size_t JitStackMax = 64 * 1024 * 1024;
+size_t TextStackMax(size_t length)
+{
+    constexpr size_t perCharacter = 64;
+    constexpr size_t largest = 64 * 1024 * 1024;
+    return std::min(largest, std::max(ThreadStackMax, length * perCharacter));
+}
+
+/** A machine-code stack; only the pages a match touches are used. Null when it cannot be made. */
+struct TJitStack {
+    explicit TJitStack(size_t max) : Stack(pcre2_jit_stack_create(32 * 1024, max, nullptr)), Max(Stack ? max : 0) {}
+    ~TJitStack() { pcre2_jit_stack_free(Stack); }
+    TJitStack(const TJitStack&) = delete;
+    TJitStack& operator=(const TJitStack&) = delete;
+
+    pcre2_jit_stack* Stack;
+    size_t Max;
+};
 
 /**
  * This thread's machine-code stack, made at its first match by machine code; one text at a time
- * uses it. Null when it cannot be made: PCRE2 then uses its small stack on the machine stack.
+ * uses it. Small, so what a thread keeps stays small.
  */
-pcre2_jit_stack* ThreadJitStack()
+const TJitStack& ThreadJitStack()
 {
-    struct Holder {
-        pcre2_jit_stack* Stack = pcre2_jit_stack_create(32 * 1024, JitStackMax, nullptr);
-        ~Holder() { pcre2_jit_stack_free(Stack); }
-    };
-    thread_local const Holder holder;
-    return holder.Stack;
+    thread_local const TJitStack stack(ThreadStackMax);
+    return stack;
 }
 
 /**
@@ -64,7 +82,9 @@ struct TRegexMatcher::Impl {
     pcre2_match_context* Context = nullptr; // owned; made once, carries this Impl to Step
     enum class Jit { Untried, Made, Unavailable } Machine = Jit::Untried;
     TRegexEngine Last = TRegexEngine::None;
-    std::uint64_t StepsLeft = 0; // of the text being matched
+    size_t LastStack = 0;                   // the largest machine-code stack the last text was given
+    std::uint64_t StepsLeft = 0;            // of the text being matched
+    std::unique_ptr<TJitStack> TextStack;   // of the text being matched, when the thread's was too small
     QString Error;
 
     Impl()
@@ -108,18 +128,29 @@ struct TRegexMatcher::Impl {
     }
 
     /** Starts the budget of a new text. */
-    void BeginText(std::uint64_t steps) { StepsLeft = steps; }
+    void BeginText(std::uint64_t steps)
+    {
+        StepsLeft = steps;
+        LastStack = 0;
+    }
+    /** After a text: a stack made for it is let go, so that no thread keeps a large one. */
+    void EndText() { TextStack.reset(); }
 
     /**
-     * One match from start of the valid UTF-16 subject. A match that outgrows the machine-code
-     * stack is tried again by the interpreter, which may go deeper within its heap limit; the
-     * budget goes on counting.
+     * One match from start of the valid UTF-16 subject. A match that outgrows the thread's
+     * machine-code stack is tried again on the text's own, larger one, and one that outgrows
+     * that too by the interpreter, which may go deeper within its heap limit; the budget goes on
+     * counting.
      */
     int Match(PCRE2_SPTR16 subject, PCRE2_SIZE length, PCRE2_SIZE start)
     {
         if (Machine == Jit::Made) {
-            pcre2_jit_stack_assign(Context, nullptr, ThreadJitStack());
-            const int rc = pcre2_match(Code, subject, length, start, PCRE2_NO_UTF_CHECK, Data, Context);
+            int rc = PCRE2_ERROR_JIT_STACKLIMIT;
+            if (!TextStack) rc = MatchOnStack(ThreadJitStack(), subject, length, start);
+            if (rc == PCRE2_ERROR_JIT_STACKLIMIT && (TextStack || TextStackMax(length) > ThreadStackMax)) {
+                if (!TextStack) TextStack = std::make_unique<TJitStack>(TextStackMax(length));
+                rc = MatchOnStack(*TextStack, subject, length, start);
+            }
             if (rc != PCRE2_ERROR_JIT_STACKLIMIT) {
                 Last = TRegexEngine::MachineCode;
                 return rc;
@@ -127,6 +158,14 @@ struct TRegexMatcher::Impl {
         }
         Last = TRegexEngine::Interpreter;
         return pcre2_match(Code, subject, length, start, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, Data, Context);
+    }
+
+    int MatchOnStack(const TJitStack& stack, PCRE2_SPTR16 subject, PCRE2_SIZE length, PCRE2_SIZE start)
+    {
+        // A stack that could not be made is null: PCRE2 then uses its small one on the machine stack.
+        LastStack = std::max(LastStack, stack.Max);
+        pcre2_jit_stack_assign(Context, nullptr, stack.Stack);
+        return pcre2_match(Code, subject, length, start, PCRE2_NO_UTF_CHECK, Data, Context);
     }
 
     /** After a failed text: the interpreter's frames may have grown large, and are let go. */
@@ -197,6 +236,13 @@ TRegexEngine TRegexMatcher::LastEngine() const
     return d->Last;
 }
 
+size_t TRegexMatcher::LastStackLimit() const
+{
+    if (!d) return 0;
+    const std::lock_guard lock(d->Lock);
+    return d->LastStack;
+}
+
 TRegexResult TRegexMatcher::Test(const QString& text, std::uint64_t steps) const
 {
     if (!IsValid()) return TRegexResult::NoMatch;
@@ -205,6 +251,7 @@ TRegexResult TRegexMatcher::Test(const QString& text, std::uint64_t steps) const
     if (!d->Ready()) return TRegexResult::Failed;
     d->BeginText(steps);
     const int rc = d->Match(Units(subject), static_cast<PCRE2_SIZE>(subject.size()), 0);
+    d->EndText();
     if (rc >= 0) return TRegexResult::Match;
     if (rc == PCRE2_ERROR_NOMATCH) return TRegexResult::NoMatch;
     d->DropFrames();
@@ -243,6 +290,7 @@ QList<TRegexMatch> TRegexMatcher::FindAll(const QString& text, bool* failed) con
                 start += valid[start].isHighSurrogate() && start + 1 < length ? 2 : 1;
             }
         }
+        d->EndText();
     }
     if (failed) *failed = stopped;
     return result;

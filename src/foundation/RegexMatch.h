@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -37,9 +38,11 @@ enum class TRegexEngine { None, MachineCode, Interpreter };
  * match, depth and heap limits stay as a backstop.
  *
  * The first text matched compiles the pattern to machine code where PCRE2 can, which then matches
- * every text, on a large machine-code stack of the thread's own; a text only goes to the
- * interpreter when it outgrows even that stack (or no machine code can be made), so the engine
- * that answers depends on the pattern and the text alone. Every match reuses the matcher's own
+ * every text, on a small machine-code stack of the thread's own, or, for a text that outgrows it,
+ * on a stack made for the text in proportion to its length and let go after it; a text only goes
+ * to the interpreter when it outgrows even that stack (or no machine code can be made), so the
+ * engine that answers depends on the pattern and the text alone. A recursion that never moves on
+ * (such as "(?R)") thus fills only the small stack before the interpreter stops it. Every match reuses the matcher's own
  * match data and context; threads that share a matcher take turns, one text at a time.
  */
 class TRegexMatcher
@@ -54,6 +57,8 @@ public:
     static constexpr std::uint32_t MatchLimit = 100'000'000;
     static constexpr std::uint32_t DepthLimit = 10'000'000;
     static constexpr std::uint32_t HeapLimitKiB = 64 * 1024;
+    /** The machine-code stack each thread keeps: enough for a repeat over some 20,000 characters. */
+    static constexpr std::size_t ThreadStackBytes = 1024 * 1024;
 
     TRegexMatcher();
     explicit TRegexMatcher(const QString& pattern, bool caseless = false);
@@ -85,6 +90,8 @@ public:
     QList<TRegexMatch> FindAll(const QString& text, bool* failed = nullptr) const;
     /** The engine that last matched a text (None before the first), for the tests and benchmarks. */
     TRegexEngine LastEngine() const;
+    /** The largest machine-code stack the last text was given (0 when none), for the tests. */
+    std::size_t LastStackLimit() const;
 
 private:
     struct Impl;

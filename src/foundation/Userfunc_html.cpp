@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -344,53 +345,122 @@ bool IsRulerLine(const QString& line)
     return repeat >= RulerMinRepeat;
 }
 
+namespace {
+
+/**
+ * Reads the lines of ReadTopLine from an open file, block by block. The encoding follows the one
+ * rule of text files: a byte-order mark names it; without one, the whole file decides between
+ * UTF-8 and code page 932. That decision reads the file to its end, so it waits for the first
+ * line that is not ASCII, which reads the same either way.
+ */
+class TTopLineReader {
+public:
+    explicit TTopLineReader(QFile& file) : mFile(file)
+    {
+        Fill();
+        qsizetype mark = 0;
+        mDecided = EncodingOfMark(mBuffer, mEncoding, mark);
+        mAt = mark;
+        mUnit = mEncoding == TextEncoding::Utf16LE || mEncoding == TextEncoding::Utf16BE ? 2 : 1;
+    }
+
+    /** The next line of at most TopLineBlock bytes, trimmed; false at the end of the file. */
+    bool Next(QString& line)
+    {
+        Fill();
+        const qsizetype avail = std::min<qsizetype>(TopLineBlock, mBuffer.size() - mAt);
+        if (avail <= 0) return false;
+        const QByteArrayView block = QByteArrayView(mBuffer).sliced(mAt, avail);
+        qsizetype len = 0;
+        while (len + mUnit <= avail && !IsLineEnd(block, len)) len += mUnit;
+        const bool cut = len + mUnit > avail;
+        if (cut) len = avail; // an odd last byte of UTF-16 stays with its line
+        if (!mDecided && !IsAscii(block.first(len))) Decide();
+        // A line cut by the block ends before the character the cut would split.
+        if (cut && avail == TopLineBlock) len = WholeCharacters(block.first(len));
+        line = TrimControl(DecodeWith(block.first(len), mEncoding));
+        mAt += cut ? len : len + mUnit;
+        return true;
+    }
+
+private:
+    /** Keeps at least TopLineBlock bytes in hand while the file has them; reads in larger pieces, so that a file of many empty lines is read once. */
+    void Fill()
+    {
+        if (mAtEnd || mBuffer.size() - mAt >= TopLineBlock) return;
+        mBuffer.remove(0, mAt);
+        mAt = 0;
+        while (!mAtEnd && mBuffer.size() < TopLineBlock) {
+            const QByteArray more = mFile.read(ReadPiece);
+            if (mFile.error() != QFileDevice::NoError) throw EMindtesError(mFile.errorString());
+            mAtEnd = more.isEmpty();
+            mBuffer += more;
+        }
+    }
+
+    /** Every line before mAt was ASCII, so the bytes in hand and the rest of the file decide. */
+    void Decide()
+    {
+        mEncoding = EncodingWithoutMark(CheckRestOfFile(mFile, QByteArrayView(mBuffer).sliced(mAt), ReadPiece));
+        mDecided = true;
+    }
+
+    bool IsLineEnd(QByteArrayView block, qsizetype i) const
+    {
+        char16_t c = static_cast<uchar>(block[i]);
+        if (mUnit == 2) {
+            const auto next = static_cast<uchar>(block[i + 1]);
+            c = mEncoding == TextEncoding::Utf16LE ? char16_t(c | next << 8) : char16_t(c << 8 | next);
+        }
+        return c == u'\r' || c == u'\n';
+    }
+
+    static bool IsAscii(QByteArrayView bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<uchar>(b) < 0x80; });
+    }
+
+    /** The length of the bytes without a character the block's end cut in two. */
+    qsizetype WholeCharacters(QByteArrayView bytes) const
+    {
+        if (mEncoding == TextEncoding::Utf8) return std::max<qsizetype>(1, CompleteUtf8Length(bytes));
+        if (mUnit == 2 && bytes.size() >= 4) {
+            const qsizetype last = bytes.size() - 2;
+            const auto a = static_cast<uchar>(bytes[last]), b = static_cast<uchar>(bytes[last + 1]);
+            const char16_t c = mEncoding == TextEncoding::Utf16LE ? char16_t(a | b << 8) : char16_t(a << 8 | b);
+            if (QChar::isHighSurrogate(c)) return last;
+        }
+        return bytes.size();
+    }
+
+    static constexpr qint64 ReadPiece = 64 * 1024;
+
+    QFile& mFile;
+    QByteArray mBuffer;
+    qsizetype mAt = 0; // the next line starts here
+    bool mAtEnd = false;
+    bool mDecided = false;
+    TextEncoding mEncoding = TextEncoding::Utf8; // until decided: lines of ASCII read the same in both
+    qsizetype mUnit = 1; // bytes per code unit
+};
+
+} // namespace
+
 QString ReadTopLine(const QString& path)
 {
     if (!IsRegularFile(path)) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-
-    // Each line is looked for in the next block of at most TopLineBlock bytes; a block without a
-    // line end is one line. The buffer is refilled in larger pieces, so a file of many empty
-    // lines is read once, not once per line.
-    QByteArray buffer;
-    qsizetype at = 0;
-    bool atEnd = false;
-    bool decided = false;
-    TextEncoding encoding = TextEncoding::CP932;
     QString line;
-    for (;;) {
-        if (!atEnd && buffer.size() - at < TopLineBlock) {
-            buffer.remove(0, at);
-            at = 0;
-            while (!atEnd && buffer.size() < TopLineBlock) {
-                const QByteArray more = file.read(64 * 1024);
-                atEnd = more.isEmpty();
-                buffer += more;
-            }
+    try {
+        TTopLineReader reader(file);
+        QString next;
+        while (reader.Next(next)) {
+            line = next;
+            if (!line.isEmpty() && !IsRulerLine(line)) break;
         }
-        if (!decided) {
-            // Decided once, on the first bytes read: the line sought is nearly always among them.
-            TUtf8Check check;
-            check.Feed(buffer);
-            encoding = EncodingWithoutMark(check, !atEnd);
-            decided = true;
-        }
-        const qsizetype avail = std::min<qsizetype>(TopLineBlock, buffer.size() - at);
-        if (avail <= 0) break;
-        qsizetype len = 0;
-        while (len < avail && buffer[at + len] != '\r' && buffer[at + len] != '\n') ++len;
-        const bool cut = len == avail;
-        // A line cut by the block ends before the character the cut would split.
-        if (cut && encoding == TextEncoding::Utf8)
-            len = std::max<qsizetype>(1, CompleteUtf8Length(QByteArrayView(buffer).sliced(at, len)));
-        try {
-            line = TrimControl(DecodeWith(QByteArrayView(buffer).sliced(at, len), encoding));
-        } catch (const EMindtesError&) {
-            return {}; // no code page 932 converter: no line can be read
-        }
-        if (!line.isEmpty() && !IsRulerLine(line)) break;
-        at += cut ? len : len + 1;
+    } catch (const EMindtesError&) {
+        return {}; // unreadable, or no code page 932 converter: no line can be read
     }
     return line;
 }

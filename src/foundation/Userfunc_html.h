@@ -56,9 +56,10 @@ QString ReadHelpTitle(const QString& helpPath);
 bool IsTextFile(const QString& path);
 
 /**
- * The first line of the file (in code page 932, trimmed) that is neither empty nor a ruler (a run
- * of a few repeated characters, such as 22 or more dashes). When the file ends first, the last
- * line examined; "" for a missing or unreadable file.
+ * The first line of the file (trimmed) that is neither empty nor a ruler (a run of a few repeated
+ * characters, such as 22 or more dashes). The file is read as every text file is: a byte-order
+ * mark names the encoding, else the whole file decides between UTF-8 and code page 932. When the
+ * file ends first, the last line examined; "" for a missing or unreadable file.
  */
 QString ReadTopLine(const QString& path);
 

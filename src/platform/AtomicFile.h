@@ -3,10 +3,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QSaveFile;
+
+/** The temporary file of an atomic write, which content is written to a piece at a time. */
+class TAtomicFileOut {
+public:
+    explicit TAtomicFileOut(QSaveFile& file) : mFile(file) {}
+    /** Appends the bytes; false when they could not all be written (disk full, size limit). */
+    bool Write(QByteArrayView bytes);
+
+private:
+    QSaveFile& mFile;
+};
+
+/** Writes the content of a file; false when a write failed. */
+using TFileContent = std::function<bool(TAtomicFileOut& out)>;
+
 /**
- * Replaces the file at path with bytes through a temporary file in the same folder that is
- * renamed into place, so a failure at any point leaves the old file as it was. A symbolic link
- * is followed: its target is replaced and the link stays. On failure returns false and, when
- * error is given, sets a description of what failed.
+ * Replaces the file at path with what content writes, through a temporary file in the same
+ * folder that is renamed into place, so a failure at any point leaves the old file as it was.
+ * A symbolic link is followed: its target is replaced and the link stays. On failure returns
+ * false and, when error is given, sets a description of what failed.
  */
+bool WriteFileAtomically(const QString& path, const TFileContent& content, QString* error = nullptr);
+/** WriteFileAtomically with the bytes as the whole content. */
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);

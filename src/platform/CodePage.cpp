@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <QFileDevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -129,17 +130,25 @@ bool HasByteOrderMark(const QByteArray& b)
     return b.startsWith("\xEF\xBB\xBF") || b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF");
 }
 
+bool EncodingOfMark(QByteArrayView bytes, TextEncoding& encoding, qsizetype& markLength)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = TextEncoding::Utf8;
+        markLength = 3;
+        return true;
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        encoding = bytes.front() == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+        markLength = 2;
+        return true;
+    }
+    return false;
+}
+
 TextEncoding EncodingOfText(QByteArrayView bytes, qsizetype& markLength)
 {
     markLength = 0;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        markLength = 3;
-        return TextEncoding::Utf8;
-    }
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        markLength = 2;
-        return bytes.front() == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
-    }
+    if (TextEncoding marked; EncodingOfMark(bytes, marked, markLength)) return marked;
     TUtf8Check check;
     check.Feed(bytes);
     return EncodingWithoutMark(check);
@@ -182,6 +191,24 @@ void TUtf8Check::Feed(QByteArrayView bytes)
 TextEncoding EncodingWithoutMark(const TUtf8Check& check, bool cut)
 {
     return check.Valid() && (cut || !check.EndsInside()) ? TextEncoding::Utf8 : TextEncoding::CP932;
+}
+
+TUtf8Check CheckRestOfFile(QFileDevice& file, QByteArrayView held, qsizetype blockSize)
+{
+    TUtf8Check check;
+    check.Feed(held);
+    const qint64 resumeAt = file.pos();
+    QByteArray block(std::max<qsizetype>(1, blockSize), Qt::Uninitialized);
+    const auto failed = [&file] { return EMindtesError(file.fileName() + QStringLiteral(": ") + file.errorString()); };
+    // A byte that is not UTF-8 settles it; only a file that is UTF-8 is read to its end.
+    while (check.Valid()) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) throw failed();
+        if (got == 0) break;
+        check.Feed(QByteArrayView(block).first(static_cast<qsizetype>(got)));
+    }
+    if (!file.seek(resumeAt)) throw failed();
+    return check;
 }
 
 QString DecodeWithoutMark(QByteArrayView bytes, bool cut)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 /** The encodings that text files and link targets are read in. */
 enum class TextEncoding { Utf8, Utf16LE, Utf16BE, CP932, EucJP, Iso2022JP };
 
@@ -17,6 +19,11 @@ enum class TextEncoding { Utf8, Utf16LE, Utf16BE, CP932, EucJP, Iso2022JP };
 QString DecodeText(QByteArrayView bytes);
 /** True when the bytes start with a UTF-8 or UTF-16 byte-order mark. */
 bool HasByteOrderMark(const QByteArray& bytes);
+/**
+ * The encoding a byte-order mark at the start of bytes names, with the mark's length; false
+ * (and nothing set) when they start with none.
+ */
+bool EncodingOfMark(QByteArrayView bytes, TextEncoding& encoding, qsizetype& markLength);
 /**
  * The encoding DecodeText reads the bytes of a text file in: the one a byte-order mark names,
  * whose length goes to markLength, else the one EncodingWithoutMark gives for all the bytes
@@ -53,6 +60,13 @@ private:
  * UTF-8.
  */
 TextEncoding EncodingWithoutMark(const TUtf8Check& check, bool cut = false);
+/**
+ * The UTF-8 check of a whole file read a piece at a time, without holding it: held is what has
+ * been read from its start and is still in hand (all of it, or at least everything that is not
+ * ASCII); the rest is read in blocks of blockSize and checked, up to the first byte that is not
+ * UTF-8, and then the file is put back where it was. Raises EMindtesError when reading fails.
+ */
+TUtf8Check CheckRestOfFile(QFileDevice& file, QByteArrayView held, qsizetype blockSize);
 /**
  * Decodes bytes that carry no byte-order mark by EncodingWithoutMark. cut: as there; a sequence
  * the cut left open is dropped.

@@ -54,28 +54,31 @@ TDateTime FromQDateTime(const QDateTime& dt)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime ToQDateTime(TDateTime value)
-{
-    const double whole = std::trunc(value);
-    const double frac = std::fabs(value - whole);
-    const QDate date = kEpoch.addDays(static_cast<qint64>(whole));
-    const int msecs = static_cast<int>(std::llround(frac * kMsPerDay));
-    QTime time = QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999));
-    return QDateTime(date, time);
-}
-
 namespace {
 
-/** The date and time of day of a value, apart, as ToQDateTime splits them. */
+/**
+ * The date and time of day of a value, apart. A value with no calendar day (NaN, an infinity,
+ * or more days than any calendar holds) gives an invalid date, and its time of day is midnight.
+ * Stamps are formatted from these two: a local QDateTime would look the time zone up for every
+ * stamp, and documents hold many.
+ */
 std::pair<QDate, QTime> SplitStamp(TDateTime value)
 {
-    // A local QDateTime would look the time zone up for every stamp, and documents hold many.
+    // Far beyond every date QDate holds, yet well inside qint64: the day count converts exactly.
+    constexpr double kNoCalendarDays = 1e15;
     const double whole = std::trunc(value);
+    if (!(std::fabs(whole) < kNoCalendarDays)) return {QDate(), QTime(0, 0)};
     const int msecs = static_cast<int>(std::llround(std::fabs(value - whole) * kMsPerDay));
     return {kEpoch.addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999))};
 }
 
 } // namespace
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    const auto [date, time] = SplitStamp(value);
+    return QDateTime(date, time);
+}
 
 namespace {
 

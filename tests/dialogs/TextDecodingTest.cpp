@@ -29,15 +29,14 @@ const QString Japanese = u"課題の表（ソ・ﾊﾝｶｸ）～①"_s;
 struct TEncodingCase {
     const char* Name;
     std::function<QByteArray(const QString&)> Encode;
-    bool Marked;
 };
 
 const TEncodingCase Encodings[] = {
-    {"UTF-8 without mark", [](const QString& t) { return t.toUtf8(); }, false},
-    {"UTF-8 with mark", [](const QString& t) { return EncodeUtf8WithBom(t); }, true},
-    {"UTF-16 LE", [](const QString& t) { return QByteArray("\xFF\xFE") + EncodeWith(t, TextEncoding::Utf16LE); }, true},
-    {"UTF-16 BE", [](const QString& t) { return QByteArray("\xFE\xFF") + EncodeWith(t, TextEncoding::Utf16BE); }, true},
-    {"CP932 without mark", [](const QString& t) { return EncodeWith(t, TextEncoding::CP932); }, false},
+    {"UTF-8 without mark", [](const QString& t) { return t.toUtf8(); }},
+    {"UTF-8 with mark", [](const QString& t) { return EncodeUtf8WithBom(t); }},
+    {"UTF-16 LE", [](const QString& t) { return QByteArray("\xFF\xFE") + EncodeWith(t, TextEncoding::Utf16LE); }},
+    {"UTF-16 BE", [](const QString& t) { return QByteArray("\xFE\xFF") + EncodeWith(t, TextEncoding::Utf16BE); }},
+    {"CP932 without mark", [](const QString& t) { return EncodeWith(t, TextEncoding::CP932); }},
 };
 
 class TextDecoding : public ::testing::Test {
@@ -77,29 +76,25 @@ TEST_F(TextDecoding, EveryReaderReadsTheSameCharactersInEveryEncoding)
     struct TReader {
         const char* Name;
         std::function<QString(const TEncode&)> Read;
-        bool ReadsMarks; // the first line of a text file is read without looking for a mark
     };
     const TReader readers[] = {
         {"settings store",
          [&](const TEncode& encode) {
              TIniStore ini(Write(u"s.ini"_s, encode(u"[Test]\r\nName="_s + Japanese + u"\r\n"_s)));
              return ini.ReadString(u"Test"_s, u"Name"_s, u"(none)"_s);
-         },
-         true},
+         }},
         {"document reader",
          [&](const TEncode& encode) {
              const QString path = Write(u"d.MTD"_s, encode(u"[Fragment]\r\n>TXT\r\nID=0\r\nTX=\""_s + Japanese + u"\"\r\n<\r\n"_s));
              TFragSet doc(nullptr);
              return doc.LoadFromFile(path, false) == 1 ? doc.Frags->Items(0)->TX : u"(none)"_s;
-         },
-         true},
+         }},
         {"text import",
          [&](const TEncode& encode) {
              TFragSet doc(nullptr);
              doc.ImportTextFile(Write(u"t.txt"_s, encode(Japanese + u"\r\n"_s)));
              return doc.Frags->Count() == 1 ? doc.Frags->Items(0)->TX : u"(none)"_s;
-         },
-         true},
+         }},
         {"search window's scanner",
          [&](const TEncode& encode) {
              const QString path = Write(u"f.MTD"_s, encode(u"[Fragment]\r\n>TXT\r\nID=0\r\nTX=\""_s + Japanese + u"\"\r\n<\r\n"_s));
@@ -109,28 +104,23 @@ TEST_F(TextDecoding, EveryReaderReadsTheSameCharactersInEveryEncoding)
              int badDates = 0;
              ScanFile(path, run, results, nullptr, badDates);
              return results.Count() == 1 ? results.Items(0)->TX : u"(none)"_s;
-         },
-         true},
+         }},
         {"page title",
          [&](const TEncode& encode) {
              QStringList list;
              ReadHtmlHeadInfo(Write(u"p.html"_s, encode(u"<html><head><title>"_s + Japanese + u"</title></head>"_s)), list);
              return ListValue(list, u"title"_s);
-         },
-         true},
+         }},
         {"help title",
          [&](const TEncode& encode) {
              Write(u"h.CNT"_s, encode(u":Base h.hlp\r\n:Title "_s + Japanese + u"\r\n"_s));
              return ReadHelpTitle(Settings.FilePath(u"h.hlp"_s));
-         },
-         true},
+         }},
         {"first line of a linked text file",
-         [&](const TEncode& encode) { return ReadTopLine(Write(u"l.txt"_s, encode(u"\r\n====================================\r\n"_s + Japanese + u"\r\nmore\r\n"_s))); },
-         false},
+         [&](const TEncode& encode) { return ReadTopLine(Write(u"l.txt"_s, encode(u"\r\n====================================\r\n"_s + Japanese + u"\r\nmore\r\n"_s))); }},
     };
     for (const TReader& reader : readers) {
         for (const TEncodingCase& encoding : Encodings) {
-            if (encoding.Marked && !reader.ReadsMarks) continue;
             EXPECT_EQ(reader.Read(encoding.Encode), Japanese) << reader.Name << ", " << encoding.Name;
         }
     }

@@ -339,3 +339,30 @@ TEST_F(DocFileTest, KeepDateRestoresTheOldTimeAtTwoSeconds)
     ASSERT_TRUE(doc->SaveToFile(fresh, true));
     EXPECT_GE(QFileInfo(fresh).lastModified(), beforeSaving);
 }
+
+// A save encodes and writes its text a piece at a time; the bytes are those of the whole text
+// encoded at once, wherever a piece ends: inside a surrogate pair, next to a lone surrogate,
+// inside a value longer than a piece.
+TEST_F(DocFileTest, SavedInPiecesTheBytesAreThoseOfTheWholeText)
+{
+    auto doc = NewDoc();
+    DocBuilder b(*doc);
+    const QString mixed = QStringLiteral(u"ab課😀c題\"") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
+    for (int i = 0; i < 300; ++i) {
+        TFragment* card = b.Card(i * 3, i * 5, {1}, mixed.repeated(1 + i % 7) + QString(i % 5, u'z'));
+        card->LK = QStringLiteral(u"/書類/") + mixed.left(i % mixed.size()) + QStringLiteral(".txt");
+    }
+    b.Card(0, 0, {}, QStringLiteral(u"長い\r\n行").repeated(20000)); // far longer than a piece
+    TArrowLine* line = b.Line(lkFragFrag, 0, 1);
+    line->TX = QStringLiteral(u"ラベル\n😀").repeated(9000);
+    doc->DataTitle = mixed;
+
+    const QString path = Path(QStringLiteral("pieces.MTD"));
+    const QByteArray whole = EncodeUtf8WithBom(doc->BuildFileText(path));
+    ASSERT_GT(whole.size(), 4 * TFragSet::SavePieceChars);
+    for (const qsizetype pieceChars : {qsizetype(16), qsizetype(17), qsizetype(1000), TFragSet::SavePieceChars}) {
+        SCOPED_TRACE(pieceChars);
+        ASSERT_TRUE(doc->SaveToFile(path, false, pieceChars));
+        EXPECT_EQ(ReadBytes(path), whole);
+    }
+}

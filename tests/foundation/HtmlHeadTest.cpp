@@ -336,3 +336,41 @@ TEST_F(HtmlHeadFiles, TopLineCutByTheBlockKeepsWholeUtf8Characters)
     const QString cut = ReadTopLine(Write(QStringLiteral("long8.txt"), title.toUtf8() + "\n"));
     EXPECT_EQ(cut, title.left(666));
 }
+
+// The first line follows the rule of every text file: a byte-order mark names the encoding,
+// and without one the whole file, not its first bytes, decides between UTF-8 and code page 932.
+TEST_F(HtmlHeadFiles, TopLineReadsTheFileInTheEncodingOfEveryTextFile)
+{
+    const QString title = QStringLiteral(u"課題の表 😀");
+    const QString lines = QStringLiteral("\r\n") + QString(30, u'=') + QStringLiteral("\r\n") + title + QStringLiteral("\r\nmore\r\n");
+    // Past the first 64 KB, so that a decision on the first bytes would see only ASCII.
+    const QByteArray asciiStart = QByteArray(70000, '\n');
+    const QString longLine = QStringLiteral(u"a課題😀b").repeated(300); // units 999 and 1,000 are a pair
+    const QByteArray oddUtf16 = "\xFE\xFF" + EncodeWith(QStringLiteral("ab"), TextEncoding::Utf16BE) + "\x30";
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Line;
+    };
+    const TCase cases[] = {
+        {"UTF-16 LE", "\xFF\xFE" + EncodeWith(lines, TextEncoding::Utf16LE), title},
+        {"UTF-16 BE", "\xFE\xFF" + EncodeWith(lines, TextEncoding::Utf16BE), title},
+        {"UTF-8 with mark", EncodeUtf8WithBom(title + QStringLiteral("\n")), title},
+        {"code page 932", EncodeWith(QStringLiteral(u"課題の表"), TextEncoding::CP932), QStringLiteral(u"課題の表")},
+        {"code page 932 after 64 KB of ASCII", asciiStart + EncodeWith(QStringLiteral(u"課題の表\n"), TextEncoding::CP932),
+         QStringLiteral(u"課題の表")},
+        // UTF-8 up to a byte far down that UTF-8 does not allow: the file is code page 932.
+        {"UTF-8 bytes in a file that is not UTF-8", asciiStart + QStringLiteral(u"課題\n").toUtf8() + "\n\x81\xFF\n",
+         DecodeWith(QStringLiteral(u"課題").toUtf8(), TextEncoding::CP932)},
+        {"UTF-8 throughout", asciiStart + title.toUtf8() + "\n", title},
+        // A line longer than the block is cut at 2,000 bytes, before a pair the cut would split.
+        {"UTF-16 LE cut by the block", "\xFF\xFE" + EncodeWith(longLine, TextEncoding::Utf16LE), longLine.left(999)},
+        {"UTF-16 BE of an odd length", oddUtf16, DecodeText(oddUtf16)},
+    };
+    int i = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Write(QStringLiteral("enc%1.txt").arg(i++), c.Bytes);
+        EXPECT_EQ(ReadTopLine(path), c.Line);
+    }
+}

@@ -169,6 +169,48 @@ TEST(RegexMatcher, AMatchDeeperThanTheMachineCodeStackGoesToTheInterpreter)
     }
 }
 
+TEST(RegexMatcher, ARecursionThatStandsStillFillsOnlyTheSmallStack)
+{
+    // "(?R)" recurses without moving on: on any stack it would run until the stack is full. The
+    // thread's small stack is all it gets before the interpreter stops it, at its first search
+    // as at every later one, on any thread.
+    if (!MachineCodeAvailable()) GTEST_SKIP() << "no machine code on this machine";
+    const auto search = [] {
+        for (const QString& pattern : {u"(?R)"_s, u"a|(?R)"_s}) {
+            SCOPED_TRACE(pattern.toStdString());
+            const TRegexMatcher rx(pattern);
+            ASSERT_TRUE(rx.IsValid());
+            for (const QString& text : {u"xyz"_s, QString(100, u'x'), QString()}) {
+                EXPECT_EQ(rx.Test(text), TRegexResult::Failed);
+                EXPECT_EQ(rx.LastStackLimit(), TRegexMatcher::ThreadStackBytes);
+                bool failed = false;
+                EXPECT_TRUE(rx.FindAll(text, &failed).isEmpty());
+                EXPECT_TRUE(failed);
+                EXPECT_EQ(rx.LastStackLimit(), TRegexMatcher::ThreadStackBytes);
+            }
+        }
+    };
+    search();
+    std::thread other(search);
+    other.join();
+}
+
+TEST(RegexMatcher, ALargerStackIsMadeForADeepTextAlone)
+{
+    // A repeat over 32,000 characters outgrows the thread's stack: the text gets one in
+    // proportion to its length, and the next short text is back on the small one.
+    if (!MachineCodeAvailable()) GTEST_SKIP() << "no machine code on this machine";
+    const TRegexMatcher rx(u"(a|b)*c"_s);
+    const QString deep = QString(32000, u'a') + u'c';
+    EXPECT_EQ(rx.Test(deep), TRegexResult::Match);
+    EXPECT_EQ(rx.LastEngine(), TRegexEngine::MachineCode);
+    EXPECT_GT(rx.LastStackLimit(), TRegexMatcher::ThreadStackBytes);
+    EXPECT_LE(rx.LastStackLimit(), std::size_t(deep.size()) * 64);
+    EXPECT_EQ(rx.FindAll(u"xabc"_s), (QList<TRegexMatch>{{1, 3}}));
+    EXPECT_EQ(rx.LastStackLimit(), TRegexMatcher::ThreadStackBytes);
+    EXPECT_EQ(rx.LastEngine(), TRegexEngine::MachineCode);
+}
+
 TEST(RegexMatcher, TheBudgetIsCountedInStepsAlikeWhereverTheTextStands)
 {
     // The steps a text takes are its own: the same for a fresh matcher and for one that has

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(TDateTime, CountsDaysSince18991230)
 {
     TDateTime d = 0;
@@ -37,4 +39,26 @@ TEST(TDateTime, StampTextMatchesTheCalendar)
         SCOPED_TRACE(value);
         EXPECT_EQ(FormatTimeStamp(value), ToQDateTime(value).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
     }
+}
+
+// Values no calendar holds (nothing written by the program, but a damaged number can carry them)
+// give an empty date at midnight, never an undefined conversion.
+TEST(TDateTime, ValuesWithoutACalendarDayAreDefined)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const TDateTime values[] = {
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(), inf, -inf,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), 1e300, -1e300,
+        9.3e18 /* just beyond qint64 */, -9.3e18, 1e15, -1e15,
+    };
+    for (TDateTime value : values) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(ToQDateTime(value).date().isValid());
+        EXPECT_EQ(FormatTimeStamp(value), QStringLiteral(" 00:00:00"));
+        EXPECT_EQ(FormatShortStamp(value), QStringLiteral(" 00:00"));
+    }
+    // The largest day counts below the cut still convert exactly into the calendar's range check.
+    EXPECT_FALSE(ToQDateTime(9.99e14).date().isValid());
+    EXPECT_TRUE(ToQDateTime(1e9).date().isValid());
+    EXPECT_EQ(ToQDateTime(-0.5).time(), QTime(12, 0));
 }
