@@ -1,6 +1,7 @@
 #include "FileAssoc.h"
 
 #include "AtomicFile.h"
+#include "WriteJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <optional>
-#include <vector>
 
 // Resources of a static library are registered by hand; Q_INIT_RESOURCE must be outside a namespace.
 static void InitAssocResources() { Q_INIT_RESOURCE(assoc); }
@@ -56,32 +56,6 @@ QByteArray IconBytes()
     return icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
 }
 
-/** A file as read: missing, present but unreadable, or its bytes. */
-struct TFileRead {
-    bool Exists = false;
-    bool Readable = false;
-    QByteArray Bytes;
-};
-
-TFileRead ReadFileBytes(const QString& path)
-{
-    TFileRead read;
-    QFile file(path);
-    read.Exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    if (!read.Exists) return read;
-    if (!file.open(QIODevice::ReadOnly)) return read;
-    read.Bytes = file.readAll();
-    read.Readable = file.error() == QFileDevice::NoError;
-    return read;
-}
-
-std::optional<QByteArray> ReadIfExists(const QString& path)
-{
-    const TFileRead read = ReadFileBytes(path);
-    if (!read.Exists) return std::nullopt;
-    return read.Bytes;
-}
-
 /** Removes the file when it is there; false, with the reason, when it stays. */
 bool RemoveIfThere(const QString& path, QString* error)
 {
@@ -89,36 +63,6 @@ bool RemoveIfThere(const QString& path, QString* error)
     if (error) *error = QStringLiteral("ファイルを削除できません: %1").arg(path);
     return false;
 }
-
-/** Writes files and remembers what each held before, so a failed attempt can be taken back. */
-class TWriteJournal {
-public:
-    bool Write(const QString& path, const QByteArray& bytes, QString* error)
-    {
-        mBefore.push_back({path, ReadIfExists(path)});
-        // Folders this attempt makes are noted too, deepest first, so that a rollback leaves none behind.
-        for (QFileInfo dir(QFileInfo(path).absolutePath()); !dir.exists(); dir = QFileInfo(dir.absolutePath()))
-            mMadeDirs.push_back(dir.absoluteFilePath());
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            if (error) *error = QStringLiteral("フォルダを作成できません: %1").arg(QFileInfo(path).absolutePath());
-            return false;
-        }
-        return WriteFileAtomically(path, bytes, error);
-    }
-    /** Puts every file back as it was, the last change first. */
-    void Rollback()
-    {
-        for (auto it = mBefore.rbegin(); it != mBefore.rend(); ++it) {
-            if (it->second) WriteFileAtomically(it->first, *it->second);
-            else if (QFileInfo(it->first).isFile()) QFile::remove(it->first);
-        }
-        for (const QString& dir : mMadeDirs) QDir().rmdir(dir); // only when empty
-    }
-
-private:
-    std::vector<std::pair<QString, std::optional<QByteArray>>> mBefore;
-    QStringList mMadeDirs;
-};
 
 /** The environment of the desktop's tools: the target's folders and desktops, untranslated output. */
 QProcessEnvironment ToolEnvironment(const TFileAssocTarget& target)
@@ -367,7 +311,11 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
             break;
         }
     }
-    if (!ok) journal.Rollback();
+    if (!ok) {
+        const QStringList notRestored = journal.Rollback();
+        if (!notRestored.isEmpty() && error)
+            *error += QLatin1Char('\n') + QStringLiteral("元に戻せなかったファイル: %1").arg(notRestored.join(QStringLiteral(", ")));
+    }
     UpdateDatabases(target);
     if (!ok) return false;
     const QString unresolved = VerifyRegistration(target, files);
