@@ -41,7 +41,7 @@ QStringList TWriteJournal::Rollback()
         const QFileInfo now(path);
         bool restored = false;
         if (before.Exists) restored = before.Readable && WriteFileAtomically(path, before.Bytes);
-        else restored = !(now.exists() || now.isSymLink()) || (!now.isDir() && QFile::remove(path));
+        else restored = !(now.exists() || now.isSymLink()) || ((now.isSymLink() || !now.isDir()) && QFile::remove(path));
         if (!restored) notRestored.append(path);
     }
     mBefore.clear();

@@ -144,7 +144,7 @@ int AppEntry(int argc, char** argv)
 
     QApplication app(argc, argv);
     // The font system reads the environment, so its thread starts only once the environment is
-    // final: after the platform is chosen and after Qt has taken the start-up notice id out.
+    // final: after the platform is chosen and after QApplication has taken DESKTOP_STARTUP_ID out.
     const TFontConfigPreload fontConfig;
     const QStringList args = QCoreApplication::arguments().mid(1);
     auto lock = std::make_unique<TSingleInstance>();
