@@ -145,7 +145,7 @@ bool IsInstalled(const QByteArray& id, const TFileAssocTarget& target)
     const QString name = QString::fromUtf8(id);
     if (name.contains(QLatin1Char('/'))) return false;
     for (const QString& dir : QStringList{target.DataHome} + target.DataDirs) {
-        const TFileRead entry = ReadFileBytes(dir + QStringLiteral("/applications/") + name);
+        const TFileRead entry = ReadFileIfThere(dir + QStringLiteral("/applications/") + name);
         if (!entry.Readable) continue;
         const QString program = EntryProgram(entry.Bytes);
         if (program.isEmpty()) return false;
@@ -170,19 +170,19 @@ QByteArray ListedDefault(const TMimeAppsDefault& list, const TFileAssocTarget& t
 QString VerifyRegistration(const TFileAssocTarget& target, const QList<std::pair<QString, QByteArray>>& written)
 {
     for (const auto& [path, bytes] : written) {
-        const TFileRead read = ReadFileBytes(path);
+        const TFileRead read = ReadFileIfThere(path);
         if (!read.Readable || read.Bytes != bytes) return QStringLiteral("書き込んだ内容を読み返せません: %1").arg(path);
     }
     // The lists of the session's desktops come first; then the user's mimeapps.list.
     for (const QString& desktop : target.Desktops) {
         const QString path = target.ConfigHome + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
-        const TFileRead read = ReadFileBytes(path);
+        const TFileRead read = ReadFileIfThere(path);
         if (!read.Readable) continue;
         const QByteArray chosen = ListedDefault(ReadMimeAppsDefault(read.Bytes), target);
         if (!chosen.isEmpty() && chosen != DocDesktopId.toUtf8())
             return QStringLiteral("%1 の %2 が既定のプログラムです").arg(path, QString::fromUtf8(chosen));
     }
-    const TMimeAppsDefault own = ReadMimeAppsDefault(ReadFileBytes(UserMimeAppsPath(target.ConfigHome)).Bytes);
+    const TMimeAppsDefault own = ReadMimeAppsDefault(ReadFileIfThere(UserMimeAppsPath(target.ConfigHome)).Bytes);
     if (!own.Readable || ListedDefault(own, target) != DocDesktopId.toUtf8())
         return QStringLiteral("%1 の既定のプログラムになりません").arg(UserMimeAppsPath(target.ConfigHome));
 
@@ -290,7 +290,7 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
     // The user's choices are never lost: a list that cannot be read, or that the desktop ignores
     // as a whole, is left as it is and nothing is written.
     const QString listPath = UserMimeAppsPath(target.ConfigHome);
-    const TFileRead list = ReadFileBytes(listPath);
+    const TFileRead list = ReadFileIfThere(listPath);
     if (list.Exists && !list.Readable) return fail(QStringLiteral("読み取れません: %1").arg(listPath));
     if (!MimeAppsReadable(list.Bytes))
         return fail(QStringLiteral("デスクトップが読まない行(先頭のバイト順マークなど)があります: %1").arg(listPath));
@@ -332,7 +332,7 @@ bool UnregisterFileType(const TFileAssocTarget& target, QString* error)
     }
     bool ok = true;
     for (const QString& listPath : {UserMimeAppsPath(target.ConfigHome), DataMimeAppsPath(target.DataHome)}) {
-        const TFileRead list = ReadFileBytes(listPath);
+        const TFileRead list = ReadFileIfThere(listPath);
         if (!list.Exists) continue;
         if (!list.Readable) {
             if (ok && error) *error = QStringLiteral("読み取れません: %1").arg(listPath);

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-TFileRead ReadFileBytes(const QString& path)
+TFileRead ReadFileIfThere(const QString& path)
 {
     TFileRead read;
     QFile file(path);
@@ -20,7 +20,7 @@ TFileRead ReadFileBytes(const QString& path)
 
 bool TWriteJournal::Write(const QString& path, const QByteArray& bytes, QString* error)
 {
-    TFileRead before = ReadFileBytes(path);
+    TFileRead before = ReadFileIfThere(path);
     // Folders this attempt makes are noted too, deepest first, so that a rollback leaves none behind.
     for (QFileInfo dir(QFileInfo(path).absolutePath()); !dir.exists(); dir = QFileInfo(dir.absolutePath()))
         mMadeDirs.push_back(dir.absoluteFilePath());

@@ -15,7 +15,7 @@ struct TFileRead {
 };
 
 /** Reads a file whole; a dangling symbolic link counts as present and unreadable. */
-TFileRead ReadFileBytes(const QString& path);
+TFileRead ReadFileIfThere(const QString& path);
 
 /**
  * Writes files and remembers what each held before, so that a failed attempt of several writes
