@@ -78,8 +78,8 @@ void CentreOnOwner(QWidget* dialog, const QWidget* owner);
  * A remembered rectangle (left, top, width, height; any values a settings file may hold) held
  * to the given screen areas: the size at least 1 and at most that of the screen it lies on
  * most, the position so that it lies wholly on that screen (the nearest screen when it lies on
- * none). A rectangle that lies wholly on a screen comes back unchanged. Without screens only
- * the widget limits hold.
+ * none). A rectangle that lies wholly on a screen comes back unchanged. Screens with an empty
+ * area are passed over; without any other screen only the widget limits hold.
  */
 QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QList<QRect>& screens);
 /** The same, held to the available areas of the screens the program can show windows on. */

@@ -91,11 +91,15 @@ QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const 
     height = std::clamp<qint64>(height, 1, Limit);
     left = std::clamp<qint64>(left, -Limit, Limit);
     top = std::clamp<qint64>(top, -Limit, Limit);
-    if (screens.isEmpty()) return QRect(int(left), int(top), int(width), int(height));
+    // A screen without a work area (a zero size while outputs change) cannot hold a window.
+    QList<QRect> usable;
+    for (const QRect& screen : screens)
+        if (screen.width() > 0 && screen.height() > 0) usable.append(screen);
+    if (usable.isEmpty()) return QRect(int(left), int(top), int(width), int(height));
     // The screen that shows most of it, else the nearest one.
-    const QRect* home = &screens.front();
+    const QRect* home = &usable.front();
     qint64 bestArea = -1, bestDistance = 0;
-    for (const QRect& screen : screens) {
+    for (const QRect& screen : usable) {
         const qint64 area = OverlapArea(left, top, width, height, screen);
         const qint64 distance = DistanceToScreen(left, top, width, height, screen);
         if (area > bestArea || (area == 0 && bestArea == 0 && distance < bestDistance)) {
@@ -105,8 +109,8 @@ QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const 
         }
     }
     const QRect& s = *home;
-    width = std::min<qint64>(width, std::max(s.width(), 1));
-    height = std::min<qint64>(height, std::max(s.height(), 1));
+    width = std::min<qint64>(width, s.width());
+    height = std::min<qint64>(height, s.height());
     left = std::clamp<qint64>(left, s.x(), qint64(s.x()) + s.width() - width);
     top = std::clamp<qint64>(top, s.y(), qint64(s.y()) + s.height() - height);
     return QRect(int(left), int(top), int(width), int(height));

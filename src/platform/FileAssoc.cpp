@@ -1,6 +1,7 @@
 #include "FileAssoc.h"
 
 #include "AtomicFile.h"
+#include "WriteJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <optional>
-#include <vector>
 
 // Resources of a static library are registered by hand; Q_INIT_RESOURCE must be outside a namespace.
 static void InitAssocResources() { Q_INIT_RESOURCE(assoc); }
@@ -56,32 +56,6 @@ QByteArray IconBytes()
     return icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
 }
 
-/** A file as read: missing, present but unreadable, or its bytes. */
-struct TFileRead {
-    bool Exists = false;
-    bool Readable = false;
-    QByteArray Bytes;
-};
-
-TFileRead ReadFileBytes(const QString& path)
-{
-    TFileRead read;
-    QFile file(path);
-    read.Exists = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    if (!read.Exists) return read;
-    if (!file.open(QIODevice::ReadOnly)) return read;
-    read.Bytes = file.readAll();
-    read.Readable = file.error() == QFileDevice::NoError;
-    return read;
-}
-
-std::optional<QByteArray> ReadIfExists(const QString& path)
-{
-    const TFileRead read = ReadFileBytes(path);
-    if (!read.Exists) return std::nullopt;
-    return read.Bytes;
-}
-
 /** Removes the file when it is there; false, with the reason, when it stays. */
 bool RemoveIfThere(const QString& path, QString* error)
 {
@@ -89,36 +63,6 @@ bool RemoveIfThere(const QString& path, QString* error)
     if (error) *error = QStringLiteral("ファイルを削除できません: %1").arg(path);
     return false;
 }
-
-/** Writes files and remembers what each held before, so a failed attempt can be taken back. */
-class TWriteJournal {
-public:
-    bool Write(const QString& path, const QByteArray& bytes, QString* error)
-    {
-        mBefore.push_back({path, ReadIfExists(path)});
-        // Folders this attempt makes are noted too, deepest first, so that a rollback leaves none behind.
-        for (QFileInfo dir(QFileInfo(path).absolutePath()); !dir.exists(); dir = QFileInfo(dir.absolutePath()))
-            mMadeDirs.push_back(dir.absoluteFilePath());
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            if (error) *error = QStringLiteral("フォルダを作成できません: %1").arg(QFileInfo(path).absolutePath());
-            return false;
-        }
-        return WriteFileAtomically(path, bytes, error);
-    }
-    /** Puts every file back as it was, the last change first. */
-    void Rollback()
-    {
-        for (auto it = mBefore.rbegin(); it != mBefore.rend(); ++it) {
-            if (it->second) WriteFileAtomically(it->first, *it->second);
-            else if (QFileInfo(it->first).isFile()) QFile::remove(it->first);
-        }
-        for (const QString& dir : mMadeDirs) QDir().rmdir(dir); // only when empty
-    }
-
-private:
-    std::vector<std::pair<QString, std::optional<QByteArray>>> mBefore;
-    QStringList mMadeDirs;
-};
 
 /** The environment of the desktop's tools: the target's folders and desktops, untranslated output. */
 QProcessEnvironment ToolEnvironment(const TFileAssocTarget& target)
@@ -201,7 +145,7 @@ bool IsInstalled(const QByteArray& id, const TFileAssocTarget& target)
     const QString name = QString::fromUtf8(id);
     if (name.contains(QLatin1Char('/'))) return false;
     for (const QString& dir : QStringList{target.DataHome} + target.DataDirs) {
-        const TFileRead entry = ReadFileBytes(dir + QStringLiteral("/applications/") + name);
+        const TFileRead entry = ReadFileIfThere(dir + QStringLiteral("/applications/") + name);
         if (!entry.Readable) continue;
         const QString program = EntryProgram(entry.Bytes);
         if (program.isEmpty()) return false;
@@ -226,19 +170,19 @@ QByteArray ListedDefault(const TMimeAppsDefault& list, const TFileAssocTarget& t
 QString VerifyRegistration(const TFileAssocTarget& target, const QList<std::pair<QString, QByteArray>>& written)
 {
     for (const auto& [path, bytes] : written) {
-        const TFileRead read = ReadFileBytes(path);
+        const TFileRead read = ReadFileIfThere(path);
         if (!read.Readable || read.Bytes != bytes) return QStringLiteral("書き込んだ内容を読み返せません: %1").arg(path);
     }
     // The lists of the session's desktops come first; then the user's mimeapps.list.
     for (const QString& desktop : target.Desktops) {
         const QString path = target.ConfigHome + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
-        const TFileRead read = ReadFileBytes(path);
+        const TFileRead read = ReadFileIfThere(path);
         if (!read.Readable) continue;
         const QByteArray chosen = ListedDefault(ReadMimeAppsDefault(read.Bytes), target);
         if (!chosen.isEmpty() && chosen != DocDesktopId.toUtf8())
             return QStringLiteral("%1 の %2 が既定のプログラムです").arg(path, QString::fromUtf8(chosen));
     }
-    const TMimeAppsDefault own = ReadMimeAppsDefault(ReadFileBytes(UserMimeAppsPath(target.ConfigHome)).Bytes);
+    const TMimeAppsDefault own = ReadMimeAppsDefault(ReadFileIfThere(UserMimeAppsPath(target.ConfigHome)).Bytes);
     if (!own.Readable || ListedDefault(own, target) != DocDesktopId.toUtf8())
         return QStringLiteral("%1 の既定のプログラムになりません").arg(UserMimeAppsPath(target.ConfigHome));
 
@@ -346,7 +290,7 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
     // The user's choices are never lost: a list that cannot be read, or that the desktop ignores
     // as a whole, is left as it is and nothing is written.
     const QString listPath = UserMimeAppsPath(target.ConfigHome);
-    const TFileRead list = ReadFileBytes(listPath);
+    const TFileRead list = ReadFileIfThere(listPath);
     if (list.Exists && !list.Readable) return fail(QStringLiteral("読み取れません: %1").arg(listPath));
     if (!MimeAppsReadable(list.Bytes))
         return fail(QStringLiteral("デスクトップが読まない行(先頭のバイト順マークなど)があります: %1").arg(listPath));
@@ -367,7 +311,11 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
             break;
         }
     }
-    if (!ok) journal.Rollback();
+    if (!ok) {
+        const QStringList notRestored = journal.Rollback();
+        if (!notRestored.isEmpty() && error)
+            *error += QLatin1Char('\n') + QStringLiteral("元に戻せなかったファイル: %1").arg(notRestored.join(QStringLiteral(", ")));
+    }
     UpdateDatabases(target);
     if (!ok) return false;
     const QString unresolved = VerifyRegistration(target, files);
@@ -384,7 +332,7 @@ bool UnregisterFileType(const TFileAssocTarget& target, QString* error)
     }
     bool ok = true;
     for (const QString& listPath : {UserMimeAppsPath(target.ConfigHome), DataMimeAppsPath(target.DataHome)}) {
-        const TFileRead list = ReadFileBytes(listPath);
+        const TFileRead list = ReadFileIfThere(listPath);
         if (!list.Exists) continue;
         if (!list.Readable) {
             if (ok && error) *error = QStringLiteral("読み取れません: %1").arg(listPath);

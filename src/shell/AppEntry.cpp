@@ -139,11 +139,13 @@ bool NeedsOrderlyTeardown()
 
 int AppEntry(int argc, char** argv)
 {
-    const TFontConfigPreload fontConfig;
     const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
     if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
 
     QApplication app(argc, argv);
+    // The font system reads the environment, so its thread starts only once the environment is
+    // final: after the platform is chosen and after QApplication has taken DESKTOP_STARTUP_ID out.
+    const TFontConfigPreload fontConfig;
     const QStringList args = QCoreApplication::arguments().mid(1);
     auto lock = std::make_unique<TSingleInstance>();
     if (!TakeLockOrHandOver(*lock, args)) return -1;

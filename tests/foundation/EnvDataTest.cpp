@@ -673,6 +673,28 @@ TEST(HoldToScreens, KeepsRectanglesOnTheScreens)
     EXPECT_EQ(HoldToScreens(Min, 5, Max, 7, {}), QRect(-QWIDGETSIZE_MAX, 5, QWIDGETSIZE_MAX, 7));
 }
 
+// Screens whose work area is empty (reported so while outputs change) or smaller than the window.
+TEST(HoldToScreens, EmptyAndSmallScreens)
+{
+    const QRect normal(0, 0, 1920, 1050);
+    const QRect empty(3000, 0, 0, 0), flat(0, 2000, 800, 0), inverted(500, 500, -20, -30), tiny(4000, 0, 50, 40);
+    struct Case {
+        const char* what;
+        QList<QRect> screens;
+        qint64 left, top, width, height;
+        QRect held;
+    } cases[] = {
+        {"only an empty screen", {empty}, 3100, 20, 640, 480, QRect(3100, 20, 640, 480)},
+        {"only screens without area", {empty, flat, inverted}, -10, -10, 0, 0, QRect(-10, -10, 1, 1)},
+        {"nearest is empty, a real one holds it", {normal, empty}, 2900, 10, 300, 200, QRect(1620, 10, 300, 200)},
+        {"on a flat screen", {flat, normal}, 100, 2000, 300, 200, QRect(100, 850, 300, 200)},
+        {"inverted area passed over", {inverted, normal}, 490, 490, 100, 100, QRect(490, 490, 100, 100)},
+        {"window bigger than the screen", {tiny}, 3990, -5, 640, 480, QRect(4000, 0, 50, 40)},
+        {"screen of one pixel", {QRect(7, 9, 1, 1)}, 0, 0, 10, 10, QRect(7, 9, 1, 1)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HoldToScreens(c.left, c.top, c.width, c.height, c.screens), c.held) << c.what;
+}
+
 TEST_F(EnvDataTest, CursorsFontsAndAssociationFolder)
 {
     Build();

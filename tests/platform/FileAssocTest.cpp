@@ -1,5 +1,7 @@
 #include "FileAssoc.h"
 
+#include "SocketFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +231,22 @@ TEST_F(FileAssocTest, PartialFailureRestoresAnEarlierRegistration)
     Target.Executable = QStringLiteral("/usr/bin/elsewhere");
     EXPECT_FALSE(RegisterFileType(Target, nullptr));
     EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), before);
+}
+
+// An own file that was there but could not be read is not emptied when a later file fails;
+// the error names it as not put back.
+TEST_F(FileAssocTest, PartialFailureNamesWhatItCouldNotPutBack)
+{
+    const QString desktop = Path("applications/mindtessel2.desktop");
+    QDir().mkpath(QFileInfo(desktop).absolutePath());
+    ASSERT_TRUE(MakeSocketFile(desktop));
+    ASSERT_TRUE(QDir().mkpath(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
+    QString error;
+    EXPECT_FALSE(RegisterFileType(Target, &error));
+    EXPECT_TRUE(error.contains(desktop)) << error.toStdString();
+    EXPECT_FALSE(ReadAll(desktop).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Path("mime/packages/mindtessel2.xml")));
+    EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
 }
 
 TEST_F(FileAssocTest, TheDesktopResolvesMtdFilesToTheProgram)
