@@ -103,7 +103,7 @@ TInstanceFolder RecheckFolder(const TInstanceFolder& folder) { return Checked(fo
 QString FolderFaultMessage(const TInstanceFolder& folder)
 {
     return QStringLiteral("起動中のMindtessel2を探すためのフォルダ「%1」は、ほかのユーザーに使われるおそれがあるため"
-                          "使いません（%2）。\n\nこのフォルダを削除するか、環境変数 XDG_RUNTIME_DIR に"
-                          "自分だけが使えるフォルダを設定してから、もう一度起動してください。")
+                          "使いません（%2）。\n\nこのフォルダを自分だけが使えるフォルダ（アクセス権 700）にするか、"
+                          "環境変数 XDG_RUNTIME_DIR にそのようなフォルダを設定してから、もう一度起動してください。")
         .arg(QFile::decodeName(folder.Path), FaultReason(folder));
 }

@@ -60,7 +60,10 @@ TInstanceStart BecomeFirst(const QByteArray& socketPath, TFd lock)
 
 } // namespace
 
-QString NotRespondingMessage() { return QStringLiteral("既に起動しているMindtessel2が応答しません。"); }
+QString NotRespondingMessage()
+{
+    return QStringLiteral("既に起動しているMindtessel2が応答しません。\nしばらく待ってから、もう一度開いてください。");
+}
 
 TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,
                                    const TInstanceWaits& waits)
