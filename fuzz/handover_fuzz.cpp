@@ -1,8 +1,9 @@
 // The single-instance channel's receiving end, as a second instance (or any process of the user)
 // reaches it: the bytes go over a real connection to a listening TSingleInstance, a piece at a time
 // (the first byte chooses the piece size), then the sender ends its side. For any bytes:
-//  - the first instance answers (four zero bytes) exactly when the bytes start with a whole message
-//    whose length field is within the limit, and passes its text on exactly when the tag is 1;
+//  - the first instance replies (the confirmation 1, then the answer 0, four bytes each) exactly when
+//    the bytes start with a whole message whose length field is within the limit, and passes its
+//    text on exactly when the tag is 1;
 //  - otherwise it closes the connection unanswered and passes nothing on;
 //  - the text passed on is the UTF-16LE text of the message up to its first NUL;
 //  - ReadMessage tells the same of every prefix of the bytes: more needed (and how many), refused,
@@ -59,9 +60,8 @@ struct TFirst {
 
     TFirst()
     {
-        const QString name = ScratchPath(QStringLiteral("lock"));
-        Path = QFile::encodeName(name);
-        if (!Lock.Listen(name, true)) {
+        Path = QFile::encodeName(ScratchPath(QStringLiteral("lock")));
+        if (!Lock.Listen(Path)) {
             std::fprintf(stderr, "cannot listen at %s\n", Path.constData());
             std::abort();
         }
@@ -152,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     first.Received.clear();
     const TExpected expected = Expect(bytes);
     const QByteArray answer = Exchange(first.Path, bytes, piece);
-    FUZZ_CHECK(answer == (expected.Answered ? QByteArray(4, '\0') : QByteArray()));
+    const QByteArray replies = TSingleInstance::EncodeReply(HandOverReceived) + TSingleInstance::EncodeReply(HandOverAnswer);
+    FUZZ_CHECK(answer == (expected.Answered ? replies : QByteArray()));
     FUZZ_CHECK(first.Received.size() == (expected.Text ? 1 : 0));
     if (expected.Text) FUZZ_CHECK(first.Received.first() == *expected.Text);
     // Nothing of the connection stays: its only child left is the listening socket's notifier.

@@ -2,6 +2,7 @@
 
 #include "SingleInstanceSocket.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -15,8 +16,6 @@ namespace {
 constexpr int MaxPeers = 16;
 /** How long accepting pauses when the process is out of descriptors. */
 constexpr int AcceptPauseMs = 100;
-/** The answer to a hand-over: one uint32 0. */
-constexpr char AnswerBytes[4] = {0, 0, 0, 0};
 
 /** The folder part of an absolute socket path. */
 QByteArray FolderOf(const QByteArray& path)
@@ -48,25 +47,21 @@ public:
     QSocketNotifier Readable;
     QSocketNotifier Writable;
     QTimer Deadline;      // the peer is dropped when it fires
-    QByteArray Received;  // the message so far; never beyond the announced length
-    qsizetype Unsent = 0; // bytes of the answer still to send
+    QByteArray Received; // the message so far; never beyond the announced length
+    QByteArray Unsent;   // replies still to send
+    bool Answered = false; // the last reply is among them: the peer goes once they are sent
 };
-
-QString SingleInstanceName() { return QStringLiteral("Mindtessel2_is_running-%1").arg(::getuid()); }
 
 TSingleInstance::TSingleInstance(QObject* parent) : QObject(parent) {}
 
 TSingleInstance::~TSingleInstance() { Close(); }
 
-bool TSingleInstance::Listen(const QString& name, bool removeStale)
+bool TSingleInstance::Listen(const QByteArray& path, TFd lock)
 {
-    if (IsListening()) return false;
-    const QByteArray path = LocalSocketPath(name);
-    if (!LocalAddress(path)) return false;
-    if (removeStale) ::unlink(path.constData());
+    if (IsListening() || !LocalAddress(path)) return false;
 
-    // The socket is made in a private folder, limited to the user and listening before it is moved
-    // under its name: a second instance never finds it reachable by others, nor refusing.
+    // The socket is made in a private folder and listening before it is moved under its name: a
+    // second instance never finds it refusing. Moving it replaces whatever a crashed instance left.
     QByteArray folder = FolderOf(path) + "/mt-XXXXXX";
     if (!::mkdtemp(folder.data())) return false;
     const QByteArray temporary = folder + "/s";
@@ -86,6 +81,7 @@ bool TSingleInstance::Listen(const QString& name, bool removeStale)
     mPath = path;
     mDevice = status.st_dev;
     mInode = status.st_ino;
+    mLock = std::move(lock);
     mListenNotifier = new QSocketNotifier(mListenFd, QSocketNotifier::Read, this);
     connect(mListenNotifier, &QSocketNotifier::activated, this, &TSingleInstance::Accept);
     return true;
@@ -100,6 +96,8 @@ void TSingleInstance::Close()
     mListenFd = -1;
     // A later instance may have taken the name over; its socket stays.
     if (SameFile(mPath, mDevice, mInode)) ::unlink(mPath.constData());
+    // Only now may another start become the first: nobody is left listening under the name.
+    mLock.Reset();
 }
 
 void TSingleInstance::UpdateAccepting()
@@ -127,7 +125,7 @@ void TSingleInstance::Accept()
         auto* peer = new THandOverPeer(std::move(fd), *this);
         ++mPeers;
         connect(&peer->Readable, &QSocketNotifier::activated, this, [this, peer] { ReadFrom(peer); });
-        connect(&peer->Writable, &QSocketNotifier::activated, this, [this, peer] { Answer(peer); });
+        connect(&peer->Writable, &QSocketNotifier::activated, this, [this, peer] { Flush(peer); });
         connect(&peer->Deadline, &QTimer::timeout, this, [this, peer] { Drop(peer); });
         // Read from its own notifier, as later bytes are: a receiver with a modal loop then never
         // runs inside this loop.
@@ -156,22 +154,32 @@ void TSingleInstance::ReadFrom(THandOverPeer* peer)
     peer->Readable.setEnabled(false);
     peer->Deadline.stop();
     peer->Received = QByteArray();
+    // Confirmed before anything is done with it: the second instance knows someone is there and
+    // may then wait as long as the receiver asks the user questions.
+    Reply(peer, HandOverReceived);
     // The receiver may run a modal loop (a question about a missing file), in which this object or
     // the peer may go, so both are looked at again only through a guard.
     QPointer<THandOverPeer> guard(peer);
     if (read.Tag == HandOverTag && mReceiver) mReceiver(read.Text);
     if (!guard) return;
-    peer->Unsent = sizeof(AnswerBytes);
-    Answer(peer);
+    peer->Answered = true;
+    Reply(peer, HandOverAnswer);
 }
 
-void TSingleInstance::Answer(THandOverPeer* peer)
+void TSingleInstance::Reply(THandOverPeer* peer, quint32 reply)
 {
-    while (peer->Unsent > 0) {
-        const char* from = AnswerBytes + (sizeof(AnswerBytes) - peer->Unsent);
-        const ssize_t sent = ::send(peer->Fd.Get(), from, size_t(peer->Unsent), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!peer->Fd.Valid()) return; // dropped while the receiver ran
+    peer->Unsent += EncodeReply(reply);
+    Flush(peer);
+}
+
+void TSingleInstance::Flush(THandOverPeer* peer)
+{
+    while (!peer->Unsent.isEmpty()) {
+        const ssize_t sent =
+            ::send(peer->Fd.Get(), peer->Unsent.constData(), size_t(peer->Unsent.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
-            peer->Unsent -= sent;
+            peer->Unsent.remove(0, sent);
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -179,14 +187,17 @@ void TSingleInstance::Answer(THandOverPeer* peer)
             if (!peer->Deadline.isActive()) peer->Deadline.start(mIdleLimitMs);
             return;
         } else {
-            break; // the second instance is gone
+            return Drop(peer); // the second instance is gone
         }
     }
-    Drop(peer);
+    peer->Writable.setEnabled(false);
+    peer->Deadline.stop();
+    if (peer->Answered) Drop(peer);
 }
 
 void TSingleInstance::Drop(THandOverPeer* peer)
 {
+    if (!peer->Fd.Valid()) return; // already dropped
     peer->Readable.setEnabled(false);
     peer->Writable.setEnabled(false);
     peer->Deadline.stop();
@@ -200,15 +211,29 @@ void TSingleInstance::Drop(THandOverPeer* peer)
     UpdateAccepting();
 }
 
-bool SendToRunningInstance(const QString& name, const QString& commandLine, int timeoutMs)
+EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& waits)
 {
-    const std::optional<sockaddr_un> address = LocalAddress(LocalSocketPath(name));
-    if (!address) return false;
-    const TFd fd = NewLocalSocket();
-    // A socket of another user under the name is nobody to hand the command line to.
-    if (!fd.Valid() || !ConnectWithin(fd.Get(), *address, timeoutMs) || !PeerIsThisUser(fd.Get())) return false;
     const QByteArray message = TSingleInstance::EncodeMessage(commandLine);
-    char answer[sizeof(AnswerBytes)];
-    return SendAll(fd.Get(), message.constData(), message.size(), timeoutMs) &&
-           ReceiveExactly(fd.Get(), answer, sizeof(answer), timeoutMs);
+    switch (SendAll(fd, message.constData(), message.size(), QDeadlineTimer(waits.SendMs))) {
+    case ETransfer::Done: break;
+    case ETransfer::TimedOut: return EHandOver::NotResponding;
+    case ETransfer::Ended: return EHandOver::BrokenOff;
+    }
+    QByteArray reply(4, '\0');
+    switch (ReceiveExactly(fd, reply.data(), reply.size(), QDeadlineTimer(waits.ReceivedMs))) {
+    case ETransfer::Done: break;
+    case ETransfer::TimedOut: return EHandOver::NotResponding;
+    case ETransfer::Ended: return EHandOver::BrokenOff;
+    }
+    if (reply != TSingleInstance::EncodeReply(HandOverReceived)) return EHandOver::BrokenOff;
+    // The first instance has the command line: from here on it is its own to take its time.
+    return ReceiveExactly(fd, reply.data(), reply.size(), QDeadlineTimer(QDeadlineTimer::Forever)) == ETransfer::Done
+               ? EHandOver::Answered
+               : EHandOver::BrokenOff;
+}
+
+EHandOver SendToRunningInstance(const QByteArray& path, const QString& commandLine, const TInstanceWaits& waits)
+{
+    const TFd fd = ConnectToOwnSocket(path, QDeadlineTimer(waits.ConnectMs));
+    return fd.Valid() ? HandOverOn(fd.Get(), commandLine, waits) : EHandOver::Unreachable;
 }

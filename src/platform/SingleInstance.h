@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SingleInstanceSocket.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -10,13 +12,14 @@
 class QSocketNotifier;
 class THandOverPeer;
 
-// The single-instance channel: the first instance listens on a Unix-domain socket in the temporary
-// folder that only its own user can reach; a second start connects, hands over its command line
-// and waits for the answer. Both ends talk only to a process of their own user.
+// The single-instance channel: the first instance listens on a Unix-domain socket in a folder that
+// only its own user can reach; a second start connects, hands over its command line and waits
+// for the answer. Both ends talk only to a process of their own user.
 //
 // Message from the second instance: tag (uint32, little-endian, always 1), byte count (uint32)
 // of the text that follows, then the command line in UTF-16LE with its terminating NUL.
-// Answer of the first instance, sent after the command line has been dealt with: one uint32 0.
+// Replies of the first instance: one uint32 1 as soon as it has read the whole message (before
+// it deals with it), then one uint32 0 when the command line has been dealt with.
 
 /** The tag of a command-line hand-over; the only one the receiver accepts. */
 inline constexpr quint32 HandOverTag = 1;
@@ -24,9 +27,13 @@ inline constexpr quint32 HandOverTag = 1;
 inline constexpr quint32 MaxHandOverBytes = 1u << 20;
 /** How long a connected second instance may take to send its whole message before it is dropped. */
 inline constexpr int HandOverIdleLimitMs = 10000;
+/** The first reply: the message has been read whole. */
+inline constexpr quint32 HandOverReceived = 1;
+/** The second reply: the command line has been dealt with. */
+inline constexpr quint32 HandOverAnswer = 0;
 
-/** The socket name of the program's lock for the current user: "Mindtessel2_is_running-<uid>". */
-QString SingleInstanceName();
+/** Whether a command line fits one hand-over message (the first instance refuses larger ones). */
+bool FitsOneHandOver(const QString& commandLine);
 
 /** Where a hand-over stands after the bytes received so far. */
 struct THandOverRead {
@@ -40,10 +47,10 @@ struct THandOverRead {
 };
 
 /**
- * The first instance's end of the channel. Listen takes the name; every complete hand-over
- * with the tag 1 is passed to the receiver, and the answer is sent when the receiver returns.
- * A peer that sends no complete message within the idle limit, or announces an oversized one,
- * is dropped unanswered; the event loop never waits for a peer.
+ * The first instance's end of the channel. Listen takes the socket file's name; every complete
+ * hand-over is confirmed at once, passed to the receiver when its tag is 1, and answered when the
+ * receiver returns. A peer that sends no complete message within the idle limit, or announces an
+ * oversized one, is dropped unanswered; the event loop never waits for a peer.
  */
 class TSingleInstance : public QObject {
     Q_OBJECT
@@ -51,15 +58,15 @@ public:
     using Receiver = std::function<void(const QString& commandLine)>;
 
     explicit TSingleInstance(QObject* parent = nullptr);
-    /** Stops listening and removes the socket, unless another instance has taken the name over. */
+    /** Stops listening and removes the socket (unless another has taken the name), then lets the lock go. */
     ~TSingleInstance() override;
 
     /**
-     * Starts listening under name, reachable by the current user only. removeStale first removes
-     * a socket left behind by a crashed instance; the caller does it only after a failed connect,
-     * as listening may take the name over from a live instance. False when listening failed.
+     * Starts listening at the socket file path (in a folder of this user's alone), replacing what
+     * is there. The caller holds the program's lock, which makes whatever is there a leftover;
+     * the lock is kept until this object goes. False when listening failed.
      */
-    bool Listen(const QString& name, bool removeStale);
+    bool Listen(const QByteArray& path, TFd lock = TFd());
     bool IsListening() const { return mListenFd >= 0; }
     void SetReceiver(Receiver receiver) { mReceiver = std::move(receiver); }
     /** The idle limit for peers connecting from now on (HandOverIdleLimitMs unless changed). */
@@ -74,6 +81,8 @@ public:
     static QByteArray EncodeMessage(const QString& commandLine);
     /** Reads the message at the start of the received bytes; bytes beyond it are not looked at. */
     static THandOverRead ReadMessage(QByteArrayView received);
+    /** A reply's four bytes on the wire. */
+    static QByteArray EncodeReply(quint32 reply);
 
 private:
     friend class THandOverPeer;
@@ -81,7 +90,8 @@ private:
     void Close();
     void Accept();
     void ReadFrom(THandOverPeer* peer);
-    void Answer(THandOverPeer* peer);
+    void Reply(THandOverPeer* peer, quint32 reply);
+    void Flush(THandOverPeer* peer);
     void Drop(THandOverPeer* peer);
     void UpdateAccepting();
 
@@ -90,16 +100,37 @@ private:
     QByteArray mPath;                           // the socket file, and its identity while it is ours
     dev_t mDevice = 0;
     ino_t mInode = 0;
+    TFd mLock; // the program's lock, held while this instance serves the name
     int mPeers = 0;
     bool mAcceptPaused = false; // out of descriptors: accepting resumes a little later
     int mIdleLimitMs = HandOverIdleLimitMs;
     Receiver mReceiver;
 };
 
+/** How long a second start waits for each step before it gives up on the running instance. */
+struct TInstanceWaits {
+    /** Finding the first instance listening (its listen queue may be full, or it is just starting). */
+    int ConnectMs = 5000;
+    /** Sending the whole message. */
+    int SendMs = 10000;
+    /** The first instance confirming it has read the message. */
+    int ReceivedMs = 10000;
+};
+
+/** How a hand-over over one connection ended. */
+enum class EHandOver {
+    Unreachable,   // nobody listening there to connect to
+    Answered,      // the first instance dealt with the command line
+    NotResponding, // a wait ran out before the first instance confirmed the message
+    BrokenOff,     // the connection ended before the answer (the instance went, or is going)
+};
+
 /**
- * The second instance's end: connects to name, sends the command line and waits for the answer
- * (timeoutMs for each wait; -1 waits as long as the first instance lives). True when the answer
- * came; false when nobody listens (no instance, a stale socket, or one of another user) or the
- * exchange broke off. Blocking; needs no event loop.
+ * The second instance's end, on a connected socket: sends the command line, waits for the
+ * confirmation within the waits, then for the answer as long as the first instance lives (it may
+ * be asking the user about a document). Blocking; needs no event loop.
  */
-bool SendToRunningInstance(const QString& name, const QString& commandLine, int timeoutMs);
+EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& waits);
+
+/** Connects once to the socket file at path and hands the command line over. */
+EHandOver SendToRunningInstance(const QByteArray& path, const QString& commandLine, const TInstanceWaits& waits);

@@ -19,6 +19,15 @@ quint32 UInt32At(QByteArrayView bytes, qsizetype offset) { return qFromLittleEnd
 
 } // namespace
 
+bool FitsOneHandOver(const QString& commandLine) { return 2 * (commandLine.size() + 1) <= qsizetype(MaxHandOverBytes); }
+
+QByteArray TSingleInstance::EncodeReply(quint32 reply)
+{
+    QByteArray bytes;
+    AppendUInt32(bytes, reply);
+    return bytes;
+}
+
 QString TSingleInstance::DecodeText(const QByteArray& bytes)
 {
     const qsizetype units = bytes.size() / 2;

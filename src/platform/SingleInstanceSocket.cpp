@@ -1,20 +1,10 @@
 #include "SingleInstanceSocket.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-/** The end of a wait of timeoutMs; never for -1 (or any negative time). */
-QDeadlineTimer DeadlineIn(int timeoutMs) { return timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs); }
-
-} // namespace
 
 TFd& TFd::operator=(TFd&& other) noexcept
 {
@@ -41,12 +31,6 @@ void TFd::Reset()
 
 TFd NewLocalSocket() { return TFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); }
 
-QByteArray LocalSocketPath(const QString& name)
-{
-    if (name.startsWith(QLatin1Char('/'))) return QFile::encodeName(name);
-    return QFile::encodeName(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name);
-}
-
 std::optional<sockaddr_un> LocalAddress(const QByteArray& path)
 {
     sockaddr_un address{};
@@ -56,9 +40,8 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path)
     return address;
 }
 
-bool WaitFor(int fd, short events, int timeoutMs)
+bool WaitFor(int fd, short events, QDeadlineTimer deadline)
 {
-    const QDeadlineTimer deadline = DeadlineIn(timeoutMs);
     for (;;) {
         pollfd entry{fd, events, 0};
         const qint64 left = deadline.remainingTime(); // -1 when forever
@@ -69,30 +52,30 @@ bool WaitFor(int fd, short events, int timeoutMs)
     }
 }
 
-bool ConnectWithin(int fd, const sockaddr_un& address, int timeoutMs)
+TFd ConnectToOwnSocket(const QByteArray& path, QDeadlineTimer deadline)
 {
-    const QDeadlineTimer deadline = DeadlineIn(timeoutMs);
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return true;
-        switch (errno) {
-        case EINTR:
-            continue;
-        case EISCONN:
-            return true;
-        case EINPROGRESS: {
-            int error = 0;
-            socklen_t size = sizeof(error);
-            return WaitFor(fd, POLLOUT, timeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-                   error == 0;
-        }
-        case EAGAIN:
-            if (deadline.hasExpired()) return false;
-            QThread::msleep(5);
-            continue;
-        default:
-            return false;
-        }
+    // Connecting follows links and reaches any socket the name leads to; only a socket file of
+    // this user is tried at all.
+    struct stat status {};
+    const std::optional<sockaddr_un> address = LocalAddress(path);
+    if (!address || ::lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid())
+        return TFd();
+    TFd fd = NewLocalSocket();
+    if (!fd.Valid()) return TFd();
+    const auto* target = reinterpret_cast<const sockaddr*>(&*address);
+    int result = ::connect(fd.Get(), target, sizeof(*address));
+    while (result != 0 && errno == EINTR) result = ::connect(fd.Get(), target, sizeof(*address));
+    if (result != 0 && errno == EISCONN) result = 0;
+    if (result != 0 && (errno == EINPROGRESS || errno == EALREADY)) {
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (WaitFor(fd.Get(), POLLOUT, deadline) && ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+            error == 0)
+            result = 0;
     }
+    // ENOENT, ECONNREFUSED (nobody listens yet) and EAGAIN (a full queue) are the caller's to retry.
+    if (result != 0 || !PeerIsThisUser(fd.Get())) return TFd();
+    return fd;
 }
 
 bool PeerIsThisUser(int fd)
@@ -105,12 +88,11 @@ bool PeerIsThisUser(int fd)
 namespace {
 
 /**
- * Moves count bytes with step(done, left) (one send or receive call), waiting up to timeoutMs
- * for events each time the socket is full or empty. False when the connection ended or failed,
- * or a wait ran out.
+ * Moves count bytes with step(done, left) (one send or receive call), waiting for events each time
+ * the socket is full or empty, until the deadline.
  */
 template <class Step>
-bool MoveAll(int fd, short events, qsizetype count, int timeoutMs, Step step)
+ETransfer MoveAll(int fd, short events, qsizetype count, QDeadlineTimer deadline, Step step)
 {
     for (qsizetype done = 0; done < count;) {
         const ssize_t moved = step(done, count - done);
@@ -119,24 +101,24 @@ bool MoveAll(int fd, short events, qsizetype count, int timeoutMs, Step step)
         } else if (moved < 0 && errno == EINTR) {
             continue;
         } else if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(fd, events, timeoutMs)) return false;
+            if (!WaitFor(fd, events, deadline)) return ETransfer::TimedOut;
         } else {
-            return false;
+            return ETransfer::Ended;
         }
     }
-    return true;
+    return ETransfer::Done;
 }
 
 } // namespace
 
-bool SendAll(int fd, const char* bytes, qsizetype count, int timeoutMs)
+ETransfer SendAll(int fd, const char* bytes, qsizetype count, QDeadlineTimer deadline)
 {
-    return MoveAll(fd, POLLOUT, count, timeoutMs,
+    return MoveAll(fd, POLLOUT, count, deadline,
                    [&](qsizetype done, qsizetype left) { return ::send(fd, bytes + done, size_t(left), MSG_NOSIGNAL); });
 }
 
-bool ReceiveExactly(int fd, char* into, qsizetype count, int timeoutMs)
+ETransfer ReceiveExactly(int fd, char* into, qsizetype count, QDeadlineTimer deadline)
 {
-    return MoveAll(fd, POLLIN, count, timeoutMs,
+    return MoveAll(fd, POLLIN, count, deadline,
                    [&](qsizetype done, qsizetype left) { return ::recv(fd, into + done, size_t(left), 0); });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Unix-domain socket plumbing of the single-instance channel: descriptors that close themselves,
-// the socket's file name, waits with a bound, and the check that a peer is of this user.
+// socket addresses, waits with a bound, and the check that a peer is of this user.
 
 #include <QByteArray>
-#include <QString>
+#include <QDeadlineTimer>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -30,32 +30,34 @@ private:
 /** A new stream socket of the Unix domain, not inherited by child processes and not blocking. */
 TFd NewLocalSocket();
 
-/** The socket file for name: name itself when it is an absolute path, else name in the temporary folder. */
-QByteArray LocalSocketPath(const QString& name);
-
 /** The address of a socket file; none when the path is too long for one. */
 std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
 
 /**
  * Waits until fd is ready for events (POLLIN or POLLOUT), or hung up or failed, which the
- * next call on fd reports. timeoutMs as for poll (-1: no bound); false when the time ran out.
+ * next call on fd reports. False when the deadline passed first.
  */
-bool WaitFor(int fd, short events, int timeoutMs);
+bool WaitFor(int fd, short events, QDeadlineTimer deadline);
 
 /**
- * Connects fd (non-blocking) to address. A full listen queue is tried again every few milliseconds,
- * up to timeoutMs (-1: as long as it stays full); a refusal or a missing socket fails at once.
+ * One connection attempt to the socket file at path, made only when the file is a socket of this
+ * user and the process listening there runs as this user. An invalid descriptor when nobody
+ * listens there (yet), the listen queue is full, or the socket is not this user's: the caller
+ * decides whether to try again.
  */
-bool ConnectWithin(int fd, const sockaddr_un& address, int timeoutMs);
+TFd ConnectToOwnSocket(const QByteArray& path, QDeadlineTimer deadline);
 
 /** True when the process at the other end of fd runs as this process's user. */
 bool PeerIsThisUser(int fd);
 
-/**
- * Sends all bytes on a non-blocking socket, waiting up to timeoutMs each time the socket is full.
- * Never raises SIGPIPE; false when the peer went or a wait ran out.
- */
-bool SendAll(int fd, const char* bytes, qsizetype count, int timeoutMs);
+/** How a bounded transfer ended. */
+enum class ETransfer { Done, TimedOut, Ended };
 
-/** Receives exactly count bytes on a non-blocking socket, waiting up to timeoutMs each time none are there. */
-bool ReceiveExactly(int fd, char* into, qsizetype count, int timeoutMs);
+/**
+ * Sends all bytes on a non-blocking socket, waiting while the socket is full until the deadline.
+ * Never raises SIGPIPE. Ended when the peer went or the connection failed.
+ */
+ETransfer SendAll(int fd, const char* bytes, qsizetype count, QDeadlineTimer deadline);
+
+/** Receives exactly count bytes on a non-blocking socket, waiting while none are there until the deadline. */
+ETransfer ReceiveExactly(int fd, char* into, qsizetype count, QDeadlineTimer deadline);

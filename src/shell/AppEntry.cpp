@@ -4,7 +4,8 @@
 #include "Guard.h"
 #include "Main.h"
 #include "MapView.h"
-#include "SingleInstance.h"
+#include "MessageBoxes.h"
+#include "SingleInstanceStart.h"
 #include "TFont.h"
 
 #include <QApplication>
@@ -106,21 +107,6 @@ void SetApplicationIdentity()
 
 namespace {
 
-/** Takes the program's lock, or hands the command line over; false when another instance runs. */
-bool TakeLockOrHandOver(TSingleInstance& lock, const QStringList& args)
-{
-    // Binding would quietly replace a live socket, so the name is tried by connecting first. A
-    // failed connect means no instance, or the socket of one that crashed, which is removed.
-    const QString name = SingleInstanceName();
-    if (SendToRunningInstance(name, HandOverCommandLine(args, QDir::currentPath()), -1)) return false;
-    lock.Listen(name, true);
-    return true;
-}
-
-} // namespace
-
-namespace {
-
 /**
  * Whether the windows and the application object must be taken down one by one at the end. Once
  * every window has closed and the settings are written, what is left is memory, windows and
@@ -147,8 +133,12 @@ int AppEntry(int argc, char** argv)
     // final: after the platform is chosen and after QApplication has taken DESKTOP_STARTUP_ID out.
     const TFontConfigPreload fontConfig;
     const QStringList args = QCoreApplication::arguments().mid(1);
-    auto lock = std::make_unique<TSingleInstance>();
-    if (!TakeLockOrHandOver(*lock, args)) return -1;
+    TInstanceStart start = StartSingleInstance(TSessionEnvironment::Current(), HandOverCommandLine(args, QDir::currentPath()));
+    if (start.Outcome != EInstanceStart::First) {
+        WarningBox(start.Message, QStringLiteral("Mindtessel2"));
+        return ExitCodeWithoutRunning(start.Outcome);
+    }
+    std::unique_ptr<TSingleInstance> lock = std::move(start.Instance);
 
     SetApplicationIdentity();
     InstallQtTranslations();

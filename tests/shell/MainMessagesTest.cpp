@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -70,12 +71,12 @@ protected:
 };
 
 /** Runs the second instance's side on a thread while this thread's event loop serves the first. */
-bool RunSecondInstance(const QString& name, const QString& commandLine)
+bool RunSecondInstance(const QByteArray& path, const QString& commandLine)
 {
     QEventLoop loop;
     std::atomic<bool> result{false};
     std::thread thread([&] {
-        result = SendToRunningInstance(name, commandLine, 30000);
+        result = SendToRunningInstance(path, commandLine, {30000, 30000, 30000}) == EHandOver::Answered;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
@@ -92,8 +93,8 @@ TEST_F(MainMessages, SecondInstanceHandsOverItsDocumentsButNotItsSwitches)
     const QString ini = IniStore->FileName();
 
     TSingleInstance first;
-    const QString name = u"mt-test-%1-handover"_s.arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(first.Listen(name, true));
+    const QByteArray name = QFile::encodeName(Dir.filePath(u"instance"_s));
+    ASSERT_TRUE(first.Listen(name));
     first.SetReceiver([this](const QString& commandLine) { Form->WMCopyData(commandLine); });
 
     // The second instance runs in another folder: names go over absolute, one quoted for its blank.

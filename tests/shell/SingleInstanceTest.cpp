@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <cstring>
@@ -23,11 +24,24 @@
 
 namespace {
 
-/** A socket name of its own for each test. */
-QString TestName(const char* what)
+/** A socket file of its own for each test, in a folder of this user's alone. */
+QByteArray TestName(const char* what)
 {
-    return QStringLiteral("mt-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(what));
+    static const QTemporaryDir folder;
+    return QFile::encodeName(folder.filePath(QLatin1String(what)));
 }
+
+/** Waits far beyond any slow machine's pace, for exchanges that are expected to succeed. */
+constexpr TInstanceWaits GenerousWaits{30000, 30000, 30000};
+
+/** Hands a command line over to the socket file at path; true when it was answered. */
+bool HandedOver(const QByteArray& path, const QString& commandLine)
+{
+    return SendToRunningInstance(path, commandLine, GenerousWaits) == EHandOver::Answered;
+}
+
+/** Both replies of the first instance to a whole message: the confirmation, then the answer. */
+QByteArray Replies() { return TSingleInstance::EncodeReply(HandOverReceived) + TSingleInstance::EncodeReply(HandOverAnswer); }
 
 /**
  * Runs the second instance's side on a thread of its own while this thread's event loop serves
@@ -47,9 +61,9 @@ bool RunClient(const std::function<bool()>& client)
 }
 
 /** The socket file of a name. */
-QByteArray SocketFile(const QString& name) { return QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name); }
+QByteArray SocketFile(const QByteArray& name) { return name; }
 
-sockaddr_un AddressOf(const QString& name)
+sockaddr_un AddressOf(const QByteArray& name)
 {
     const QByteArray file = SocketFile(name);
     sockaddr_un address{};
@@ -59,7 +73,7 @@ sockaddr_un AddressOf(const QString& name)
 }
 
 /** A blocking connection to the name, as a foreign or broken second instance would make; -1 when refused. */
-int ConnectRaw(const QString& name)
+int ConnectRaw(const QByteArray& name)
 {
     const sockaddr_un address = AddressOf(name);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -82,19 +96,19 @@ QByteArray AnswerUntilClosed(int fd)
     }
 }
 
-/** Sends raw bytes and waits for the connection to end; true when 4 answer bytes came. */
-bool SendRaw(const QString& name, const QByteArray& bytes)
+/** Sends raw bytes and waits for the connection to end; true when both replies came. */
+bool SendRaw(const QByteArray& name, const QByteArray& bytes)
 {
     const int fd = ConnectRaw(name);
     if (fd < 0) return false;
     const bool sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     const QByteArray answer = AnswerUntilClosed(fd);
     ::close(fd);
-    return sent && answer.size() == 4;
+    return sent && answer == Replies();
 }
 
 /** Leaves a socket file under the name with nobody listening, as a crashed instance does. */
-void MakeStaleSocket(const QString& name)
+void MakeStaleSocket(const QByteArray& name)
 {
     const sockaddr_un address = AddressOf(name);
     ASSERT_EQ(QByteArray(address.sun_path), SocketFile(name));
@@ -105,16 +119,11 @@ void MakeStaleSocket(const QString& name)
     ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(SocketFile(name))));
 }
 
-TEST(SingleInstance, NameCarriesTheUserId)
-{
-    EXPECT_EQ(SingleInstanceName(), QStringLiteral("Mindtessel2_is_running-%1").arg(::getuid()));
-}
-
 TEST(SingleInstance, SecondInstanceHandsOverItsCommandLineExactly)
 {
-    const QString name = TestName("handover");
+    const QByteArray name = TestName("handover");
     TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
+    ASSERT_TRUE(first.Listen(name));
     QStringList received;
     std::atomic<bool> clientDone{false};
     bool clientDoneInReceiver = true;
@@ -128,7 +137,7 @@ TEST(SingleInstance, SecondInstanceHandsOverItsCommandLineExactly)
         QStringLiteral("/home/user/docs"));
     ASSERT_EQ(text, QStringLiteral("/home/user/docs/one.mtd \"/home/user/docs/with blank.mtd\" -Iother.ini"));
     const bool answered = RunClient([&] {
-        const bool ok = SendToRunningInstance(name, text, 30000);
+        const bool ok = HandedOver(name, text);
         clientDone = true;
         return ok;
     });
@@ -141,31 +150,31 @@ TEST(SingleInstance, SecondInstanceHandsOverItsCommandLineExactly)
 
 TEST(SingleInstance, EmptyCommandLineArrivesEmpty)
 {
-    const QString name = TestName("empty");
+    const QByteArray name = TestName("empty");
     TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
+    ASSERT_TRUE(first.Listen(name));
     QStringList received;
     first.SetReceiver([&](const QString& commandLine) { received.append(commandLine); });
-    EXPECT_TRUE(RunClient([&] { return SendToRunningInstance(name, QString(), 30000); }));
+    EXPECT_TRUE(RunClient([&] { return HandedOver(name, QString()); }));
     EXPECT_EQ(received, QStringList{QString()});
 }
 
 TEST(SingleInstance, NobodyListeningFailsTheHandOver)
 {
-    EXPECT_FALSE(SendToRunningInstance(TestName("nobody"), QStringLiteral("a.mtd"), 30000));
+    EXPECT_EQ(SendToRunningInstance(TestName("nobody"), QStringLiteral("a.mtd"), GenerousWaits), EHandOver::Unreachable);
 }
 
 TEST(SingleInstance, StaleSocketDoesNotStopANewFirstInstance)
 {
-    const QString name = TestName("stale");
+    const QByteArray name = TestName("stale");
     MakeStaleSocket(name);
-    ASSERT_FALSE(SendToRunningInstance(name, QStringLiteral("a.mtd"), 30000));
+    ASSERT_EQ(SendToRunningInstance(name, QStringLiteral("a.mtd"), GenerousWaits), EHandOver::Unreachable);
 
     TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
+    ASSERT_TRUE(first.Listen(name));
     QStringList received;
     first.SetReceiver([&](const QString& commandLine) { received.append(commandLine); });
-    EXPECT_TRUE(RunClient([&] { return SendToRunningInstance(name, QStringLiteral("b.mtd"), 30000); }));
+    EXPECT_TRUE(RunClient([&] { return HandedOver(name, QStringLiteral("b.mtd")); }));
     EXPECT_EQ(received, QStringList{QStringLiteral("b.mtd")});
 }
 
@@ -182,9 +191,9 @@ TEST(SingleInstance, ForeignMessagesAreNotPassedOn)
         {"oversized", 4, MaxHandOverBytes + 1, false},     // refused unread
     };
     for (const TCase& c : cases) {
-        const QString name = TestName(c.Offset == 0 ? "tag" : "size");
+        const QByteArray name = TestName(c.Offset == 0 ? "tag" : "size");
         TSingleInstance first;
-        ASSERT_TRUE(first.Listen(name, true));
+        ASSERT_TRUE(first.Listen(name));
         int calls = 0;
         first.SetReceiver([&](const QString&) { ++calls; });
         QByteArray message = TSingleInstance::EncodeMessage(QStringLiteral("a.mtd"));
@@ -221,23 +230,23 @@ TEST(SingleInstance, MessageHoldsTagLengthAndTerminatedText)
 struct TRecordingFirst {
     explicit TRecordingFirst(const char* what) : Name(TestName(what))
     {
-        Listening = Lock.Listen(Name, true);
+        Listening = Lock.Listen(Name);
         Lock.SetReceiver([this](const QString& commandLine) { Received.append(commandLine); });
     }
     /** Hands a command line over from a thread of its own; true when answered. */
     bool HandOver(const QString& commandLine)
     {
-        return RunClient([&] { return SendToRunningInstance(Name, commandLine, 30000); });
+        return RunClient([&] { return HandedOver(Name, commandLine); });
     }
 
-    QString Name;
+    QByteArray Name;
     TSingleInstance Lock;
     QStringList Received;
     bool Listening = false;
 };
 
 /** Connects, sends bytes, then ends its sending side when endSending; the answer up to the close. */
-QByteArray Exchange(const QString& name, const QByteArray& bytes, bool endSending)
+QByteArray Exchange(const QByteArray& name, const QByteArray& bytes, bool endSending)
 {
     const int fd = ConnectRaw(name);
     if (fd < 0) return "<refused>";
@@ -275,8 +284,7 @@ TEST(SingleInstance, BrokenMessagesAreDroppedAndTheChannelStaysOpen)
         {"ends within the header", QByteArray("\x01\0\0", 3), true, QByteArray()},
         {"ends within the text", Header(1, 10) + QByteArray("a\0b\0", 4), true, QByteArray()},
         {"nothing at all", QByteArray(), true, QByteArray()},
-        {"bytes beyond the message", TSingleInstance::EncodeMessage(QStringLiteral("c.mtd")) + junk, false,
-         QByteArray(4, '\0')},
+        {"bytes beyond the message", TSingleInstance::EncodeMessage(QStringLiteral("c.mtd")) + junk, false, Replies()},
     };
     for (const TCase& c : cases) {
         TRecordingFirst first("broken");
@@ -341,7 +349,7 @@ TEST(SingleInstance, LongestCommandLineArrivesWhole)
 
 /** A listening socket under the name that no first instance serves; closed with the holder. */
 struct TBareListener {
-    explicit TBareListener(const QString& name) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit TBareListener(const QByteArray& name) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         const sockaddr_un address = AddressOf(name);
         ::unlink(address.sun_path);
@@ -363,26 +371,32 @@ TEST(SingleInstance, UnansweredHandOverEndsAfterTheTimeout)
 {
     const TBareListener silent(TestName("unanswered"));
     ASSERT_TRUE(silent.Listening);
-    EXPECT_FALSE(SendToRunningInstance(TestName("unanswered"), QStringLiteral("a.mtd"), 50));
+    // Connected into the queue, sent, and never confirmed.
+    EXPECT_EQ(SendToRunningInstance(TestName("unanswered"), QStringLiteral("a.mtd"), {50, 50, 50}), EHandOver::NotResponding);
 }
 
-TEST(SingleInstance, UnboundedWaitEndsWhenTheFirstInstanceGoes)
+TEST(SingleInstance, WaitEndsWhenTheFirstInstanceGoesBeforeItsAnswer)
 {
-    const TBareListener dying(TestName("dying"));
-    ASSERT_TRUE(dying.Listening);
-    std::thread firstInstance([&] {
-        // Takes the whole message, then goes without an answer.
-        const int peer = ::accept(dying.Fd, nullptr, nullptr);
-        QByteArray message;
-        char bytes[64];
-        ssize_t got = 0;
-        while (message.size() < TSingleInstance::EncodeMessage(QStringLiteral("a.mtd")).size() &&
-               (got = ::recv(peer, bytes, sizeof(bytes), 0)) > 0)
-            message.append(bytes, got);
-        ::close(peer);
-    });
-    EXPECT_FALSE(SendToRunningInstance(TestName("dying"), QStringLiteral("a.mtd"), -1));
-    firstInstance.join();
+    // Gone before confirming, and gone after confirming, where the wait has no bound of its own.
+    for (const bool confirmed : {false, true}) {
+        const TBareListener dying(TestName("dying"));
+        ASSERT_TRUE(dying.Listening);
+        std::thread firstInstance([&] {
+            // Takes the whole message, then goes without an answer.
+            const int peer = ::accept(dying.Fd, nullptr, nullptr);
+            QByteArray message;
+            char bytes[64];
+            ssize_t got = 0;
+            while (message.size() < TSingleInstance::EncodeMessage(QStringLiteral("a.mtd")).size() &&
+                   (got = ::recv(peer, bytes, sizeof(bytes), 0)) > 0)
+                message.append(bytes, got);
+            if (confirmed) (void)!::send(peer, "\1\0\0\0", 4, MSG_NOSIGNAL);
+            ::close(peer);
+        });
+        EXPECT_EQ(SendToRunningInstance(TestName("dying"), QStringLiteral("a.mtd"), GenerousWaits), EHandOver::BrokenOff)
+            << confirmed;
+        firstInstance.join();
+    }
 }
 
 TEST(SingleInstance, TwoQuickHandOversInARowArriveInOrder)
@@ -390,17 +404,17 @@ TEST(SingleInstance, TwoQuickHandOversInARowArriveInOrder)
     TRecordingFirst first("twice");
     ASSERT_TRUE(first.Listening);
     EXPECT_TRUE(RunClient([&] {
-        return SendToRunningInstance(first.Name, QStringLiteral("a.mtd"), 30000) &&
-               SendToRunningInstance(first.Name, QStringLiteral("b.mtd"), 30000);
+        return HandedOver(first.Name, QStringLiteral("a.mtd")) &&
+               HandedOver(first.Name, QStringLiteral("b.mtd"));
     }));
     EXPECT_EQ(first.Received, (QStringList{QStringLiteral("a.mtd"), QStringLiteral("b.mtd")}));
 }
 
 TEST(SingleInstance, HandOverDuringAQuestionAboutTheFirstIsServedAtOnce)
 {
-    const QString name = TestName("nested");
+    const QByteArray name = TestName("nested");
     TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
+    ASSERT_TRUE(first.Listen(name));
     QStringList received;
     std::thread second;
     std::atomic<bool> secondAnswered{false};
@@ -410,12 +424,12 @@ TEST(SingleInstance, HandOverDuringAQuestionAboutTheFirstIsServedAtOnce)
         // A modal question about the first command line stays open until the second is answered.
         QEventLoop question;
         second = std::thread([&] {
-            secondAnswered = SendToRunningInstance(name, QStringLiteral("b.mtd"), 30000);
+            secondAnswered = HandedOver(name, QStringLiteral("b.mtd"));
             QMetaObject::invokeMethod(&question, &QEventLoop::quit, Qt::QueuedConnection);
         });
         question.exec();
     });
-    EXPECT_TRUE(RunClient([&] { return SendToRunningInstance(name, QStringLiteral("a.mtd"), 30000); }));
+    EXPECT_TRUE(RunClient([&] { return HandedOver(name, QStringLiteral("a.mtd")); }));
     ASSERT_TRUE(second.joinable());
     second.join();
     EXPECT_TRUE(secondAnswered);
@@ -424,11 +438,11 @@ TEST(SingleInstance, HandOverDuringAQuestionAboutTheFirstIsServedAtOnce)
 
 TEST(SingleInstance, SocketIsTheUsersAloneAndGoesWithTheInstance)
 {
-    const QString name = TestName("mode");
+    const QByteArray name = TestName("mode");
     const QByteArray file = SocketFile(name);
     {
         TSingleInstance first;
-        ASSERT_TRUE(first.Listen(name, true));
+        ASSERT_TRUE(first.Listen(name));
         struct stat status {};
         ASSERT_EQ(::lstat(file.constData(), &status), 0);
         EXPECT_TRUE(S_ISSOCK(status.st_mode));
@@ -441,7 +455,7 @@ TEST(SingleInstance, SocketIsTheUsersAloneAndGoesWithTheInstance)
 TEST(SingleInstance, InstanceReplacedUnderItsNameLeavesTheNewSocket)
 {
     auto old = std::make_unique<TSingleInstance>();
-    ASSERT_TRUE(old->Listen(TestName("replaced"), true));
+    ASSERT_TRUE(old->Listen(TestName("replaced")));
     TRecordingFirst current("replaced");
     ASSERT_TRUE(current.Listening);
     old.reset();
@@ -465,9 +479,9 @@ int RunAsOtherUser(const std::function<int()>& work)
 TEST(SingleInstance, OtherUsersCannotConnect)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
-    const QString name = TestName("foreign-peer");
+    const QByteArray name = TestName("foreign-peer");
     TSingleInstance first;
-    ASSERT_TRUE(first.Listen(name, true));
+    ASSERT_TRUE(first.Listen(name));
     const sockaddr_un address = AddressOf(name);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
@@ -481,7 +495,7 @@ TEST(SingleInstance, OtherUsersCannotConnect)
 TEST(SingleInstance, ListenerOfAnotherUserIsNobodyToHandOverTo)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
-    const QString name = TestName("foreign-listener");
+    const QByteArray name = TestName("foreign-listener");
     const sockaddr_un address = AddressOf(name);
     ::unlink(address.sun_path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -508,7 +522,7 @@ TEST(SingleInstance, ListenerOfAnotherUserIsNobodyToHandOverTo)
     char byte = 1;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ::close(ready[0]);
-    EXPECT_FALSE(SendToRunningInstance(name, QStringLiteral("a.mtd"), 30000));
+    EXPECT_EQ(SendToRunningInstance(name, QStringLiteral("a.mtd"), GenerousWaits), EHandOver::Unreachable);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(fd);

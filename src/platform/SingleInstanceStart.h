@@ -1,0 +1,40 @@
+#pragma once
+// The start's one decision: become the program's first instance for this session, or hand the
+// command line to the instance that is. Becoming first is one step, taking a lock file beside the
+// socket; every wait for the running instance is bounded except its dealing with the documents.
+
+#include "SingleInstance.h"
+#include "SingleInstancePlace.h"
+
+#include <QString>
+#include <memory>
+
+enum class EInstanceStart {
+    First,              // this process holds the lock; Instance listens (unless listening failed)
+    HandedOver,         // the running instance has dealt with the command line
+    NotResponding,      // an instance holds the lock but did not take the command line in time
+    CommandLineTooLong, // an instance runs, and the command line is more than one hand-over holds
+    FolderRefused,      // no safe place for the lock: the program does not run, so that two
+                        // unconnected instances never write the same settings and documents
+};
+
+struct TInstanceStart {
+    EInstanceStart Outcome = EInstanceStart::First;
+    /** What to tell the user; empty for First and HandedOver. */
+    QString Message;
+    /** First only: the listening end, which holds the lock until it goes. */
+    std::unique_ptr<TSingleInstance> Instance;
+};
+
+/** The message when the running instance does not take a command line in time. */
+QString NotRespondingMessage();
+
+/**
+ * Takes the lock of the session, or hands commandLine over to its holder. Blocking, for at most
+ * the waits before the holder confirms the message; needs no event loop.
+ */
+TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,
+                                   const TInstanceWaits& waits = {});
+
+/** The process's exit code when the start ends without running the program (not First). */
+int ExitCodeWithoutRunning(EInstanceStart outcome);
