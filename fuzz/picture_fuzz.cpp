@@ -1,7 +1,8 @@
 // Picture readers: any bytes, decoded from memory and read as files of the kinds the codec tells
 // apart by name (JPEG thumbnails, camera RAW previews and frames, metafiles), are refused or give
 // a whole picture, without a crash, a hang or a huge allocation. A GIF or BMP picture is never
-// larger than its file's bytes can describe (small pictures aside).
+// larger than its file's bytes can describe (small pictures aside), and a file named .gif whose
+// signature is damaged is refused.
 
 #include "FuzzSupport.h"
 #include "Metafile.h"
@@ -45,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteScratch(jpeg, data, size);
     TBitmap fromFile;
     CheckPixelsHeldByBytes(bytes, LoadWicFile(jpeg, fromFile, wpkThumbnail), fromFile);
+
+    // A file whose name says GIF, whatever its bytes say: the name chooses the reader only for
+    // content no reader knows, and that reader's header bounds still run before it decodes.
+    const QString gif = ScratchPath(QStringLiteral("p.gif"));
+    WriteScratch(gif, data, size);
+    TBitmap named;
+    CheckPixelsHeldByBytes(bytes, LoadWicFile(gif, named, wpkFrame), named);
+    FUZZ_CHECK(!(bytes.startsWith("GIF") && !bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")) || named.Empty());
 
     // Camera RAW files: the preview and the developed frame (each decoded in a child process).
     if (bytes.startsWith("II") || bytes.startsWith("MM") || bytes.startsWith("FUJIFILM")) {

@@ -79,8 +79,23 @@ QByteArray ReaderFormat(const QUuid& format)
 }
 
 /**
+ * The reader the content of device names, whatever the device is called (Qt otherwise trusts a
+ * file's extension first); empty when no reader knows the content. The device stays where it was.
+ */
+QByteArray ContentFormat(QIODevice& device)
+{
+    const qint64 at = device.pos();
+    QImageReader sniffer(&device);
+    sniffer.setDecideFormatFromContent(true);
+    const QByteArray format = sniffer.format();
+    device.seek(at);
+    return format;
+}
+
+/**
  * Decodes the first frame of the picture on device into a 24-bit BGR image. hint names the
- * expected reader; the content decides when it names another.
+ * reader for content that names none (a TGA, say, or a damaged header); the content decides
+ * when it names one.
  */
 bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
 {
@@ -91,17 +106,21 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     if (QImageReader::allocationLimit() != WicAllocationLimitMB) QImageReader::setAllocationLimit(WicAllocationLimitMB);
     // The headers are taken before the reader moves on in the device.
     const QByteArray head = device.peek(34);
-    // The content names the reader; the hint serves only data that does not tell (TGA, say).
-    QByteArray format = QImageReader::imageFormat(&device);
-    if (format.isEmpty()) format = hint;
+    QByteArray format = ContentFormat(device);
+    if (format.isEmpty()) format = hint.toLower();
+    if (format.isEmpty()) return false;
+    // Exactly the reader named, never one Qt guesses afterwards: the bounds below are read from
+    // the header of the format that then decodes.
     QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     // The size comes from the header, before any pixel is decoded: a picture that gives none, or
     // one beyond the limit, is refused, and so is one that decodes to another size than it gave.
     // Qt's GIF reader guesses a size where the logical screen is empty or looks implausible, and
-    // then decodes to a different one; the screen in the header is what the picture fills.
-    const bool gif = reader.format() == "gif";
-    const bool bmp = reader.format() == "bmp";
+    // then decodes to a different one; the screen in the header is what the picture fills. Our
+    // own header readers refuse a header that is not of their format.
+    const bool gif = format == "gif";
+    const bool bmp = format == "bmp";
     QSize size = gif ? GifScreenSize(head) : reader.size();
     // Qt gives a BMP stored top row first a negative height; its picture is as high as any other.
     if (bmp && size.height() < 0) size.setHeight(-size.height());
@@ -149,7 +168,8 @@ bool LoadPreview(const QString& path, const QString& ext, QImage& image)
 /** The picture itself: a RAW file's developed sensor data, any other file's first frame. */
 bool LoadFrame(QFile& file, const QString& ext, QImage& image)
 {
-    if (!IsRawExtension(ext)) return DecodeDevice(file, QByteArray(), image);
+    // The extension names the reader only for content that names none.
+    if (!IsRawExtension(ext)) return DecodeDevice(file, ext.mid(1).toLatin1(), image);
     TChildResult result;
     return ReadRawPicture(file.fileName(), true, result) && TakeChildPicture(result, image);
 }

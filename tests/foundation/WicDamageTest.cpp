@@ -1,5 +1,6 @@
 // Damaged and hostile pictures: each is refused (the bitmap stays as it was) without a crash, a
 // hang or a huge allocation, and the program keeps no memory of a refused picture.
+#include "CodecProbe.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
 #include "WicTestPictures.h"
@@ -282,4 +283,40 @@ TEST(WicDamage, FailedHdPhotoDecodingKeepsNoMemory)
     const qint64 before = AllocatedBytes();
     for (int i = 0; i < 20; ++i) LoadWicStream(bad, target, GUID_ContainerFormatWmp);
     EXPECT_LT(AllocatedBytes() - before, 1024 * 1024);
+}
+
+TEST(WicDamage, GifWithDamagedSignatureIsRefusedBeforeDecoding)
+{
+    // No reader knows "GIF88a", so the name chooses the reader; the GIF reader would believe the
+    // 8192 x 8192 screen and fill all 256 MB of it with background, for seconds at every load.
+    QByteArray frame = Gif(8192, 8192, 8192, 8192);
+    QByteArray screen = Gif(8192, 8192, 1, 1);
+    for (QByteArray* gif : {&frame, &screen}) gif->replace(0, 6, "GIF88a");
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {frame, screen}) {
+        for (const char* name : {"damaged.gif", "damaged.GIF", "damaged.bmp", "damaged"}) {
+            SCOPED_TRACE(name);
+            const QString path = dir.filePath(QLatin1String(name));
+            WriteBytes(path, bytes);
+            TBitmap target = BlockPicture(3, 2);
+            EXPECT_FALSE(LoadWicFile(path, target, wpkPreview));
+            EXPECT_EQ(target.Image.size(), QSize(3, 2));
+        }
+        TBitmap target;
+        EXPECT_FALSE(LoadWicStream(bytes, target, GUID_ContainerFormatGif));
+    }
+
+    // Refused from the header: loading it leaves the peak memory of a fresh program where a
+    // small picture left it (a decode would add 256 MB).
+    const QString damaged = dir.filePath(QStringLiteral("damaged.gif"));
+    WriteBytes(damaged, frame);
+    const QString small = dir.filePath(QStringLiteral("small.gif"));
+    WriteBytes(small, Gif(4, 3, 1, 1));
+    const QStringList lines = RunCodecProbe(dir.filePath(QStringLiteral("probe/codecprobe")),
+                                            {QStringLiteral("load"), small, QStringLiteral("load"), damaged});
+    ASSERT_EQ(ProbeLines(lines, QStringLiteral("load")),
+              QStringList({QStringLiteral("load ok 4x3"), QStringLiteral("load failed")}));
+    const QStringList grew = ProbeLines(lines, QStringLiteral("grew "));
+    ASSERT_EQ(grew.size(), 2);
+    EXPECT_LT(grew[1].mid(5).toLong(), 16 * 1024) << "kilobytes";
 }
