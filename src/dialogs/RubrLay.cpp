@@ -107,7 +107,7 @@ TRubLayDlg::TRubLayDlg(QWidget* parent) : QDialog(parent, Qt::Tool)
 
 TRubLayDlg::~TRubLayDlg()
 {
-    LeaveDoc();
+    LeaveDoc(false);
 }
 
 bool TRubLayDlg::Running() const
@@ -115,11 +115,12 @@ bool TRubLayDlg::Running() const
     return RunAction->isChecked();
 }
 
-void TRubLayDlg::LeaveDoc()
+void TRubLayDlg::LeaveDoc(bool closing)
 {
     if (mWindow && mDoc) {
         mDoc->RubberRun = false;
-        if (mMoved) {
+        // Closing the window marks the document it worked on whether or not anything moved.
+        if (closing || mMoved) {
             mDoc->Modified = true;
             EnvData->ViewsDirty = true;
         }
@@ -149,7 +150,7 @@ void TRubLayDlg::FollowActiveDoc()
     }
     TFragSet* active = ActiveDocLookup ? ActiveDocLookup() : nullptr;
     if (active == mDoc) return;
-    LeaveDoc();
+    LeaveDoc(false);
     if (!active || !active->Owner) return;
     mDoc = active;
     mWindow = active->Owner;
@@ -186,7 +187,7 @@ void TRubLayDlg::ReadyActionExecute()
     TFragSet* doc = Doc();
     if (!doc) return;
     doc->RubberRun = false;
-    if (mMoved) doc->Modified = true;
+    doc->Modified = true;
     if (doc->Owner) doc->Owner->Invalidate();
 }
 
@@ -231,7 +232,7 @@ void TRubLayDlg::closeEvent(QCloseEvent* event)
 {
     Timer1->stop();
     Doc();
-    LeaveDoc();
+    LeaveDoc(true);
     // The next showing waits until "有効" is pressed again (which takes its own snapshot).
     ReadyAction->setChecked(true);
     EnvData->SaveFormPos(Section, this);

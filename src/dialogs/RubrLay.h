@@ -53,8 +53,11 @@ protected:
 private:
     /** Follows the active document: the one left stops its run and keeps what moved. */
     void FollowActiveDoc();
-    /** Ends the work on the current document: no single-card drags, marked modified again when something moved. */
-    void LeaveDoc();
+    /**
+     * Ends the work on the current document: no single-card drags; marked modified when the window
+     * closes, and when something moved.
+     */
+    void LeaveDoc(bool closing);
     bool Running() const;
     /** Fragments of the document moved: it is modified from now on. */
     void MarkMoved(TFragSet& doc);

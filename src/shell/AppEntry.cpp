@@ -135,6 +135,8 @@ int AppEntry(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     TInstanceStart start = StartSingleInstance(TSessionEnvironment::Current(), HandOverCommandLine(args, QDir::currentPath()));
     if (start.Outcome != EInstanceStart::First) {
+        // The box's own button reads in Japanese as every other box's does.
+        if (!start.Message.isEmpty()) InstallQtTranslations();
         WarningBox(start.Message, QStringLiteral("Mindtessel2"));
         return ExitCodeWithoutRunning(start.Outcome);
     }

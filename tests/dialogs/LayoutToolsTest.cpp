@@ -241,18 +241,23 @@ TEST_F(RubLayDlgTest, RunningStepsTheSelectionAndOneUndoTakesTheRunBack)
     EXPECT_EQ(Places(*Doc), before);
 }
 
-TEST_F(RubLayDlgTest, ClosingMarksOnlyADocumentThatMovedModified)
+TEST_F(RubLayDlgTest, ClosingAndWaitingMarkTheDocumentModifiedEvenWhenNothingMoved)
 {
+    const QList<QPoint> before = Places(*Doc);
     Rub->show();
     Doc->Modified = false;
-    Ticks(3); // waiting: nothing moves
-    Rub->close();
+    Ticks(3); // waiting: nothing moves, nothing is marked yet
     EXPECT_FALSE(Doc->Modified);
+    Rub->close();
+    EXPECT_EQ(Places(*Doc), before);
+    EXPECT_TRUE(Doc->Modified);
 
     Rub->show();
-    Rub->QuickActions[3]->trigger(); // a quick turn moves the selection
-    Rub->close();
+    Doc->Modified = false;
+    Rub->ReadyAction->trigger();
+    EXPECT_EQ(Places(*Doc), before);
     EXPECT_TRUE(Doc->Modified);
+    Rub->close();
 }
 
 TEST_F(RubLayDlgTest, EveryMoveMarksTheDocumentModifiedWhileTheWindowStaysOpen)
@@ -293,7 +298,6 @@ TEST_F(RubLayDlgTest, AQuickActionOnOneCardMarksNothing)
     Rub->QuickActionExecute(90);
     EXPECT_FALSE(Doc->Modified);
     Rub->close();
-    EXPECT_FALSE(Doc->Modified);
 }
 
 TEST_F(RubLayDlgTest, SwitchingDocumentsMidRunClearsTheSingleCardDragOnTheOneLeft)
@@ -325,8 +329,9 @@ TEST_F(RubLayDlgTest, AReadOnlyDocumentIsNeverChanged)
     Rub->QuickActionExecute(90);
     EXPECT_EQ(Places(*Doc), before);
     EXPECT_FALSE(Doc->RubberRun);
-    Rub->close();
     EXPECT_FALSE(Doc->Modified);
+    Rub->close();
+    EXPECT_EQ(Places(*Doc), before);
 }
 
 TEST_F(RubLayDlgTest, TheRunStopsWhenItsWindowCloses)

@@ -114,7 +114,6 @@ TEST_F(LayoutWindows, OnAReadOnlyDocumentBothWindowsOpenAndTheRubberLayoutChange
     Ticks(3);
     RubLayDlg->close();
     EXPECT_EQ(Places(), before);
-    EXPECT_FALSE(Doc()->Modified);
 }
 
 TEST_F(LayoutWindows, TheOptionsOfAReadOnlyDocumentAreEditedLikeAnyOthers)
