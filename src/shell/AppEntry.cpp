@@ -129,9 +129,6 @@ int AppEntry(int argc, char** argv)
     if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
 
     QApplication app(argc, argv);
-    // The font system reads the environment, so its thread starts only once the environment is
-    // final: after the platform is chosen and after QApplication has taken DESKTOP_STARTUP_ID out.
-    const TFontConfigPreload fontConfig;
     const QStringList args = QCoreApplication::arguments().mid(1);
     TInstanceStart start = StartSingleInstance(TSessionEnvironment::Current(), HandOverCommandLine(args, QDir::currentPath()));
     if (start.Outcome != EInstanceStart::First) {
@@ -141,6 +138,10 @@ int AppEntry(int argc, char** argv)
         return ExitCodeWithoutRunning(start.Outcome);
     }
     std::unique_ptr<TSingleInstance> lock = std::move(start.Instance);
+    // The font system reads the environment, so its thread starts only once the environment is
+    // final: after the platform is chosen and after QApplication has taken DESKTOP_STARTUP_ID out.
+    // A start that only hands its files over needs no fonts loaded ahead.
+    const TFontConfigPreload fontConfig;
 
     SetApplicationIdentity();
     InstallQtTranslations();

@@ -461,11 +461,11 @@ TEST_F(SingleInstanceStart, WaitAfterTheConfirmationIsTheFirstInstancesOwn)
     // The first instance asks the user a question for longer than the confirmation may take.
     first.Start.Instance->SetReceiver([&](const QString& commandLine) {
         QEventLoop question;
-        QTimer::singleShot(1500, &question, &QEventLoop::quit);
+        QTimer::singleShot(6000, &question, &QEventLoop::quit);
         question.exec();
         first.Received.append(commandLine);
     });
-    EXPECT_EQ(StartBeside(Session(), QStringLiteral("a.mtd"), {30000, 30000, 1000}).Outcome, EInstanceStart::HandedOver);
+    EXPECT_EQ(StartBeside(Session(), QStringLiteral("a.mtd"), {30000, 30000, 5000}).Outcome, EInstanceStart::HandedOver);
     EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
 }
 
