@@ -155,6 +155,9 @@ TEST_F(MapViewTest, MapAlphaStaysVisible)
 
 TEST_F(MapViewTest, FittingFollowsTheSheetsProportions)
 {
+    // The new document's refresh, still pending when the main timer has not run yet, would fit the
+    // map to whatever width it has at that moment.
+    EnvData->ViewsDirty = EnvData->ListDirty = false;
     EnvData->FitMapView = true;
     MapViewer->FitToWidth();
     EXPECT_EQ(MapViewer->height(), 122);
