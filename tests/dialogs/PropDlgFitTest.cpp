@@ -89,6 +89,8 @@ struct LineCase {
     bool acceptCR;
     int lines;
 };
+// A case prints as its name: its bytes hold the text's address, which differs from run to run.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class CountLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -149,6 +151,7 @@ struct FitCase {
     bool acceptCR;
     int width;
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class FitWidth : public ::testing::TestWithParam<FitCase> {};
 
