@@ -405,13 +405,18 @@ private:
         mDecided = true;
     }
 
+    /** The code unit at byte i: one byte, or two in the byte order of the UTF-16 read. */
+    char16_t UnitAt(QByteArrayView bytes, qsizetype i) const
+    {
+        const auto first = static_cast<uchar>(bytes[i]);
+        if (mUnit == 1) return first;
+        const auto second = static_cast<uchar>(bytes[i + 1]);
+        return mEncoding == TextEncoding::Utf16LE ? char16_t(first | second << 8) : char16_t(first << 8 | second);
+    }
+
     bool IsLineEnd(QByteArrayView block, qsizetype i) const
     {
-        char16_t c = static_cast<uchar>(block[i]);
-        if (mUnit == 2) {
-            const auto next = static_cast<uchar>(block[i + 1]);
-            c = mEncoding == TextEncoding::Utf16LE ? char16_t(c | next << 8) : char16_t(c << 8 | next);
-        }
+        const char16_t c = UnitAt(block, i);
         return c == u'\r' || c == u'\n';
     }
 
@@ -424,12 +429,8 @@ private:
     qsizetype WholeCharacters(QByteArrayView bytes) const
     {
         if (mEncoding == TextEncoding::Utf8) return std::max<qsizetype>(1, CompleteUtf8Length(bytes));
-        if (mUnit == 2 && bytes.size() >= 4) {
-            const qsizetype last = bytes.size() - 2;
-            const auto a = static_cast<uchar>(bytes[last]), b = static_cast<uchar>(bytes[last + 1]);
-            const char16_t c = mEncoding == TextEncoding::Utf16LE ? char16_t(a | b << 8) : char16_t(a << 8 | b);
-            if (QChar::isHighSurrogate(c)) return last;
-        }
+        if (mUnit == 2 && bytes.size() >= 4 && QChar::isHighSurrogate(UnitAt(bytes, bytes.size() - 2)))
+            return bytes.size() - 2;
         return bytes.size();
     }
 

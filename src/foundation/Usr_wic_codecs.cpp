@@ -95,7 +95,10 @@ const TWicCodecTable* LoadTable(const QString& path, QString& why)
     using TTableFunction = const TWicCodecTable* (*)();
     const auto function = reinterpret_cast<TTableFunction>(::dlsym(module, WicCodecTableSymbol));
     const TWicCodecTable* table = function ? function() : nullptr;
-    if (!table) why = QStringLiteral("変換部品の表がありません");
+    if (!table) {
+        why = QStringLiteral("変換部品の表がありません");
+        ::dlclose(module);
+    }
     return table;
 }
 

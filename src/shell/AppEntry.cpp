@@ -132,9 +132,11 @@ int AppEntry(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     TInstanceStart start = StartSingleInstance(TSessionEnvironment::Current(), HandOverCommandLine(args, QDir::currentPath()));
     if (start.Outcome != EInstanceStart::First) {
-        // The box's own button reads in Japanese as every other box's does.
-        if (!start.Message.isEmpty()) InstallQtTranslations();
-        WarningBox(start.Message, QStringLiteral("Mindtessel2"));
+        if (!start.Message.isEmpty()) {
+            // The box's own button reads in Japanese as every other box's does.
+            InstallQtTranslations();
+            WarningBox(start.Message, QStringLiteral("Mindtessel2"));
+        }
         return ExitCodeWithoutRunning(start.Outcome);
     }
     std::unique_ptr<TSingleInstance> lock = std::move(start.Instance);

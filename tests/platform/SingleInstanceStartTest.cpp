@@ -1,4 +1,5 @@
 #include "SingleInstanceStart.h"
+#include "SocketFile.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -184,15 +185,13 @@ TEST_F(SingleInstanceStart, WithoutARuntimeFolderAPrivateFolderIsMadeInTheTempor
 
 /** A listening socket at path whose queue is full; closed with the holder. */
 struct TSquatter {
-    explicit TSquatter(const QByteArray& path) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    explicit TSquatter(const QByteArray& path) : Fd(BindSocketFile(path, SOCK_CLOEXEC | SOCK_NONBLOCK))
     {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
-        Listening = ::bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 && ::listen(Fd, 0) == 0;
+        const std::optional<sockaddr_un> address = LocalAddress(path); // there once bound
+        Listening = Fd >= 0 && ::listen(Fd, 0) == 0;
         for (int i = 0; Listening && i < 64; ++i) {
             const int queued = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (::connect(queued, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            if (::connect(queued, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
                 Full = errno == EAGAIN;
                 ::close(queued);
                 break;
@@ -278,14 +277,7 @@ TEST_F(SingleInstanceStart, FolderTakenByAnotherIsNeverUsedAndTheStartSaysWhy)
 
 /** A listening socket at path that takes connections and reads, and never confirms a message. */
 struct TDeafListener {
-    explicit TDeafListener(const QByteArray& path) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
-        ::bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        ::listen(Fd, 8);
-    }
+    explicit TDeafListener(const QByteArray& path) : Fd(BindSocketFile(path, SOCK_CLOEXEC)) { ::listen(Fd, 8); }
     ~TDeafListener() { ::close(Fd); }
     /** Takes one connection and reads what comes until it ends; the number of bytes read. */
     qsizetype ReadOne() const
@@ -355,13 +347,9 @@ TEST_F(SingleInstanceStart, StoppedFirstInstanceEndsTheStartWithinTheBound)
     if (child == 0) {
         // A first instance reduced to its lock and its listening socket.
         const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        if (::flock(lock, LOCK_EX) != 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(fd, 8) != 0)
-            ::_exit(1);
+        if (::flock(lock, LOCK_EX) != 0) ::_exit(1);
+        const int fd = BindSocketFile(path);
+        if (fd < 0 || ::listen(fd, 8) != 0) ::_exit(1);
         (void)!::write(ready[1], "r", 1);
         for (;;) ::pause();
     }
@@ -405,12 +393,7 @@ TEST_F(SingleInstanceStart, LeftoversOfACrashedInstanceAreTakenOver)
     const QByteArray path = SocketPath(session);
     {
         // A socket file nobody listens on, and the lock file, as a crash leaves them.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-        ::close(fd);
+        ASSERT_TRUE(MakeSocketFile(QFile::decodeName(path)));
         ::close(HoldLock(session));
     }
     TRunningFirst first(session);

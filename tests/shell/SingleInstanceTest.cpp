@@ -1,5 +1,6 @@
 #include "AppEntry.h"
 #include "SingleInstance.h"
+#include "platform/SocketFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,17 +61,8 @@ bool RunClient(const std::function<bool()>& client)
     return result;
 }
 
-/** The socket file of a name. */
-QByteArray SocketFile(const QByteArray& name) { return name; }
-
-sockaddr_un AddressOf(const QByteArray& name)
-{
-    const QByteArray file = SocketFile(name);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, file.constData(), qMin(size_t(file.size()), sizeof(address.sun_path) - 1));
-    return address;
-}
+/** The address of a socket file; the tests' names always fit one. */
+sockaddr_un AddressOf(const QByteArray& name) { return LocalAddress(name).value(); }
 
 /** A blocking connection to the name, as a foreign or broken second instance would make; -1 when refused. */
 int ConnectRaw(const QByteArray& name)
@@ -105,18 +97,6 @@ bool SendRaw(const QByteArray& name, const QByteArray& bytes)
     const QByteArray answer = AnswerUntilClosed(fd);
     ::close(fd);
     return sent && answer == Replies();
-}
-
-/** Leaves a socket file under the name with nobody listening, as a crashed instance does. */
-void MakeStaleSocket(const QByteArray& name)
-{
-    const sockaddr_un address = AddressOf(name);
-    ASSERT_EQ(QByteArray(address.sun_path), SocketFile(name));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    ::close(fd); // the file stays behind
-    ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(SocketFile(name))));
 }
 
 TEST(SingleInstance, SecondInstanceHandsOverItsCommandLineExactly)
@@ -167,7 +147,7 @@ TEST(SingleInstance, NobodyListeningFailsTheHandOver)
 TEST(SingleInstance, StaleSocketDoesNotStopANewFirstInstance)
 {
     const QByteArray name = TestName("stale");
-    MakeStaleSocket(name);
+    ASSERT_TRUE(MakeSocketFile(QFile::decodeName(name))); // left by a crashed instance: nobody listens
     ASSERT_EQ(SendToRunningInstance(name, QStringLiteral("a.mtd"), GenerousWaits), EHandOver::Unreachable);
 
     TSingleInstance first;
@@ -349,20 +329,18 @@ TEST(SingleInstance, LongestCommandLineArrivesWhole)
 
 /** A listening socket under the name that no first instance serves; closed with the holder. */
 struct TBareListener {
-    explicit TBareListener(const QByteArray& name) : Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit TBareListener(const QByteArray& name) : Path(name)
     {
-        const sockaddr_un address = AddressOf(name);
-        ::unlink(address.sun_path);
-        Listening = Fd >= 0 && ::bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-                    ::listen(Fd, 8) == 0;
-        Path = address.sun_path;
+        ::unlink(name.constData());
+        Fd = BindSocketFile(name, SOCK_CLOEXEC);
+        Listening = Fd >= 0 && ::listen(Fd, 8) == 0;
     }
     ~TBareListener()
     {
         ::close(Fd);
         ::unlink(Path.constData());
     }
-    int Fd;
+    int Fd = -1;
     QByteArray Path;
     bool Listening = false;
 };
@@ -439,17 +417,16 @@ TEST(SingleInstance, HandOverDuringAQuestionAboutTheFirstIsServedAtOnce)
 TEST(SingleInstance, SocketIsTheUsersAloneAndGoesWithTheInstance)
 {
     const QByteArray name = TestName("mode");
-    const QByteArray file = SocketFile(name);
     {
         TSingleInstance first;
         ASSERT_TRUE(first.Listen(name));
         struct stat status {};
-        ASSERT_EQ(::lstat(file.constData(), &status), 0);
+        ASSERT_EQ(::lstat(name.constData(), &status), 0);
         EXPECT_TRUE(S_ISSOCK(status.st_mode));
         EXPECT_EQ(status.st_mode & 07777, 0600u);
         EXPECT_EQ(status.st_uid, ::geteuid());
     }
-    EXPECT_NE(::access(file.constData(), F_OK), 0);
+    EXPECT_NE(::access(name.constData(), F_OK), 0);
 }
 
 TEST(SingleInstance, InstanceReplacedUnderItsNameLeavesTheNewSocket)
@@ -496,12 +473,10 @@ TEST(SingleInstance, ListenerOfAnotherUserIsNobodyToHandOverTo)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
     const QByteArray name = TestName("foreign-listener");
-    const sockaddr_un address = AddressOf(name);
-    ::unlink(address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::unlink(name.constData());
+    const int fd = BindSocketFile(name, SOCK_CLOEXEC);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::chmod(address.sun_path, 0777), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0777), 0);
     // The other user's process listens (and so owns the connections' far end) and answers.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -526,7 +501,7 @@ TEST(SingleInstance, ListenerOfAnotherUserIsNobodyToHandOverTo)
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(fd);
-    ::unlink(address.sun_path);
+    ::unlink(name.constData());
 }
 
 } // namespace
