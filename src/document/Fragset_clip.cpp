@@ -1,6 +1,7 @@
 #include "Fragset.h"
 
 #include "CutBuffer.h"
+#include "DocFormat.h"
 #include "Envdata.h"
 #include "Fraglist.h"
 #include "Fragment.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <algorithm>
 
 TFragBuf* CutBuffer = nullptr;
 
@@ -23,16 +25,21 @@ bool Belongs(const TFragment& f, int g)
     return f.GroupIndex(g) >= 0;
 }
 
-// Whether the buffered fragment stands at one end of the line.
-bool MatchesEnd(const TArrowLine& line, const TFragment& f)
+// Whether the buffered fragment is the end (a fragment ID) or one of its members (a group number).
+bool StandsAt(const TFragment& f, int end, bool groupEnd)
 {
-    switch (line.Kind) {
-    case lkFragFrag: return f.ID == line.FR || f.ID == line.TO;
-    case lkGroupGroup: return Belongs(f, line.FR) || Belongs(f, line.TO);
-    case lkFragGroup: return f.ID == line.FR || Belongs(f, line.TO);
-    case lkGroupFrag: return Belongs(f, line.FR) || f.ID == line.TO;
-    default: return false;
-    }
+    return groupEnd ? Belongs(f, end) : f.ID == end;
+}
+
+// Whether each end of the line is matched by a buffered fragment. Two copies at one end are not
+// enough: the other end would keep a number that names something else wherever it is pasted.
+bool BothEndsCopied(const TArrowLine& line, const TFragList& copies)
+{
+    if (line.Kind < lkGroupGroup || line.Kind > lkGroupFrag) return false;
+    const auto copied = [&](int end, bool groupEnd) {
+        return std::any_of(copies.begin(), copies.end(), [&](const TFragment* f) { return StandsAt(*f, end, groupEnd); });
+    };
+    return copied(line.FR, FromIsGroup(line.Kind)) && copied(line.TO, ToIsGroup(line.Kind));
 }
 
 // Removes from a copy every membership of a group that was not selected completely.
@@ -54,6 +61,40 @@ void KeepCompleteGroups(TFragment& copy, const TGrpInfs& table)
 void MapGroupEnd(int& end, const std::array<int, GroupSlotCount>& remap)
 {
     if (IsGroupSlot(end)) end = remap[static_cast<size_t>(end)];
+}
+
+// Left and Top as far as the reader takes them back.
+constexpr int CoordLimit = DocFormat::MaxDocCoord;
+
+// The shift along one axis that brings the span lo..hi within the limit, keeping the span whole
+// where it fits.
+int ShiftInside(int lo, int hi)
+{
+    if (hi > CoordLimit) return std::max(CoordLimit - hi, -CoordLimit - lo);
+    if (lo < -CoordLimit) return std::min(-CoordLimit - lo, CoordLimit - hi);
+    return 0;
+}
+
+// Pasted cards beyond the limit move back as one block, keeping their distances; a card still
+// beyond (a block wider than the range) stops at it.
+void KeepWithinDocCoords(const TFragList& frags)
+{
+    if (frags.isEmpty()) return;
+    int minLeft = frags.first()->Rect.Left, maxLeft = minLeft;
+    int minTop = frags.first()->Rect.Top, maxTop = minTop;
+    for (const TFragment* f : frags) {
+        minLeft = std::min(minLeft, f->Rect.Left);
+        maxLeft = std::max(maxLeft, f->Rect.Left);
+        minTop = std::min(minTop, f->Rect.Top);
+        maxTop = std::max(maxTop, f->Rect.Top);
+    }
+    const int dx = ShiftInside(minLeft, maxLeft);
+    const int dy = ShiftInside(minTop, maxTop);
+    for (TFragment* f : frags) {
+        f->Rect.Offset(dx, dy);
+        f->Rect.Offset(std::clamp(f->Rect.Left, -CoordLimit, CoordLimit) - f->Rect.Left,
+                       std::clamp(f->Rect.Top, -CoordLimit, CoordLimit) - f->Rect.Top);
+    }
 }
 
 } // namespace
@@ -96,11 +137,7 @@ void TFragSet::CopyToBuffer(bool cut)
 
     if (EnvData->CopyCLine) {
         for (const TArrowLine* line : std::as_const(*Lines)) {
-            int ends = 0;
-            for (const TFragment* b : std::as_const(*CutBuffer->Frags)) {
-                if (MatchesEnd(*line, *b) && ++ends == 2) break;
-            }
-            if (ends < 2) continue;
+            if (!BothEndsCopied(*line, *CutBuffer->Frags)) continue;
             auto* copy = new TArrowLine;
             copy->Assign(*line);
             CutBuffer->Lines->append(copy);
@@ -152,19 +189,27 @@ void TFragSet::PasteFromBuffer(int x, int y)
 
     // Group numbers belong to one document: cards from another one (or copied again) go into
     // free groups of their own, numbered here, rather than into whatever this document keeps
-    // under the same numbers.
+    // under the same numbers. A group that finds no free slot maps to 0: the cards leave it out
+    // of their lists, which close up as the reader would close them up, and the paste warns once.
+    bool groupsUsedUp = false;
     const auto renumber = [&](TFragment* f) {
+        TGroupList kept{0, -1, -1, -1, -1, -1};
+        size_t n = 0;
         for (size_t i = 0; i < f->Groups.size() && f->Groups[i] > 0; ++i) {
+            if (!IsGroupNo(f->Groups[i])) continue;
             int& mapped = remap[static_cast<size_t>(f->Groups[i])];
             if (mapped == -1) {
-                mapped = GrpInfs->NewGroup();
-                if (mapped == -1)
+                mapped = GrpInfs->FreeGroup();
+                if (mapped == -1) {
                     mapped = 0;
-                else // the next NewGroup must take another slot
+                    groupsUsedUp = true;
+                } else { // the next FreeGroup must take another slot
                     GrpInfs->Slots[static_cast<size_t>(mapped)].Empty = false;
+                }
             }
-            f->Groups[i] = mapped;
+            if (mapped > 0) kept[n++] = mapped;
         }
+        f->Groups = kept;
     };
     const bool fromElsewhere = CutBuffer->SourceWindow != Owner;
     const bool atPoint = x >= 0 && y >= 0;
@@ -188,6 +233,7 @@ void TFragSet::PasteFromBuffer(int x, int y)
                 copies.at(i)->Rect.Offset(4, 4);
         }
     }
+    KeepWithinDocCoords(copies);
 
     for (int i = 0; i < copies.Count(); ++i) {
         TFragment* f = copies.at(i);
@@ -205,15 +251,8 @@ void TFragSet::PasteFromBuffer(int x, int y)
         for (size_t g = 0; g < remap.size(); ++g)
             if (remap[g] == -1) remap[g] = static_cast<int>(g);
         for (TArrowLine* line : std::as_const(lines)) {
-            switch (line->Kind) {
-            case lkGroupGroup:
-                MapGroupEnd(line->FR, remap);
-                MapGroupEnd(line->TO, remap);
-                break;
-            case lkFragGroup: MapGroupEnd(line->TO, remap); break;
-            case lkGroupFrag: MapGroupEnd(line->FR, remap); break;
-            default: break;
-            }
+            if (FromIsGroup(line->Kind)) MapGroupEnd(line->FR, remap);
+            if (ToIsGroup(line->Kind)) MapGroupEnd(line->TO, remap);
         }
     }
 
@@ -230,6 +269,7 @@ void TFragSet::PasteFromBuffer(int x, int y)
     Modified = true;
     EnvData->ViewsDirty = true;
     CutBuffer->Copied = true;
+    if (groupsUsedUp) TGrpInfs::WarnGroupsUsedUp();
 }
 
 int TFragSet::PasteClipboardText()

@@ -113,10 +113,21 @@ void TGrpInfs::Recount()
 
 int TGrpInfs::NewGroup()
 {
+    const int g = FreeGroup();
+    if (g == -1) WarnGroupsUsedUp();
+    return g;
+}
+
+int TGrpInfs::FreeGroup() const
+{
     for (int g = 1; g <= MaxGroupNo; ++g)
         if (Slots[static_cast<size_t>(g)].Empty) return g;
-    WarningBox(QStringLiteral("これ以上グループ化できません"), QStringLiteral("警告"));
     return -1;
+}
+
+void TGrpInfs::WarnGroupsUsedUp()
+{
+    WarningBox(QStringLiteral("これ以上グループ化できません"), QStringLiteral("警告"));
 }
 
 std::pair<int, int> TGrpInfs::DominantGroup() const

@@ -89,6 +89,10 @@ public:
     void Recount();
     /** First empty slot 1..100; -1 with the warning box when all are used. */
     int NewGroup();
+    /** First empty slot 1..100, or -1 when all are used; no box. */
+    int FreeGroup() const;
+    /** The warning that no further group can be made. */
+    static void WarnGroupsUsedUp();
     /** (group, selected count) of the group with most members, all of them selected; (-1, 0) when none. */
     std::pair<int, int> DominantGroup() const;
     /** The plate of g (or null) and, when name is given, the group's display name. */

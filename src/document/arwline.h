@@ -18,6 +18,11 @@ enum TLineKind : int {
     lkGroupFrag = 4,  // >GFL
 };
 
+/** Whether the from-end of a line of the kind is a group number (else a fragment ID). */
+constexpr bool FromIsGroup(int kind) { return kind == lkGroupGroup || kind == lkGroupFrag; }
+/** Whether the to-end of a line of the kind is a group number (else a fragment ID). */
+constexpr bool ToIsGroup(int kind) { return kind == lkGroupGroup || kind == lkFragGroup; }
+
 /**
  * One relation line: its ends, style, label and the end points last computed for it.
  * Plain record; the holder of its list frees it.

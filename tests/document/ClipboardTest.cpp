@@ -1,8 +1,10 @@
 #include "SelectionEnv.h"
 
 #include "CutBuffer.h"
+#include "DocFormat.h"
 #include "MessageBoxes.h"
 #include "fragbuf.h"
+#include "grpframe.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,9 +21,14 @@ protected:
         EnvData->NewNoGroup = true;
         EnvData->AutoExpand = false;
         CutBuffer = new TFragBuf;
+        SetBoxResponder([this](TBoxKind, const QString& text, const QString& caption) {
+            Boxes << caption + u'|' + text;
+            return mrOk;
+        });
     }
     void TearDown() override
     {
+        SetBoxResponder({});
         delete CutBuffer;
         CutBuffer = nullptr;
         Other.reset();
@@ -49,8 +56,57 @@ protected:
         return *Other;
     }
 
+    /**
+     * Cards a and b (IDs 0 and 1) making up group 4 inside group 2, which holds e (2) too; c (3)
+     * in group 1, d (4) without group. Lines FCL 0 -> 1, FGL 0 -> 4 and GFL 4 -> 1 join a, b and
+     * group 4; the others lead from them to groups 1 and 2, e and d. Returns a and b.
+     */
+    std::pair<TFragment*, TFragment*> GroupWithLinesOut()
+    {
+        TFragment* a = Text(10, 10, {4, 2}, u"a"_s);
+        TFragment* b = Text(60, 10, {4, 2}, u"b"_s);
+        TFragment* e = Text(110, 10, {2}, u"e"_s);
+        Text(160, 10, {1}, u"c"_s);
+        TFragment* d = Text(210, 10, {}, u"d"_s);
+        Build->Line(lkFragFrag, a->ID, b->ID);
+        Build->Line(lkFragGroup, a->ID, 4);
+        Build->Line(lkGroupFrag, 4, b->ID);
+        // One end outside the copies, while both of a and b stand at the other.
+        Build->Line(lkGroupGroup, 4, 1);
+        Build->Line(lkGroupGroup, 2, 4);
+        Build->Line(lkFragGroup, d->ID, 4);
+        Build->Line(lkGroupFrag, 4, d->ID);
+        Build->Line(lkFragGroup, e->ID, 4);
+        Build->Line(lkGroupFrag, 4, e->ID);
+        Build->Line(lkFragFrag, a->ID, d->ID);
+        return {a, b};
+    }
+    /** Makes the other document with one card in each group 1..used but the one left free. */
+    TFragSet& MakeOtherWithGroups(int used, int leftFree = 0)
+    {
+        TFragSet& other = MakeOther();
+        for (int g = 1; g <= used; ++g) {
+            if (g == leftFree) continue;
+            TFragment* f = other.NewFragment(true);
+            f->Groups = Groups({g});
+            f->Rect = TRect(300, 250, 340, 270);
+        }
+        other.UpdateGroups();
+        return other;
+    }
+    /** Pastes the buffer into doc at the client point, or in place for (-1, -1); returns the new cards. */
+    static QList<const TFragment*> PasteInto(TFragSet& doc, int x, int y)
+    {
+        const int before = doc.Frags->Count();
+        doc.PasteFromBuffer(x, y);
+        QList<const TFragment*> pasted;
+        for (int i = before; i < doc.Frags->Count(); ++i) pasted.append(doc.Frags->at(i));
+        return pasted;
+    }
+
     std::unique_ptr<QWidget> OtherHost;
     std::unique_ptr<TFragSet> Other;
+    QStringList Boxes;
 };
 
 namespace {
@@ -60,6 +116,43 @@ QList<int> Ids(const TFragList& list)
     QList<int> ids;
     for (const TFragment* f : list) ids.append(f->ID);
     return ids;
+}
+
+/** Whether some card of frags holds the ID, or holds group g that no other card of the document holds. */
+bool NamedByCards(const TFragSet& doc, const QList<const TFragment*>& frags, int end, bool groupEnd)
+{
+    if (!groupEnd) return std::any_of(frags.begin(), frags.end(), [end](const TFragment* f) { return f->ID == end; });
+    if (!IsGroupNo(end)) return false;
+    bool held = false;
+    for (const TFragment* f : std::as_const(*doc.Frags)) {
+        if (f->GroupIndex(end) < 0) continue;
+        if (!frags.contains(f)) return false;
+        held = true;
+    }
+    return held;
+}
+
+/** The lines of the document from index first on, each as "TAG FR -> TO" when an end names anything but the cards. */
+QStringList LinesLeavingCards(const TFragSet& doc, int first, const QList<const TFragment*>& frags)
+{
+    QStringList stray;
+    for (int i = first; i < doc.Lines->Count(); ++i) {
+        const TArrowLine* line = doc.Lines->at(i);
+        if (!NamedByCards(doc, frags, line->FR, FromIsGroup(line->Kind)) ||
+            !NamedByCards(doc, frags, line->TO, ToIsGroup(line->Kind)))
+            stray << u"%1 %2 -> %3"_s.arg(DocFormat::LineTag(line->Kind)).arg(line->FR).arg(line->TO);
+    }
+    return stray;
+}
+
+/** Saves the document as text, reads the text into a new document and saves that: the two texts must agree. */
+void ExpectSameAfterReadingBack(TFragSet& doc)
+{
+    const QString path = u"/nonexistent/paste.MTD"_s;
+    const QString saved = doc.BuildFileText(path);
+    TFragSet back(nullptr);
+    back.LoadFromText(saved, path, false);
+    EXPECT_EQ(back.BuildFileText(path), saved);
 }
 
 } // namespace
@@ -91,7 +184,7 @@ TEST_F(ClipboardTest, CopyKeepsOnlyCompletelySelectedGroupsAndTheLinesAmongTheCo
     TFragment* d = Text(160, 10, {5}, u"d"_s);
     Build->Line(lkFragFrag, a->ID, b->ID);
     Build->Line(lkFragFrag, b->ID, d->ID); // d stays behind
-    Build->Line(lkGroupGroup, 3, 5);
+    Build->Line(lkGroupGroup, 3, 5); // group 5 stays behind with d
     Doc->UpdateGroups();
     Select({a, b, c});
 
@@ -102,9 +195,8 @@ TEST_F(ClipboardTest, CopyKeepsOnlyCompletelySelectedGroupsAndTheLinesAmongTheCo
     EXPECT_EQ(CutBuffer->Frags->at(0)->Groups, Groups({3}));
     EXPECT_EQ(CutBuffer->Frags->at(2)->Groups, Groups({0}));
     EXPECT_FALSE(CutBuffer->Frags->at(0)->Selected);
-    ASSERT_EQ(CutBuffer->Lines->Count(), 2);
+    ASSERT_EQ(CutBuffer->Lines->Count(), 1);
     EXPECT_EQ(CutBuffer->Lines->at(0)->Kind, lkFragFrag);
-    EXPECT_EQ(CutBuffer->Lines->at(1)->Kind, lkGroupGroup);
     EXPECT_TRUE(CutBuffer->Copied);
     EXPECT_EQ(CutBuffer->SourceWindow.data(), Sheet);
     // Copy leaves the document as it was, without selection.
@@ -458,4 +550,172 @@ TEST_F(ClipboardTest, CopiedTextPastesBackAsTheSameCards)
     EXPECT_EQ(other.Frags->at(1)->TX, u"P"_s);
     EXPECT_EQ(other.Frags->at(2)->TX, u"A"_s);
     EXPECT_EQ(other.Frags->at(1)->Groups[0], other.Frags->at(2)->Groups[0]);
+}
+
+TEST_F(ClipboardTest, CopyTakesALineOnlyWhenEachEndIsAmongTheCopies)
+{
+    MakeDoc(true);
+    const auto [a, b] = GroupWithLinesOut();
+    // One copy at both ends: a card alone in its group, with a line to that group.
+    TFragment* alone = Text(260, 10, {6}, u"alone"_s);
+    Build->Line(lkFragGroup, alone->ID, 6);
+    Doc->UpdateGroups();
+    Select({a, b, alone});
+
+    Doc->CopyToBuffer(false);
+
+    QStringList copied;
+    for (const TArrowLine* line : std::as_const(*CutBuffer->Lines))
+        copied << u"%1 %2 -> %3"_s.arg(DocFormat::LineTag(line->Kind)).arg(line->FR).arg(line->TO);
+    EXPECT_EQ(copied, (QStringList{u"FCL 0 -> 1"_s, u"FGL 0 -> 4"_s, u"GFL 4 -> 1"_s, u"FGL 5 -> 6"_s}));
+}
+
+TEST_F(ClipboardTest, PastedLinesJoinOnlyThePastedCardsThereAndBack)
+{
+    struct Case {
+        const char* what;
+        bool atPoint; // the paste into the other document
+    };
+    const Case cases[] = {{"in place", false}, {"at a point", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDoc(true);
+        const auto [a, b] = GroupWithLinesOut();
+        Doc->UpdateGroups();
+        Select({a, b});
+        Doc->CopyToBuffer(false);
+
+        // The other document has cards under the same IDs and groups under the same numbers.
+        TFragSet& other = MakeOtherWithGroups(3);
+        TFragment* loose = other.NewFragment(true);
+        loose->Rect = TRect(300, 280, 340, 300);
+        TFragment* fourth = other.NewFragment(true);
+        fourth->Rect = TRect(350, 280, 390, 300);
+        fourth->Groups = Groups({4});
+        other.UpdateGroups();
+        const QList<const TFragment*> there = c.atPoint ? PasteInto(other, 20, 150) : PasteInto(other, -1, -1);
+
+        ASSERT_EQ(there.size(), 2);
+        EXPECT_EQ(there[0]->Groups, Groups({5}));
+        EXPECT_EQ(other.Lines->Count(), 3);
+        EXPECT_EQ(LinesLeavingCards(other, 0, there), QStringList());
+        ExpectSameAfterReadingBack(other);
+
+        // Back: the pasted cards, copied there, pasted here at a point.
+        for (TFragment* f : std::as_const(*other.Frags)) f->Selected = there.contains(f);
+        other.UpdateSelection(false);
+        other.CopyToBuffer(false);
+        const int lines = Doc->Lines->Count();
+        const QList<const TFragment*> back = PasteInto(*Doc, 200, 150);
+
+        ASSERT_EQ(back.size(), 2);
+        EXPECT_EQ(back[0]->Groups, Groups({3}));
+        EXPECT_EQ(Doc->Lines->Count(), lines + 3);
+        EXPECT_EQ(LinesLeavingCards(*Doc, lines, back), QStringList());
+        ExpectSameAfterReadingBack(*Doc);
+
+        Other.reset();
+        OtherHost.reset();
+        Build.reset();
+        Doc.reset();
+    }
+}
+
+TEST_F(ClipboardTest, PasteWithoutFreeGroupsLeavesTheCardsOutOfGroupsAndWarnsOnce)
+{
+    struct Case {
+        const char* what;
+        int freeGroup; // the one group the other document leaves free; 0 for none
+        bool atPoint;  // inside the frame of group 7 of the other document
+        std::vector<int> groupsOfA, groupsOfE, groupsOfD;
+    };
+    const Case cases[] = {
+        {"all groups used, in place", 0, false, {}, {}, {}},
+        {"all groups used, at a point in a frame", 0, true, {7}, {7}, {7}},
+        {"one group free, in place", 57, false, {57}, {}, {}},
+        {"one group free, at a point in a frame", 57, true, {57, 7}, {7}, {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDoc(true);
+        TFragment* a = Text(10, 10, {4, 2}, u"a"_s);
+        TFragment* b = Text(60, 10, {4, 2}, u"b"_s);
+        TFragment* e = Text(110, 10, {2}, u"e"_s);
+        TFragment* d = Text(160, 10, {}, u"d"_s);
+        Build->Line(lkGroupGroup, 4, 2);
+        Build->Line(lkFragGroup, a->ID, 4);
+        Doc->UpdateGroups();
+        Select({a, b, e, d});
+        Doc->CopyToBuffer(false);
+
+        TFragSet& other = MakeOtherWithGroups(MaxGroupNo, c.freeGroup);
+        TGrpInf& seven = other.GrpInfs->Slots[7];
+        seven.Frame->SetBoundsRect(TRect(0, 0, 390, 290));
+        seven.Frame->SetVisible(true);
+        seven.Area = 390 * 290;
+        Boxes.clear();
+        const QList<const TFragment*> pasted = c.atPoint ? PasteInto(other, 150, 150) : PasteInto(other, -1, -1);
+
+        ASSERT_EQ(pasted.size(), 4);
+        EXPECT_EQ(pasted[0]->Groups, Groups(c.groupsOfA));
+        EXPECT_EQ(pasted[1]->Groups, Groups(c.groupsOfA));
+        EXPECT_EQ(pasted[2]->Groups, Groups(c.groupsOfE));
+        EXPECT_EQ(pasted[3]->Groups, Groups(c.groupsOfD));
+        for (const TFragment* f : pasted)
+            EXPECT_EQ(DocFormat::ParseGroupList(DocFormat::FormatGroupList(f->Groups)), f->Groups) << "as the reader gives it";
+        EXPECT_EQ(Boxes, QStringList{u"警告|これ以上グループ化できません"_s}) << "one warning for the paste";
+        ExpectSameAfterReadingBack(other);
+
+        Other.reset();
+        OtherHost.reset();
+        Build.reset();
+        Doc.reset();
+    }
+}
+
+TEST_F(ClipboardTest, PastedCardsStayWithinTheCoordinatesADocumentHolds)
+{
+    struct Case {
+        const char* what;
+        TRect first, second; // the copied cards
+        bool atPoint;        // at (100, 50), else in place
+        int firstLeft, firstTop, secondLeft, secondTop;
+    };
+    const int m = DocFormat::MaxDocCoord;
+    const Case cases[] = {
+        // In place the block moves by less than (4, 4) where that would pass the limit.
+        {"in place at the limit", TRect(m, m - 2, m + 40, m + 18), TRect(m - 50, 0, m - 10, 20), false, m, m, m - 50, 2},
+        // At a point the block's top-left goes where it can, the cards keeping their distances.
+        {"at a point, the block wider than the room", TRect(0, 0, 40, 20), TRect(m - 10, m - 30, m + 30, m - 10), true, 10, 30, m, m},
+        // A block wider than the whole range keeps as much as it can; the card beyond stops at the limit.
+        {"in place, the block wider than the range", TRect(-m, 0, -m + 40, 20), TRect(m + 10, 0, m + 50, 20), false, -m, 4, m, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDoc(true);
+        TFragment* first = Text(0, 0, {}, u"first"_s);
+        first->Rect = c.first;
+        TFragment* second = Text(0, 0, {}, u"second"_s);
+        second->Rect = c.second;
+        Doc->UpdateGroups();
+        Select({first, second});
+        Doc->CopyToBuffer(false);
+
+        TFragSet& other = MakeOther();
+        const QList<const TFragment*> pasted = c.atPoint ? PasteInto(other, 100, 50) : PasteInto(other, -1, -1);
+
+        ASSERT_EQ(pasted.size(), 2);
+        const bool firstFirst = pasted[0]->TX == u"first"_s;
+        const TFragment* f = pasted[firstFirst ? 0 : 1];
+        const TFragment* s = pasted[firstFirst ? 1 : 0];
+        EXPECT_EQ(std::make_pair(f->Rect.Left, f->Rect.Top), std::make_pair(c.firstLeft, c.firstTop));
+        EXPECT_EQ(std::make_pair(s->Rect.Left, s->Rect.Top), std::make_pair(c.secondLeft, c.secondTop));
+        EXPECT_EQ(f->Rect.Width(), c.first.Width());
+        ExpectSameAfterReadingBack(other);
+
+        Other.reset();
+        OtherHost.reset();
+        Build.reset();
+        Doc.reset();
+    }
 }
