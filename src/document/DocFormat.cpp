@@ -155,8 +155,8 @@ void TDocLineReader::EndLine()
     const int kind = std::exchange(p.Kind, 0);
     if (p.FR == -1 || p.TO == -1) return;
     // Group ends must name a slot of the group table.
-    const bool groupFrom = kind == lkGroupGroup || kind == lkGroupFrag;
-    const bool groupTo = kind == lkGroupGroup || kind == lkFragGroup;
+    const bool groupFrom = FromIsGroup(kind);
+    const bool groupTo = ToIsGroup(kind);
     if ((groupFrom && !IsGroupSlot(p.FR)) || (groupTo && !IsGroupSlot(p.TO))) return;
     TLineRecord line = p;
     line.Kind = kind;

@@ -83,8 +83,8 @@ void TFragSet::SwapGroups(int a, int b)
     }
     for (TArrowLine* line : std::as_const(*Lines)) {
         if (!line) continue;
-        if (line->Kind == lkGroupGroup || line->Kind == lkGroupFrag) line->FR = swapped(line->FR);
-        if (line->Kind == lkGroupGroup || line->Kind == lkFragGroup) line->TO = swapped(line->TO);
+        if (FromIsGroup(line->Kind)) line->FR = swapped(line->FR);
+        if (ToIsGroup(line->Kind)) line->TO = swapped(line->TO);
     }
     // The whole records move with the number, frame control and name plate included.
     std::swap(GrpInfs->Slots[static_cast<size_t>(a)], GrpInfs->Slots[static_cast<size_t>(b)]);
