@@ -1,8 +1,8 @@
 // Picture readers: any bytes, decoded from memory and read as files of the kinds the codec tells
 // apart by name (JPEG thumbnails, camera RAW previews and frames, metafiles), are refused or give
 // a whole picture, without a crash, a hang or a huge allocation. A GIF or BMP picture is never
-// larger than its file's bytes can describe (small pictures aside), and a file named .gif whose
-// signature is damaged is refused.
+// larger than its file's bytes can describe (small pictures aside), a BMP picture decodes alike
+// from memory and from a file, and a file named .gif whose signature is damaged is refused.
 
 #include "FuzzSupport.h"
 #include "Metafile.h"
@@ -31,6 +31,22 @@ void CheckPixelsHeldByBytes(const QByteArray& bytes, bool loaded, const TBitmap&
         FUZZ_CHECK(pixels <= std::max(small, (qint64(bytes.size()) / 2 + 1) * std::max(255, bitmap.Image.width())));
 }
 
+/**
+ * Checks that a BMP picture decodes alike from memory and from a file, and only with its pixel
+ * data in its file: Qt's reader leaves out what a file lacks, and memory would show through.
+ */
+void CheckBmpAlike(const QByteArray& bytes, bool fromMemory, const TBitmap& memory, bool fromFile, const TBitmap& file)
+{
+    if (!bytes.startsWith("BM")) return;
+    FUZZ_CHECK(fromMemory == fromFile);
+    if (fromMemory && fromFile) FUZZ_CHECK(memory.Image == file.Image);
+    if (fromMemory && bytes.size() >= 14) {
+        quint32 offset = 0;
+        for (int i = 13; i >= 10; --i) offset = offset << 8 | uchar(bytes[i]);
+        FUZZ_CHECK(offset < quint32(bytes.size()));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
 
     TBitmap bitmap;
-    CheckPixelsHeldByBytes(bytes, LoadWicStream(bytes, bitmap, GUID_ContainerFormatPng), bitmap);
+    const bool loaded = LoadWicStream(bytes, bitmap, GUID_ContainerFormatPng);
+    CheckPixelsHeldByBytes(bytes, loaded, bitmap);
 
     // The EXIF thumbnail, with its fallback to the frame.
     const QString jpeg = ScratchPath(QStringLiteral("p.jpg"));
@@ -52,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString gif = ScratchPath(QStringLiteral("p.gif"));
     WriteScratch(gif, data, size);
     TBitmap named;
-    CheckPixelsHeldByBytes(bytes, LoadWicFile(gif, named, wpkFrame), named);
+    const bool namedLoaded = LoadWicFile(gif, named, wpkFrame);
+    CheckPixelsHeldByBytes(bytes, namedLoaded, named);
+    CheckBmpAlike(bytes, loaded, bitmap, namedLoaded, named);
     FUZZ_CHECK(!(bytes.startsWith("GIF") && !bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")) || named.Empty());
 
     // Camera RAW files: the preview and the developed frame (each decoded in a child process).

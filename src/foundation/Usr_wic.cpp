@@ -105,7 +105,8 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     // before allocating it, also where the size is only known while decoding.
     if (QImageReader::allocationLimit() != WicAllocationLimitMB) QImageReader::setAllocationLimit(WicAllocationLimitMB);
     // The headers are taken before the reader moves on in the device.
-    const QByteArray head = device.peek(34);
+    const qint64 start = device.pos();
+    const QByteArray head = device.peek(WicHeadBytes);
     QByteArray format = ContentFormat(device);
     if (format.isEmpty()) format = hint.toLower();
     if (format.isEmpty()) return false;
@@ -125,10 +126,17 @@ bool DecodeDevice(QIODevice& device, const QByteArray& hint, QImage& result)
     // Qt gives a BMP stored top row first a negative height; its picture is as high as any other.
     if (bmp && size.height() < 0) size.setHeight(-size.height());
     if (!size.isValid() || !FitsWicLimit(size.width(), size.height())) return false;
-    // A header may claim a picture far larger than the file's bytes can describe.
+    // A header may claim a picture far larger than the file's bytes can describe, or pixels the
+    // file does not hold: Qt's BMP reader leaves those out and reports success.
     if (gif && !GifFitsFileSize(size, device.size())) return false;
-    if (bmp && !BmpFitsFileSize(head, size, device.size())) return false;
+    if (bmp && !BmpHoldsItsPixels(head, size, device, start)) return false;
     QImage image;
+    // RLE data may skip pixels, which the reader leaves as it finds them: it fills a picture of
+    // the right size and format given to it, so it is given one of background (colour 0).
+    if (bmp && BmpIsRunLength(head)) {
+        image = QImage(size, QImage::Format_Indexed8);
+        image.fill(0);
+    }
     if (!reader.read(&image) || image.isNull() || image.size() != size) return false;
     result = ToBgr888(std::move(image));
     return !result.isNull();

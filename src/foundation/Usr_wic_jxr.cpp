@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -164,11 +165,263 @@ bool SanitizeJxrContainer(QByteArray& bytes)
     return pixelFormat && offset >= 8 && byteCount > 0 && qint64(offset) + byteCount <= size;
 }
 
+// Pixel formats. jxrlib's converter turns only 24-bit RGB and BGR, 32-bit BGR and 8-bit grey into
+// 24-bit BGR; a picture stored in any other format is decoded as stored and its colours are read
+// here. Alpha is never decoded: the picture keeps its colour channels as they are stored.
+
+/** How the samples of a stored pixel read. */
+enum class TSample : quint8 {
+    Bit,       // one bit a pixel, first pixel in the high bit
+    U8,        // unsigned bytes, sRGB
+    U16,       // unsigned 16-bit words, sRGB
+    Fixed16,   // signed 2.13 fixed point, linear light
+    Half,      // half-precision floats, linear light
+    Fixed32,   // signed 7.24 fixed point, linear light
+    Float,     // floats, linear light
+    Rgbe,      // three mantissas and a shared exponent, linear light
+    Packed555, // one 16-bit word: 5 bits each of red, green and blue, red highest
+    Packed565, // one 16-bit word: red 5, green 6 and blue 5 bits, red highest
+    Packed101010, // one 32-bit word: 10 bits each of red, green and blue, red highest
+};
+
+/** What the first samples of a pixel hold; alpha and padding follow them. */
+enum class TColours : quint8 { Gray, Rgb, Bgr, Cmyk };
+
+struct TJxrFormat {
+    const PKPixelFormatGUID* Stored;
+    /**
+     * What the decoder reports to jxrlib's converter, which turns it into 24-bit BGR: the stored
+     * format, or an alpha format's layout without alpha; null when the samples are read here.
+     */
+    const PKPixelFormatGUID* DecodeAs;
+    TSample Sample;
+    TColours Colours;
+};
+
+/** The pixel formats shown; the others (n-channel, YCC and direct CMYK data) are refused. */
+const TJxrFormat JxrFormats[] = {
+    {&GUID_PKPixelFormat24bppBGR, &GUID_PKPixelFormat24bppBGR, TSample::U8, TColours::Bgr},
+    {&GUID_PKPixelFormat24bppRGB, &GUID_PKPixelFormat24bppRGB, TSample::U8, TColours::Rgb},
+    {&GUID_PKPixelFormat32bppBGR, &GUID_PKPixelFormat32bppBGR, TSample::U8, TColours::Bgr},
+    {&GUID_PKPixelFormat32bppBGRA, &GUID_PKPixelFormat32bppBGR, TSample::U8, TColours::Bgr},
+    {&GUID_PKPixelFormat32bppPBGRA, &GUID_PKPixelFormat32bppBGR, TSample::U8, TColours::Bgr},
+    {&GUID_PKPixelFormat8bppGray, &GUID_PKPixelFormat8bppGray, TSample::U8, TColours::Gray},
+    {&GUID_PKPixelFormatBlackWhite, nullptr, TSample::Bit, TColours::Gray},
+    {&GUID_PKPixelFormat16bppGray, nullptr, TSample::U16, TColours::Gray},
+    {&GUID_PKPixelFormat16bppGrayFixedPoint, nullptr, TSample::Fixed16, TColours::Gray},
+    {&GUID_PKPixelFormat16bppGrayHalf, nullptr, TSample::Half, TColours::Gray},
+    {&GUID_PKPixelFormat32bppGrayFixedPoint, nullptr, TSample::Fixed32, TColours::Gray},
+    {&GUID_PKPixelFormat32bppGrayFloat, nullptr, TSample::Float, TColours::Gray},
+    {&GUID_PKPixelFormat48bppRGB, nullptr, TSample::U16, TColours::Rgb},
+    {&GUID_PKPixelFormat64bppRGBA, nullptr, TSample::U16, TColours::Rgb},
+    {&GUID_PKPixelFormat64bppPRGBA, nullptr, TSample::U16, TColours::Rgb},
+    {&GUID_PKPixelFormat48bppRGBFixedPoint, nullptr, TSample::Fixed16, TColours::Rgb},
+    {&GUID_PKPixelFormat64bppRGBFixedPoint, nullptr, TSample::Fixed16, TColours::Rgb},
+    {&GUID_PKPixelFormat64bppRGBAFixedPoint, nullptr, TSample::Fixed16, TColours::Rgb},
+    {&GUID_PKPixelFormat48bppRGBHalf, nullptr, TSample::Half, TColours::Rgb},
+    {&GUID_PKPixelFormat64bppRGBHalf, nullptr, TSample::Half, TColours::Rgb},
+    {&GUID_PKPixelFormat64bppRGBAHalf, nullptr, TSample::Half, TColours::Rgb},
+    {&GUID_PKPixelFormat96bppRGBFixedPoint, nullptr, TSample::Fixed32, TColours::Rgb},
+    {&GUID_PKPixelFormat128bppRGBFixedPoint, nullptr, TSample::Fixed32, TColours::Rgb},
+    {&GUID_PKPixelFormat128bppRGBAFixedPoint, nullptr, TSample::Fixed32, TColours::Rgb},
+    {&GUID_PKPixelFormat128bppRGBFloat, nullptr, TSample::Float, TColours::Rgb},
+    {&GUID_PKPixelFormat128bppRGBAFloat, nullptr, TSample::Float, TColours::Rgb},
+    {&GUID_PKPixelFormat128bppPRGBAFloat, nullptr, TSample::Float, TColours::Rgb},
+    {&GUID_PKPixelFormat32bppRGBE, nullptr, TSample::Rgbe, TColours::Rgb},
+    {&GUID_PKPixelFormat16bppRGB555, nullptr, TSample::Packed555, TColours::Rgb},
+    {&GUID_PKPixelFormat16bppRGB565, nullptr, TSample::Packed565, TColours::Rgb},
+    {&GUID_PKPixelFormat32bppRGB101010, nullptr, TSample::Packed101010, TColours::Rgb},
+    {&GUID_PKPixelFormat32bppCMYK, nullptr, TSample::U8, TColours::Cmyk},
+    {&GUID_PKPixelFormat40bppCMYKAlpha, nullptr, TSample::U8, TColours::Cmyk},
+    {&GUID_PKPixelFormat64bppCMYK, nullptr, TSample::U16, TColours::Cmyk},
+    {&GUID_PKPixelFormat80bppCMYKAlpha, nullptr, TSample::U16, TColours::Cmyk},
+};
+
+const TJxrFormat* FindJxrFormat(const PKPixelFormatGUID& stored)
+{
+    for (const TJxrFormat& format : JxrFormats)
+        if (IsEqualGUID(*format.Stored, stored)) return &format;
+    return nullptr;
+}
+
+template <typename T> T SampleAt(const U8* pixel, int index)
+{
+    T value;
+    std::memcpy(&value, pixel + sizeof(T) * size_t(index), sizeof(T));
+    return value;
+}
+
+float HalfToFloat(quint16 half)
+{
+    const int exponent = half >> 10 & 0x1f;
+    const int mantissa = half & 0x3ff;
+    const float magnitude = exponent == 0    ? std::ldexp(float(mantissa), -24)
+                            : exponent == 31 ? (mantissa ? 0.0f : 1.0f) // infinity as full light, NaN as none
+                                             : std::ldexp(float(mantissa | 0x400), exponent - 25);
+    return half & 0x8000 ? -magnitude : magnitude;
+}
+
+/** 8-bit sRGB values of linear light, by light in steps of 1/65535. */
+class TSrgbTable {
+public:
+    TSrgbTable()
+    {
+        for (size_t i = 0; i < Values.size(); ++i) {
+            const double light = double(i) / double(Values.size() - 1);
+            const double encoded = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+            Values[i] = uchar(std::lround(encoded * 255));
+        }
+    }
+    uchar operator()(float light) const
+    {
+        // Light outside 0..1 (scRGB allows it) is clipped; NaN counts as none.
+        if (!(light > 0.0f)) return 0;
+        if (light >= 1.0f) return 255;
+        return Values[size_t(std::lround(light * float(Values.size() - 1)))];
+    }
+
+private:
+    std::vector<uchar> Values = std::vector<uchar>(65536);
+};
+
+uchar Scale(unsigned value, unsigned maximum)
+{
+    return uchar((value * 255 + maximum / 2) / maximum);
+}
+
+/** Sample index of a pixel as an 8-bit sRGB value. */
+uchar Sample8(TSample sample, const U8* pixel, int index, const TSrgbTable& srgb)
+{
+    switch (sample) {
+    case TSample::U8: return pixel[index];
+    case TSample::U16: return Scale(SampleAt<quint16>(pixel, index), 0xffff);
+    case TSample::Fixed16: return srgb(float(SampleAt<qint16>(pixel, index)) / float(1 << 13));
+    case TSample::Half: return srgb(HalfToFloat(SampleAt<quint16>(pixel, index)));
+    case TSample::Fixed32: return srgb(float(SampleAt<qint32>(pixel, index)) / float(1 << 24));
+    case TSample::Float: return srgb(SampleAt<float>(pixel, index));
+    case TSample::Rgbe: return pixel[3] == 0 ? 0 : srgb(std::ldexp(float(pixel[index]), int(pixel[3]) - 136));
+    default: return 0;
+    }
+}
+
+/** Converts one row of width stored pixels of pixelBits bits each into 24-bit BGR. */
+void StoredRowToBgr(const TJxrFormat& format, bool zeroIsWhite, int pixelBits, const U8* row, uchar* out, int width,
+                    const TSrgbTable& srgb)
+{
+    const size_t pixelBytes = size_t(pixelBits) / 8;
+    for (int x = 0; x < width; ++x, out += 3) {
+        const U8* pixel = row + pixelBytes * size_t(x);
+        uchar red = 0, green = 0, blue = 0;
+        switch (format.Sample) {
+        case TSample::Bit:
+            red = green = blue = ((row[x >> 3] >> (7 - (x & 7)) & 1) != 0) != zeroIsWhite ? 255 : 0;
+            break;
+        case TSample::Packed555: {
+            const quint16 v = SampleAt<quint16>(pixel, 0);
+            red = Scale(v >> 10 & 0x1f, 0x1f), green = Scale(v >> 5 & 0x1f, 0x1f), blue = Scale(v & 0x1f, 0x1f);
+            break;
+        }
+        case TSample::Packed565: {
+            const quint16 v = SampleAt<quint16>(pixel, 0);
+            red = Scale(v >> 11 & 0x1f, 0x1f), green = Scale(v >> 5 & 0x3f, 0x3f), blue = Scale(v & 0x1f, 0x1f);
+            break;
+        }
+        case TSample::Packed101010: {
+            const quint32 v = SampleAt<quint32>(pixel, 0);
+            red = Scale(v >> 20 & 0x3ff, 0x3ff), green = Scale(v >> 10 & 0x3ff, 0x3ff), blue = Scale(v & 0x3ff, 0x3ff);
+            break;
+        }
+        default:
+            switch (format.Colours) {
+            case TColours::Gray: red = green = blue = Sample8(format.Sample, pixel, 0, srgb); break;
+            case TColours::Rgb:
+                red = Sample8(format.Sample, pixel, 0, srgb), green = Sample8(format.Sample, pixel, 1, srgb);
+                blue = Sample8(format.Sample, pixel, 2, srgb);
+                break;
+            case TColours::Bgr:
+                blue = Sample8(format.Sample, pixel, 0, srgb), green = Sample8(format.Sample, pixel, 1, srgb);
+                red = Sample8(format.Sample, pixel, 2, srgb);
+                break;
+            case TColours::Cmyk: {
+                // Inks printed over white: each colour is what its own ink and the black leave.
+                const unsigned white = 255 - Sample8(format.Sample, pixel, 3, srgb);
+                red = Scale((255 - Sample8(format.Sample, pixel, 0, srgb)) * white, 255 * 255);
+                green = Scale((255 - Sample8(format.Sample, pixel, 1, srgb)) * white, 255 * 255);
+                blue = Scale((255 - Sample8(format.Sample, pixel, 2, srgb)) * white, 255 * 255);
+                break;
+            }
+            }
+        }
+        out[0] = blue;
+        out[1] = green;
+        out[2] = red;
+    }
+}
+
 /**
- * Decodes a sanitised container through jxrlib, freeing every state jxrlib allocated on every
- * path. Runs in the child process of ReadJxrImage.
+ * Decodes the picture of an initialised decoder into 24-bit BGR rows, one macroblock row (16
+ * lines) at a time, so that even a 128-bit format needs no buffer of the whole picture.
  */
-bool DecodeJxrPixels(const QByteArray& container, WicPrivate::TChildResult& out)
+bool DecodeJxrRows(PKImageDecode* decoder, TChildResult& out)
+{
+    I32 width = 0, height = 0;
+    PKPixelFormatGUID stored;
+    PKPixelInfo info{};
+    info.pGUIDPixFmt = &stored;
+    if (Failed(decoder->GetSize(decoder, &width, &height)) || !FitsWicLimit(width, height)
+        || Failed(decoder->GetPixelFormat(decoder, &stored)) || Failed(PixelFormatLookup(&info, LOOKUP_FORWARD)))
+        return false;
+    const TJxrFormat* format = FindJxrFormat(stored);
+    if (!format || info.cbitUnit == 0 || info.cbitUnit > 128 || (info.cbitUnit % 8 != 0 && format->Sample != TSample::Bit))
+        return false;
+    // The decoder writes the layout of the stored format whatever format it reports; reporting
+    // the one without alpha lets jxrlib's converter take it.
+    if (format->DecodeAs) decoder->guidPixFormat = *format->DecodeAs;
+    PKFormatConverter* converter = nullptr;
+    if (Failed(PKCodecFactory_CreateFormatConverter(&converter))) return false;
+    bool ok = !Failed(converter->Initialize(converter, decoder, nullptr, format->DecodeAs ? GUID_PKPixelFormat24bppBGR : stored));
+    // Decoding by bands writes a vertically flipped picture outside the band: the rows are
+    // flipped here instead.
+    const ORIENTATION orientation = decoder->WMP.wmiI.oOrientation;
+    const bool flipRows = orientation == O_FLIPV || orientation == O_FLIPVH;
+    if (flipRows) decoder->WMP.wmiI.oOrientation = orientation == O_FLIPV ? O_NONE : O_FLIPH;
+    const std::unique_ptr<const TSrgbTable> srgb(ok && !format->DecodeAs ? new TSrgbTable : nullptr);
+    if (ok) {
+        // The decoder writes whole 16-line macroblock rows of whole 16-pixel macroblocks, and the
+        // converter works in place: the band holds either layout.
+        const size_t paddedWidth = size_t(width + 15) / 16 * 16;
+        const size_t stride = (std::max<size_t>(paddedWidth * 3, (paddedWidth * info.cbitUnit + 7) / 8) + 3) / 4 * 4;
+        std::vector<U8> band(stride * 16);
+        const size_t row = size_t(width) * 3;
+        out.Data.resize(row * size_t(height));
+        // A decoding that fails half-way leaves its codec state to the caller.
+        decoder->WMP.ctxSC = nullptr;
+        for (I32 top = 0; ok && top < height; top += 16) {
+            const PKRect rect{0, top, width, std::min<I32>(16, height - top)};
+            ok = !Failed(converter->Copy(converter, &rect, band.data(), U32(stride)));
+            for (I32 y = 0; ok && y < rect.Height; ++y) {
+                uchar* target = out.Data.data() + row * size_t(top + y);
+                const U8* source = band.data() + stride * size_t(y);
+                if (format->DecodeAs) std::memcpy(target, source, row);
+                else StoredRowToBgr(*format, decoder->WMP.wmiSCP.bBlackWhite, int(info.cbitUnit), source, target, width, *srgb);
+            }
+        }
+        if (!ok && decoder->WMP.ctxSC) ImageStrDecTerm(decoder->WMP.ctxSC);
+        decoder->WMP.ctxSC = nullptr;
+        if (ok && flipRows) {
+            for (I32 y = 0; y < height / 2; ++y)
+                std::swap_ranges(out.Data.begin() + ptrdiff_t(row) * y, out.Data.begin() + ptrdiff_t(row) * (y + 1),
+                                 out.Data.begin() + ptrdiff_t(row) * (height - 1 - y));
+        }
+        out.Width = width;
+        out.Height = height;
+    }
+    converter->Release(&converter);
+    return ok;
+}
+
+/** Decodes a sanitised container through jxrlib. Runs in the child process of ReadJxrImage. */
+bool DecodeJxrPixels(const QByteArray& container, TChildResult& out)
 {
     std::vector<U8> bytes(size_t(container.size() + ReadSlack), 0);
     std::memcpy(bytes.data(), container.constData(), size_t(container.size()));
@@ -179,37 +432,12 @@ bool DecodeJxrPixels(const QByteArray& container, WicPrivate::TChildResult& out)
         stream->Close(&stream);
         return false;
     }
-    PKFormatConverter* converter = nullptr;
     bool ok = false;
     if (!Failed(decoder->Initialize(decoder, stream))) {
         decoder->fStreamOwner = TRUE;
         stream = nullptr;
-        I32 width = 0, height = 0;
-        ok = !Failed(decoder->GetSize(decoder, &width, &height)) && FitsWicLimit(width, height)
-             && !Failed(PKCodecFactory_CreateFormatConverter(&converter))
-             && !Failed(converter->Initialize(converter, decoder, nullptr, GUID_PKPixelFormat24bppBGR));
-        if (ok) {
-            // The decoder writes whole 16-line macroblock rows: give it room for the last one.
-            const size_t paddedHeight = size_t(height + 15) / 16 * 16;
-            const size_t stride = size_t(width + 15) / 16 * 16 * 3;
-            std::vector<U8> buffer(stride * paddedHeight);
-            PKRect rect{0, 0, width, height};
-            // A decoding that fails half-way leaves its codec state to the caller.
-            decoder->WMP.ctxSC = nullptr;
-            ok = !Failed(converter->Copy(converter, &rect, buffer.data(), U32(stride)));
-            if (!ok && decoder->WMP.ctxSC) ImageStrDecTerm(decoder->WMP.ctxSC);
-            decoder->WMP.ctxSC = nullptr;
-            if (ok) {
-                const size_t row = size_t(width) * 3;
-                out.Width = width;
-                out.Height = height;
-                out.Data.resize(row * size_t(height));
-                for (size_t y = 0; y < size_t(height); ++y)
-                    std::memcpy(out.Data.data() + row * y, buffer.data() + stride * y, row);
-            }
-        }
+        ok = DecodeJxrRows(decoder, out);
     }
-    if (converter) converter->Release(&converter);
     decoder->Release(&decoder);
     if (stream) stream->Close(&stream);
     return ok;

@@ -69,12 +69,18 @@ QSize GifScreenSize(const QByteArray& head);
  * the best compression LZW allows; small pictures always pass.
  */
 bool GifFitsFileSize(QSize screen, qint64 fileBytes);
+/** Bytes of a picture file's start that the header checks read: a BMP file's two headers. */
+inline constexpr qsizetype WicHeadBytes = 54;
 /**
- * False when a BMP file of fileBytes bytes cannot hold the size (width x height) its reader
- * reports, in the compression its header at the start of head gives (rows of pixels, or RLE
- * runs); small pictures and headers the reader refuses anyway always pass.
+ * False when the BMP file on device from start on, whose first WicHeadBytes bytes are head, cannot
+ * hold the pixels of the size (width x height) its reader reports: its pixels would start beyond
+ * its end, its rows run past the end, or its RLE data ends before the picture's last row or claims
+ * far more pixels than RLE runs can describe (small pictures aside). Headers the reader refuses
+ * anyway pass. The device's position is kept.
  */
-bool BmpFitsFileSize(const QByteArray& head, QSize size, qint64 fileBytes);
+bool BmpHoldsItsPixels(const QByteArray& head, QSize size, QIODevice& device, qint64 start);
+/** True when the BMP header at the start of head gives RLE data, which may leave pixels out. */
+bool BmpIsRunLength(const QByteArray& head);
 /** Encodes a 24-bit BGR picture as GIF with a palette of at most 256 colours. */
 bool WriteGifImage(const QImage& image, QIODevice& device);
 

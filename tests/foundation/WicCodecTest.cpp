@@ -247,7 +247,7 @@ TEST_F(WicFiles, BrokenFilesFailAndLeaveTheBitmap)
         {"cut.png", png.left(png.size() / 2)}, {"head.bmp", bmp.left(30)},
         {"cut.hdp", hdp.left(hdp.size() / 2)}, {"head.hdp", hdp.left(8)},
         {"junk.png", QByteArray(300, 'x')},    {"empty.png", QByteArray()},
-        {"huge.bmp", huge},
+        {"huge.bmp", huge},                    {"cut.bmp", bmp.left(bmp.size() / 2)},
     };
     for (const auto& [name, bytes] : broken) {
         WriteBytes(Path(QString::fromLatin1(name)), bytes);
@@ -255,12 +255,6 @@ TEST_F(WicFiles, BrokenFilesFailAndLeaveTheBitmap)
         EXPECT_FALSE(LoadWicFile(Path(QString::fromLatin1(name)), target, wpkPreview)) << name;
         EXPECT_EQ(target.Image.size(), QSize(3, 2)) << name;
     }
-    // Qt's BMP reader shows what a cut-off file holds; either way the result is whole or nothing.
-    WriteBytes(Path(QStringLiteral("cut.bmp")), bmp.left(bmp.size() / 2));
-    TBitmap partial = BlockPicture(3, 2);
-    const bool loaded = LoadWicFile(Path(QStringLiteral("cut.bmp")), partial, wpkFrame);
-    EXPECT_EQ(partial.Image.size(), loaded ? QSize(40, 30) : QSize(3, 2));
-
     TBitmap target;
     EXPECT_FALSE(LoadWicFile(Path(QStringLiteral("missing.png")), target, wpkFrame));
     EXPECT_FALSE(LoadWicFile(QString(), target, wpkFrame));

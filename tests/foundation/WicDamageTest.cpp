@@ -224,6 +224,81 @@ TEST(WicDamage, BmpStoredTopRowFirstIsDecodedRightWayUp)
     }
 }
 
+TEST(WicDamage, BmpWhoseFileLacksPixelsIsRefused)
+{
+    // Qt's reader leaves what the file lacks as memory held it and reports success; each of
+    // these small pictures would show that memory.
+    const QByteArray rows24 = QByteArray(3 * 16, '\x40');        // 5 x 3 pixels of 24 bits, rows of 16 bytes
+    const QByteArray runsCut("\x05\x01\x00\x00\x05\x01", 6);     // two rows of five, then nothing
+    const QByteArray runsEndEarly("\x05\x01\x00\x00\x00\x01", 6); // one row of five, then the end mark
+    QByteArray offsetBeyond = Bmp(40, 5, 3, 24, 0, rows24);
+    offsetBeyond[10] = char(0xc8); // pixels at 200 of 102 bytes
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"rows beyond the end, 72 bytes", Bmp(40, 5, 3, 24, 0, rows24.left(18))},
+        {"last row without its padding", Bmp(40, 5, 3, 24, 0, rows24.left(47))},
+        {"rows beyond the end, top row first", Bmp(40, 5, -3, 24, 0, rows24.left(18))},
+        {"one bit, oldest header", Bmp(12, 40, 3, 1, 0, QByteArray(8, '\x0f'))},
+        {"rle8 data cut off", Bmp(40, 5, 3, 8, 1, runsCut)},
+        {"rle8 picture ended early", Bmp(40, 5, 3, 8, 1, runsEndEarly)},
+        {"rle8 stored pixels cut off", Bmp(40, 5, 3, 8, 1, QByteArray("\x00\x05\x01\x01", 4))},
+        {"rle4 data cut off", Bmp(40, 5, 3, 4, 2, QByteArray("\x05\x11\x00\x00", 4))},
+        {"pixel offset beyond the end", offsetBeyond},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.bmp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap target = BlockPicture(3, 2);
+        EXPECT_FALSE(LoadWicStream(c.bytes, target, GUID_ContainerFormatBmp));
+        WriteBytes(path, c.bytes);
+        EXPECT_FALSE(LoadWicFile(path, target, wpkPreview));
+        EXPECT_EQ(target.Image.size(), QSize(3, 2));
+    }
+    // The same pictures whole.
+    QByteArray offsetAtRows = offsetBeyond;
+    offsetAtRows[10] = 54;
+    const QByteArray whole[] = {
+        Bmp(40, 5, 3, 24, 0, rows24), offsetAtRows,
+        Bmp(12, 40, 3, 1, 0, QByteArray(24, '\x0f')),
+        Bmp(40, 5, 3, 8, 1, QByteArray("\x05\x01\x00\x00\x05\x01\x00\x00\x05\x01\x00\x01", 12)),
+        Bmp(40, 5, 3, 4, 2, QByteArray("\x05\x11\x00\x00\x05\x11\x00\x00\x05\x11\x00\x00\x00\x01", 14)),
+    };
+    for (const QByteArray& bytes : whole) {
+        TBitmap picture;
+        EXPECT_TRUE(LoadWicStream(bytes, picture, GUID_ContainerFormatBmp)) << bytes.toHex().constData();
+        WriteBytes(path, bytes);
+        EXPECT_TRUE(LoadWicFile(path, picture, wpkPreview)) << bytes.toHex().constData();
+    }
+}
+
+TEST(WicDamage, BmpRunsSkippingPixelsLeaveBackground)
+{
+    // RLE data may end a row early, jump, and end on the last row: the pixels it skips are
+    // colour 0 (blue here), the ones it gives colour 1 (red).
+    QByteArray runs;
+    runs.append("\x03\x01\x00\x00", 4); // bottom row: three red, then the row ends
+    runs.append("\x00\x02\x02\x01", 4); // jump two right and one row up
+    runs.append("\x02\x01\x00\x00", 4); // two red, then the row ends
+    runs.append("\x01\x01\x00\x01", 4); // one red on the top row, and the picture ends
+    for (const int bits : {8, 4}) {
+        SCOPED_TRACE(bits);
+        QByteArray data = runs;
+        if (bits == 4) data[1] = data[9] = data[13] = char(0x11);
+        TBitmap picture;
+        ASSERT_TRUE(LoadWicStream(Bmp(40, 8, 4, bits, bits == 8 ? 1 : 2, data), picture, GUID_ContainerFormatBmp));
+        ASSERT_EQ(picture.Image.size(), QSize(8, 4));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool red = (y == 3 && x < 3) || (y == 1 && (x == 2 || x == 3)) || (y == 0 && x == 0);
+                EXPECT_EQ(picture.Image.pixelColor(x, y), red ? QColor(255, 0, 0) : QColor(0, 0, 255)) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(WicDamage, HdPhotoDirectoryThatJxrlibAssertsOnIsRefused)
 {
     // 23 bytes: a directory whose one entry gives an orientation jxrlib does not know.
