@@ -1,6 +1,8 @@
 // The single-instance channel's receiving end, as a second instance (or any process of the user)
 // reaches it: the bytes go over a real connection to a listening TSingleInstance, a piece at a time
-// (the first byte chooses the piece size), then the sender ends its side. For any bytes:
+// (the first byte chooses the piece size; when it is odd, the first instance has no receiver until
+// the sender holds the confirmation, as while its main window is being made), then the sender
+// ends its side. For any bytes:
 //  - the first instance replies (the confirmation 1, then the answer 0, four bytes each) exactly when
 //    the bytes start with a whole message whose length field is within the limit, and passes its
 //    text on exactly when the tag is 1;
@@ -18,6 +20,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -52,7 +55,7 @@ TExpected Expect(const QByteArray& bytes)
     return expected;
 }
 
-/** The listening first instance, made once; its receiver records into Received. */
+/** The listening first instance, made once; its receiver, when it has one, records into Received. */
 struct TFirst {
     TSingleInstance Lock;
     QList<QString> Received;
@@ -65,14 +68,17 @@ struct TFirst {
             std::fprintf(stderr, "cannot listen at %s\n", Path.constData());
             std::abort();
         }
-        Lock.SetReceiver([this](const QString& commandLine) { Received.append(commandLine); });
     }
+    void Receive() { Lock.SetReceiver([this](const QString& commandLine) { Received.append(commandLine); }); }
 };
 
 void Serve() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
-/** Sends the bytes piece by piece, ends the sending side, and returns the answer up to the close. */
-QByteArray Exchange(const QByteArray& path, const QByteArray& bytes, qsizetype piece)
+/**
+ * Sends the bytes piece by piece, ends the sending side, and returns the answer up to the close;
+ * confirmed runs once the confirmation's four bytes are there.
+ */
+QByteArray Exchange(const QByteArray& path, const QByteArray& bytes, qsizetype piece, const std::function<void()>& confirmed)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -98,8 +104,11 @@ QByteArray Exchange(const QByteArray& path, const QByteArray& bytes, qsizetype p
     for (;;) {
         char buffer[64];
         const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n > 0) answer.append(buffer, n);
-        else if (n < 0 && errno == EAGAIN) Serve(); // it has the end of the bytes to read, so it acts
+        if (n > 0) {
+            const bool before = answer.size() < 4;
+            answer.append(buffer, n);
+            if (before && answer.size() >= 4) confirmed();
+        } else if (n < 0 && errno == EAGAIN) Serve(); // it has the end of the bytes to read, so it acts
         else if (n == 0 || errno != EINTR) break;
     }
     ::close(fd);
@@ -150,8 +159,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckPrefixes(bytes);
 
     first.Received.clear();
+    const bool lateReceiver = data[0] % 2 == 1;
+    if (lateReceiver) first.Lock.SetReceiver({});
+    else first.Receive();
     const TExpected expected = Expect(bytes);
-    const QByteArray answer = Exchange(first.Path, bytes, piece);
+    const QByteArray answer = Exchange(first.Path, bytes, piece, [&] {
+        // Nothing is passed on before there is a receiver; then what waited is.
+        if (!lateReceiver) return;
+        FUZZ_CHECK(first.Received.isEmpty());
+        first.Receive();
+    });
     const QByteArray replies = TSingleInstance::EncodeReply(HandOverReceived) + TSingleInstance::EncodeReply(HandOverAnswer);
     FUZZ_CHECK(answer == (expected.Answered ? replies : QByteArray()));
     FUZZ_CHECK(first.Received.size() == (expected.Text ? 1 : 0));

@@ -7,8 +7,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -17,17 +20,11 @@ constexpr int MaxPeers = 16;
 /** How long accepting pauses when the process is out of descriptors. */
 constexpr int AcceptPauseMs = 100;
 
-/** The folder part of an absolute socket path. */
-QByteArray FolderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-bool SameFile(const QByteArray& path, dev_t device, ino_t inode)
+bool SameFile(int folder, const QByteArray& name, dev_t device, ino_t inode)
 {
     struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && status.st_dev == device && status.st_ino == inode;
+    return ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device &&
+           status.st_ino == inode;
 }
 
 } // namespace
@@ -49,42 +46,70 @@ public:
     QTimer Deadline;      // the peer is dropped when it fires
     QByteArray Received; // the message so far; never beyond the announced length
     QByteArray Unsent;   // replies still to send
-    bool Answered = false; // the last reply is among them: the peer goes once they are sent
+    /** The command line of a whole hand-over, kept until it is passed on. */
+    std::optional<QString> CommandLine;
+    bool Confirming = false; // the confirmation is among the replies still to send
+    bool Answered = false;   // the last reply is among them: the peer goes once they are sent
 };
 
 TSingleInstance::TSingleInstance(QObject* parent) : QObject(parent) {}
 
 TSingleInstance::~TSingleInstance() { Close(); }
 
-bool TSingleInstance::Listen(const QByteArray& path, TFd lock)
+bool TSingleInstance::Listen(TFd folder, const QByteArray& name, TFd lock)
 {
-    if (IsListening() || !LocalAddress(path)) return false;
-
-    // The socket is made in a private folder and listening before it is moved under its name: a
-    // second instance never finds it refusing. Moving it replaces whatever a crashed instance left.
-    QByteArray folder = FolderOf(path) + "/mt-XXXXXX";
-    if (!::mkdtemp(folder.data())) return false;
-    const QByteArray temporary = folder + "/s";
-    const std::optional<sockaddr_un> address = LocalAddress(temporary);
+    if (IsListening() || !folder.Valid() || name.isEmpty() || name.contains('/')) {
+        errno = EINVAL;
+        return false;
+    }
+    // The socket is made under a name of its own and listening before it is moved under its
+    // name: a second instance never finds it refusing. Moving it replaces whatever a crashed
+    // instance left; so does binding over a leftover of its own name, which only the lock's
+    // holder uses.
+    const QByteArray temporary = name + ".new";
+    const std::optional<sockaddr_un> address = LocalAddress(DescriptorPath(folder.Get(), temporary));
+    if (!address) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    ::unlinkat(folder.Get(), temporary.constData(), 0);
     TFd fd = NewLocalSocket();
     struct stat status {};
-    const bool listening = address && fd.Valid() &&
-                           ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
-                           ::listen(fd.Get(), SOMAXCONN) == 0 && ::chmod(temporary.constData(), S_IRUSR | S_IWUSR) == 0 &&
-                           ::lstat(temporary.constData(), &status) == 0 &&
-                           ::rename(temporary.constData(), path.constData()) == 0;
-    if (!listening) ::unlink(temporary.constData());
-    ::rmdir(folder.constData());
-    if (!listening) return false;
+    const bool listening =
+        fd.Valid() && ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
+        ::listen(fd.Get(), SOMAXCONN) == 0 && ::fchmodat(folder.Get(), temporary.constData(), S_IRUSR | S_IWUSR, 0) == 0 &&
+        ::fstatat(folder.Get(), temporary.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::renameat(folder.Get(), temporary.constData(), folder.Get(), name.constData()) == 0;
+    if (!listening) {
+        const int error = errno;
+        ::unlinkat(folder.Get(), temporary.constData(), 0);
+        errno = error;
+        return false;
+    }
 
     mListenFd = fd.Release();
-    mPath = path;
+    mFolder = std::move(folder);
+    mName = name;
     mDevice = status.st_dev;
     mInode = status.st_ino;
     mLock = std::move(lock);
     mListenNotifier = new QSocketNotifier(mListenFd, QSocketNotifier::Read, this);
     connect(mListenNotifier, &QSocketNotifier::activated, this, &TSingleInstance::Accept);
     return true;
+}
+
+bool TSingleInstance::Listen(const QByteArray& path, TFd lock)
+{
+    TSocketName socket = SocketNameOf(path);
+    return Listen(std::move(socket.Folder), socket.Name, std::move(lock));
+}
+
+void TSingleInstance::SetReceiver(Receiver receiver)
+{
+    mReceiver = std::move(receiver);
+    // Not from here: the caller is not to meet a receiver's modal loop inside this call.
+    if (mReceiver && !mWaiting.isEmpty())
+        QMetaObject::invokeMethod(this, &TSingleInstance::DeliverWaiting, Qt::QueuedConnection);
 }
 
 void TSingleInstance::Close()
@@ -95,7 +120,8 @@ void TSingleInstance::Close()
     ::close(mListenFd);
     mListenFd = -1;
     // A later instance may have taken the name over; its socket stays.
-    if (SameFile(mPath, mDevice, mInode)) ::unlink(mPath.constData());
+    if (SameFile(mFolder.Get(), mName, mDevice, mInode)) ::unlinkat(mFolder.Get(), mName.constData(), 0);
+    mFolder.Reset();
     // Only now may another start become the first: nobody is left listening under the name.
     mLock.Reset();
 }
@@ -154,16 +180,12 @@ void TSingleInstance::ReadFrom(THandOverPeer* peer)
     peer->Readable.setEnabled(false);
     peer->Deadline.stop();
     peer->Received = QByteArray();
+    if (read.Tag == HandOverTag) peer->CommandLine = read.Text;
     // Confirmed before anything is done with it: the second instance knows someone is there and
-    // may then wait as long as the receiver asks the user questions.
+    // may then wait as long as the receiver asks the user questions. It is acted on only once the
+    // confirmation has gone out: a second start that gave up before has told its user so.
+    peer->Confirming = true;
     Reply(peer, HandOverReceived);
-    // The receiver may run a modal loop (a question about a missing file), in which this object or
-    // the peer may go, so both are looked at again only through a guard.
-    QPointer<THandOverPeer> guard(peer);
-    if (read.Tag == HandOverTag && mReceiver) mReceiver(read.Text);
-    if (!guard) return;
-    peer->Answered = true;
-    Reply(peer, HandOverAnswer);
 }
 
 void TSingleInstance::Reply(THandOverPeer* peer, quint32 reply)
@@ -187,12 +209,44 @@ void TSingleInstance::Flush(THandOverPeer* peer)
             if (!peer->Deadline.isActive()) peer->Deadline.start(mIdleLimitMs);
             return;
         } else {
-            return Drop(peer); // the second instance is gone
+            return Drop(peer); // the second instance is gone, or has given up
         }
     }
     peer->Writable.setEnabled(false);
     peer->Deadline.stop();
-    if (peer->Answered) Drop(peer);
+    if (peer->Answered) return Drop(peer);
+    if (peer->Confirming) {
+        peer->Confirming = false;
+        Confirmed(peer);
+    }
+}
+
+void TSingleInstance::Confirmed(THandOverPeer* peer)
+{
+    if (!peer->CommandLine) {
+        // Another tag: nothing to deal with.
+        peer->Answered = true;
+        return Reply(peer, HandOverAnswer);
+    }
+    mWaiting.append(peer);
+    if (mReceiver) DeliverWaiting();
+}
+
+void TSingleInstance::DeliverWaiting()
+{
+    // The receiver may run a modal loop (a question about a missing file), in which this object or
+    // a peer may go, and in which later hand-overs are delivered by a call of their own.
+    const QPointer<TSingleInstance> self(this);
+    while (self && mReceiver && !mWaiting.isEmpty()) {
+        const QPointer<THandOverPeer> peer = mWaiting.takeFirst();
+        if (!peer || !peer->Fd.Valid()) continue; // dropped while it waited
+        const QString commandLine = *std::exchange(peer->CommandLine, std::nullopt);
+        const Receiver receiver = mReceiver; // kept whole even if the receiver is replaced meanwhile
+        receiver(commandLine);
+        if (!self || !peer) return;
+        peer->Answered = true;
+        Reply(peer, HandOverAnswer);
+    }
 }
 
 void TSingleInstance::Drop(THandOverPeer* peer)
@@ -211,18 +265,36 @@ void TSingleInstance::Drop(THandOverPeer* peer)
     UpdateAccepting();
 }
 
+namespace {
+
+/**
+ * Stops waiting for the confirmation: from now on the first instance cannot send it, and drops
+ * the message. A confirmation that came before means the first instance acts on the command line.
+ */
+EHandOver GiveUpOnTheConfirmation(int fd)
+{
+    ::shutdown(fd, SHUT_RD);
+    QByteArray reply(4, '\0');
+    const bool confirmed = ReceiveExactly(fd, reply.data(), reply.size(), QDeadlineTimer(0)) == ETransfer::Done &&
+                           reply == TSingleInstance::EncodeReply(HandOverReceived);
+    // The answer cannot come any more; the command line is the first instance's all the same.
+    return confirmed ? EHandOver::Answered : EHandOver::NotResponding;
+}
+
+} // namespace
+
 EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& waits)
 {
     const QByteArray message = TSingleInstance::EncodeMessage(commandLine);
     switch (SendAll(fd, message.constData(), message.size(), QDeadlineTimer(waits.SendMs))) {
     case ETransfer::Done: break;
-    case ETransfer::TimedOut: return EHandOver::NotResponding;
+    case ETransfer::TimedOut: return EHandOver::NotResponding; // not whole: never acted on
     case ETransfer::Ended: return EHandOver::BrokenOff;
     }
     QByteArray reply(4, '\0');
     switch (ReceiveExactly(fd, reply.data(), reply.size(), QDeadlineTimer(waits.ReceivedMs))) {
     case ETransfer::Done: break;
-    case ETransfer::TimedOut: return EHandOver::NotResponding;
+    case ETransfer::TimedOut: return GiveUpOnTheConfirmation(fd);
     case ETransfer::Ended: return EHandOver::BrokenOff;
     }
     if (reply != TSingleInstance::EncodeReply(HandOverReceived)) return EHandOver::BrokenOff;
@@ -232,8 +304,15 @@ EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& w
                : EHandOver::BrokenOff;
 }
 
+EHandOver SendToRunningInstance(int folder, const QByteArray& name, const QString& commandLine,
+                                const TInstanceWaits& waits)
+{
+    const TFd fd = ConnectToOwnSocket(folder, name, QDeadlineTimer(waits.ConnectMs));
+    return fd.Valid() ? HandOverOn(fd.Get(), commandLine, waits) : EHandOver::Unreachable;
+}
+
 EHandOver SendToRunningInstance(const QByteArray& path, const QString& commandLine, const TInstanceWaits& waits)
 {
-    const TFd fd = ConnectToOwnSocket(path, QDeadlineTimer(waits.ConnectMs));
-    return fd.Valid() ? HandOverOn(fd.Get(), commandLine, waits) : EHandOver::Unreachable;
+    const TSocketName socket = SocketNameOf(path);
+    return SendToRunningInstance(socket.Folder.Get(), socket.Name, commandLine, waits);
 }

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <sys/types.h>
@@ -48,9 +50,10 @@ struct THandOverRead {
 
 /**
  * The first instance's end of the channel. Listen takes the socket file's name; every complete
- * hand-over is confirmed at once, passed to the receiver when its tag is 1, and answered when the
- * receiver returns. A peer that sends no complete message within the idle limit, or announces an
- * oversized one, is dropped unanswered; the event loop never waits for a peer.
+ * hand-over is confirmed at once, passed to the receiver once the confirmation has gone out and
+ * when its tag is 1, and answered when the receiver returns. Hand-overs that come before there is
+ * a receiver wait for one. A peer that sends no complete message within the idle limit, or
+ * announces an oversized one, is dropped unanswered; the event loop never waits for a peer.
  */
 class TSingleInstance : public QObject {
     Q_OBJECT
@@ -62,13 +65,20 @@ public:
     ~TSingleInstance() override;
 
     /**
-     * Starts listening at the socket file path (in a folder of this user's alone), replacing what
-     * is there. The caller holds the program's lock, which makes whatever is there a leftover;
-     * the lock is kept until this object goes. False when listening failed.
+     * Starts listening at the socket file name in the open folder (a folder of this user's alone,
+     * used only through the descriptor, which this object keeps), replacing what is there. The
+     * caller holds the program's lock, which makes whatever is there a leftover; the lock is kept
+     * until this object goes. False when listening failed, errno telling why.
      */
+    bool Listen(TFd folder, const QByteArray& name, TFd lock = TFd());
+    /** Listen at a socket file path, its folder opened as the path leads. */
     bool Listen(const QByteArray& path, TFd lock = TFd());
     bool IsListening() const { return mListenFd >= 0; }
-    void SetReceiver(Receiver receiver) { mReceiver = std::move(receiver); }
+    /**
+     * Where hand-overs go from now on. Those that came while there was none are passed to it from
+     * the event loop, in the order they came.
+     */
+    void SetReceiver(Receiver receiver);
     /** The idle limit for peers connecting from now on (HandOverIdleLimitMs unless changed). */
     void SetIdleLimit(int ms) { mIdleLimitMs = ms; }
 
@@ -92,12 +102,15 @@ private:
     void ReadFrom(THandOverPeer* peer);
     void Reply(THandOverPeer* peer, quint32 reply);
     void Flush(THandOverPeer* peer);
+    void Confirmed(THandOverPeer* peer);
+    void DeliverWaiting();
     void Drop(THandOverPeer* peer);
     void UpdateAccepting();
 
     int mListenFd = -1;
     QSocketNotifier* mListenNotifier = nullptr; // owned through the QObject parent
-    QByteArray mPath;                           // the socket file, and its identity while it is ours
+    TFd mFolder;      // the folder of the socket file
+    QByteArray mName; // the socket file, and its identity while it is ours
     dev_t mDevice = 0;
     ino_t mInode = 0;
     TFd mLock; // the program's lock, held while this instance serves the name
@@ -105,6 +118,8 @@ private:
     bool mAcceptPaused = false; // out of descriptors: accepting resumes a little later
     int mIdleLimitMs = HandOverIdleLimitMs;
     Receiver mReceiver;
+    /** Confirmed hand-overs not yet passed to the receiver, oldest first (not owned). */
+    QList<QPointer<THandOverPeer>> mWaiting;
 };
 
 /** How long a second start waits for each step before it gives up on the running instance. */
@@ -128,9 +143,14 @@ enum class EHandOver {
 /**
  * The second instance's end, on a connected socket: sends the command line, waits for the
  * confirmation within the waits, then for the answer as long as the first instance lives (it may
- * be asking the user about a document). Blocking; needs no event loop.
+ * be asking the user about a document). Blocking; needs no event loop. A start that stops waiting
+ * for the confirmation first closes its receiving side, so that a confirmation sent from then on
+ * fails and the first instance drops the message; one that came before still counts.
  */
 EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& waits);
 
-/** Connects once to the socket file at path and hands the command line over. */
+/** Connects once to the socket file name in the open folder and hands the command line over. */
+EHandOver SendToRunningInstance(int folder, const QByteArray& name, const QString& commandLine,
+                                const TInstanceWaits& waits);
+/** The same for a socket file path, its folder opened as the path leads. */
 EHandOver SendToRunningInstance(const QByteArray& path, const QString& commandLine, const TInstanceWaits& waits);

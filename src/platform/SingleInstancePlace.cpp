@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,34 @@ QByteArray WithoutScreen(const QByteArray& display)
     return number ? display.left(dot) : display;
 }
 
+/** A path with doubled slashes, "." and ".." taken out, and no slash at its end. */
+QByteArray Cleaned(const QByteArray& path) { return QFile::encodeName(QDir::cleanPath(QFile::decodeName(path))); }
+
+QByteArray Joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+/**
+ * An X11 display as the server it reaches: no screen number, and the local connection written
+ * one way, whether it is asked for with no host, the host "unix" or the protocol "unix/".
+ */
+QByteArray X11Display(const QByteArray& display)
+{
+    const QByteArray bare = WithoutScreen(display);
+    const qsizetype colon = bare.lastIndexOf(':');
+    const QByteArray host = bare.left(qMax<qsizetype>(colon, 0));
+    return host == "unix" || host == "unix/" ? bare.mid(colon) : bare;
+}
+
+/** A Wayland display as its socket: a plain name is one in the runtime folder. */
+QByteArray WaylandSocket(const TSessionEnvironment& session)
+{
+    const QByteArray& name = session.WaylandDisplay;
+    if (name.startsWith('/')) return Cleaned(name);
+    return session.RuntimeDir.startsWith('/') ? Cleaned(Joined(session.RuntimeDir, name)) : name;
+}
+
 /**
  * The display as a file-name part: every byte but letters, digits and "-._~" percent-encoded, so
  * that two displays never share a name; a long one is cut and given a hash of the whole after a
@@ -30,47 +61,108 @@ QByteArray WithoutScreen(const QByteArray& display)
 QByteArray SessionPart(const TSessionEnvironment& session)
 {
     QByteArray part;
-    if (!session.WaylandDisplay.isEmpty()) part = QByteArray("wayland_") + session.WaylandDisplay.toPercentEncoding();
-    else if (!session.Display.isEmpty()) part = QByteArray("x11_") + WithoutScreen(session.Display).toPercentEncoding();
+    if (!session.WaylandDisplay.isEmpty()) part = QByteArray("wayland_") + WaylandSocket(session).toPercentEncoding();
+    else if (!session.Display.isEmpty()) part = QByteArray("x11_") + X11Display(session.Display).toPercentEncoding();
     else return "nodisplay";
     if (part.size() <= MaxSessionPart) return part;
     const QByteArray hash = QCryptographicHash::hash(part, QCryptographicHash::Sha256).toHex().left(16);
     return part.left(MaxSessionPart - hash.size() - 1) + '+' + hash;
 }
 
-TInstanceFolder Checked(const QByteArray& path)
+/** The user's primary group; none ((gid_t)-1) when the user is not known. */
+gid_t OwnGroup(uid_t user)
 {
-    TInstanceFolder folder{path};
-    struct stat status {};
-    if (::lstat(path.constData(), &status) != 0) {
-        folder.Error = errno;
-        folder.Fault = errno == ENOENT ? EFolderFault::Missing : EFolderFault::Unreachable;
-        return folder;
-    }
-    folder.Fault = PrivateFolderFault(status, ::geteuid());
-    return folder;
+    const std::optional<TUserEntry> entry = LookUpUser(user);
+    return entry ? entry->Group : gid_t(-1);
 }
 
-QString FaultReason(const TInstanceFolder& folder)
+TPlaceCheck Failed(TPlaceCheck check, EFolderFault fault, int error)
 {
-    switch (folder.Fault) {
-    case EFolderFault::None: return QString();
-    case EFolderFault::Missing: return QStringLiteral("フォルダがありません: %1").arg(qt_error_string(folder.Error));
-    case EFolderFault::Link: return QStringLiteral("シンボリックリンクです");
-    case EFolderFault::NotAFolder: return QStringLiteral("フォルダではありません");
-    case EFolderFault::OtherOwner: return QStringLiteral("ほかのユーザーのフォルダです");
-    case EFolderFault::OpenToOthers: return QStringLiteral("アクセス権が所有者だけの 700 ではありません");
-    case EFolderFault::Unreachable: return QStringLiteral("使えません: %1").arg(qt_error_string(folder.Error));
+    check.Fault = fault;
+    check.Error = error;
+    return check;
+}
+
+TPlaceCheck WithStatus(TPlaceCheck check, EFolderFault fault, const struct stat& status)
+{
+    check.Fault = fault;
+    check.Owner = status.st_uid;
+    check.Mode = status.st_mode & 07777;
+    return check;
+}
+
+/**
+ * Opens the place's folder (the entry leaf in check.Parent; made there with mode 0700 first when
+ * create) into folder when it is safe. The folder holding it is checked first: only where no
+ * other user can move entries is the folder opened under the name the same folder each time.
+ */
+TPlaceCheck OpenPlace(TPlaceCheck check, const QByteArray& leaf, bool create, uid_t user, TFd& folder)
+{
+    const TFd parent(::open(check.Parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (!parent.Valid() || ::fstat(parent.Get(), &status) != 0)
+        return Failed(check, errno == ENOENT ? EFolderFault::Missing : EFolderFault::Unreachable, errno);
+    if (const EFolderFault fault = ParentFolderFault(status, user, OwnGroup(user)); fault != EFolderFault::None)
+        return WithStatus(check, fault, status);
+    if (create) {
+        // Made here, it has the mode asked for whatever the umask; made before, it is only looked at.
+        if (::mkdirat(parent.Get(), leaf.constData(), 0700) == 0) ::fchmodat(parent.Get(), leaf.constData(), 0700, 0);
+        else if (errno != EEXIST) return Failed(check, EFolderFault::Missing, errno);
     }
-    return QString();
+    TFd opened(::openat(parent.Get(), leaf.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.Valid() || ::fstat(opened.Get(), &status) != 0)
+        return Failed(check, errno == ENOENT ? EFolderFault::Missing : EFolderFault::Unreachable, errno);
+    if (const EFolderFault fault = PrivateFolderFault(status, user); fault != EFolderFault::None)
+        return WithStatus(check, fault, status);
+    // Sockets in it are bound and reached through the descriptor, whatever the length of its path.
+    struct stat through {};
+    if (::stat(DescriptorPath(opened.Get(), ".").constData(), &through) != 0 || through.st_dev != status.st_dev ||
+        through.st_ino != status.st_ino)
+        return Failed(check, EFolderFault::NoDescriptorPath, errno);
+    folder = std::move(opened);
+    return check;
+}
+
+/** The place in the folder base (a variable's absolute path); NotSet when it is not one. */
+TPlaceCheck OpenPlaceIn(EPlace place, const QByteArray& base, const QByteArray& leaf, uid_t user, TFd& folder)
+{
+    TPlaceCheck check;
+    check.Place = place;
+    if (!base.startsWith('/')) {
+        check.Path = base;
+        return Failed(check, EFolderFault::NotSet, 0);
+    }
+    check.Parent = Cleaned(base);
+    check.Path = Joined(check.Parent, leaf);
+    return OpenPlace(check, leaf, true, user, folder);
+}
+
+TPlaceCheck OpenRuntimePlace(const QByteArray& runtimeDir, uid_t user, TFd& folder)
+{
+    TPlaceCheck check;
+    check.Place = EPlace::Runtime;
+    check.Path = runtimeDir;
+    // A relative runtime folder is no runtime folder at all.
+    if (!runtimeDir.startsWith('/')) return Failed(check, EFolderFault::NotSet, 0);
+    check.Path = Cleaned(runtimeDir);
+    const qsizetype slash = check.Path.lastIndexOf('/');
+    check.Parent = slash == 0 ? QByteArray("/") : check.Path.left(slash);
+    const QByteArray leaf = check.Path == "/" ? QByteArray(".") : check.Path.mid(slash + 1);
+    // The session's own folder: never made here.
+    return OpenPlace(check, leaf, false, user, folder);
 }
 
 } // namespace
 
 TSessionEnvironment TSessionEnvironment::Current()
 {
-    return {qgetenv("XDG_RUNTIME_DIR"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
-            QFile::encodeName(QDir::tempPath())};
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    return {qgetenv("XDG_RUNTIME_DIR"),
+            qgetenv("WAYLAND_DISPLAY"),
+            qgetenv("DISPLAY"),
+            QFile::encodeName(QDir::tempPath()),
+            cache.startsWith('/') ? cache : QFile::encodeName(QDir::homePath()) + "/.cache",
+            ::geteuid()};
 }
 
 QString SingleInstanceName(const TSessionEnvironment& session)
@@ -87,23 +179,39 @@ EFolderFault PrivateFolderFault(const struct stat& status, uid_t user)
     return EFolderFault::None;
 }
 
-TInstanceFolder InstanceFolder(const TSessionEnvironment& session)
+EFolderFault ParentFolderFault(const struct stat& status, uid_t user, gid_t group)
 {
-    // A relative runtime folder is no runtime folder at all.
-    if (session.RuntimeDir.startsWith('/')) return Checked(session.RuntimeDir);
-    const QByteArray path = session.TempDir + "/mindtessel2-" + QByteArray::number(::geteuid());
-    // Made here, it has the mode asked for whatever the umask; made before, it is only looked at.
-    if (::mkdir(path.constData(), 0700) == 0) ::chmod(path.constData(), 0700);
-    else if (errno != EEXIST) return {path, EFolderFault::Unreachable, errno};
-    return Checked(path);
+    if (status.st_uid != user && status.st_uid != 0) return EFolderFault::ParentOtherOwner;
+    const bool othersWrite = (status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && status.st_gid != group);
+    return othersWrite && !(status.st_mode & S_ISVTX) ? EFolderFault::ParentOpenToOthers : EFolderFault::None;
 }
 
-TInstanceFolder RecheckFolder(const TInstanceFolder& folder) { return Checked(folder.Path); }
-
-QString FolderFaultMessage(const TInstanceFolder& folder)
+std::optional<TUserEntry> LookUpUser(uid_t uid)
 {
-    return QStringLiteral("起動中のMindtessel2を探すためのフォルダ「%1」は、ほかのユーザーに使われるおそれがあるため"
-                          "使いません（%2）。\n\nこのフォルダを自分だけが使えるフォルダ（アクセス権 700）にするか、"
-                          "環境変数 XDG_RUNTIME_DIR にそのようなフォルダを設定してから、もう一度起動してください。")
-        .arg(QFile::decodeName(folder.Path), FaultReason(folder));
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
+    return TUserEntry{QString::fromLocal8Bit(entry.pw_name), entry.pw_gid};
 }
+
+TInstancePlace FindInstancePlace(const TSessionEnvironment& session)
+{
+    TInstancePlace place;
+    auto found = [&](const TPlaceCheck& check) {
+        if (check.Fault == EFolderFault::None) {
+            place.Path = check.Path;
+            return true;
+        }
+        place.PassedOver.append(check);
+        return false;
+    };
+    if (found(OpenRuntimePlace(session.RuntimeDir, session.User, place.Folder))) return place;
+    const QByteArray temporary = "mindtessel2-" + QByteArray::number(session.User);
+    if (found(OpenPlaceIn(EPlace::Temporary, session.TempDir, temporary, session.User, place.Folder))) return place;
+    // The cache folder is made as the user's alone when missing, as the desktop would.
+    if (session.CacheDir.startsWith('/')) ::mkdir(session.CacheDir.constData(), 0700);
+    found(OpenPlaceIn(EPlace::Cache, session.CacheDir, "mindtessel2", session.User, place.Folder));
+    return place;
+}
+

@@ -3,54 +3,97 @@
 // carries the program's lock name and the user's session, so that starts on another display stay
 // apart. Nothing here is ever put directly into a folder that others may write.
 
+#include "SingleInstanceSocket.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 /** What the place of the channel depends on, as the environment gives it. */
 struct TSessionEnvironment {
     QByteArray RuntimeDir;     // $XDG_RUNTIME_DIR
     QByteArray WaylandDisplay; // $WAYLAND_DISPLAY
     QByteArray Display;        // $DISPLAY
-    QByteArray TempDir;        // the temporary folder, holding the folder of our own without a runtime folder
+    QByteArray TempDir;        // the temporary folder ($TMPDIR, else /tmp)
+    QByteArray CacheDir;       // the user's cache folder ($XDG_CACHE_HOME, else ~/.cache)
+    uid_t User = ::geteuid();  // whose folders the places must be
 
     /** The process's own; read once the environment is final. */
     static TSessionEnvironment Current();
 };
 
-/** The lock's name for a session: "Mindtessel2_is_running-" and the display, safe as a file name part. */
+/**
+ * The lock's name for a session: "Mindtessel2_is_running-" and the display, safe as a file name
+ * part; every spelling of one display gives one name.
+ */
 QString SingleInstanceName(const TSessionEnvironment& session);
 
-/** Why a folder is not the user's alone. */
+/** Why a place is passed over. */
 enum class EFolderFault {
     None,
-    Missing,       // not there, and not made
-    Link,          // a symbolic link, whatever it points to
-    NotAFolder,    // a file, a socket or anything else
-    OtherOwner,    // of another user
-    OpenToOthers,  // others may enter it, or the user may not use it fully: mode is not 0700
-    Unreachable,   // looking at it failed, or the names in it would be too long for a socket
+    NotSet,           // the variable naming it is not set, or not an absolute path
+    Missing,          // not there, and not made (Error tells why)
+    Link,             // a symbolic link, whatever it points to
+    NotAFolder,       // a file, a socket or anything else
+    OtherOwner,       // of another user
+    OpenToOthers,     // others may enter it, or the user may not use it fully: mode is not 0700
+    ParentOtherOwner,   // the folder holding it is another user's (Owner): they could move it
+    ParentOpenToOthers, // others may write the folder holding it, which has no sticky bit
+    Unreachable,      // looking at it or opening it failed (Error tells why)
+    NoDescriptorPath, // sockets in it cannot be reached through its descriptor (no /proc)
 };
 
-/** The fault of a folder from its lstat status, for the user user; None when it is that user's alone. */
+/** The fault of a folder from its status, for the user user; None when it is that user's alone. */
 EFolderFault PrivateFolderFault(const struct stat& status, uid_t user);
 
-/** The channel's folder and whether it may be used. */
-struct TInstanceFolder {
-    QByteArray Path;
+/**
+ * The fault of the folder holding a place, from its status: None when only the user, the system
+ * (root) or the sticky bit's rule decide who may rename and remove its entries. Writing by the
+ * user's own group (group) counts as the user's.
+ */
+EFolderFault ParentFolderFault(const struct stat& status, uid_t user, gid_t group);
+
+/** The places, in the fixed order in which they are tried. */
+enum class EPlace { Runtime, Temporary, Cache };
+
+/** A place looked at and passed over. */
+struct TPlaceCheck {
+    EPlace Place = EPlace::Runtime;
+    QByteArray Path;   // the folder (empty when its variable is not set)
+    QByteArray Parent; // the folder holding it
     EFolderFault Fault = EFolderFault::None;
-    int Error = 0; // the system's error number, for Missing and Unreachable
+    int Error = 0;     // the system's error number, for Missing and Unreachable
+    uid_t Owner = 0;   // of the folder, or of the folder holding it for the faults of that one
+    mode_t Mode = 0;   // the same one's permission bits
+};
+
+/** The channel's folder: checked once, open, and used only through its descriptor. */
+struct TInstancePlace {
+    TFd Folder;      // invalid when no place is safe
+    QByteArray Path; // its path, for messages
+    /** The places passed over before it (all of them when none was safe), in order. */
+    QList<TPlaceCheck> PassedOver;
 };
 
 /**
- * The channel's folder: $XDG_RUNTIME_DIR when set, else "mindtessel2-<uid>" in the temporary folder,
- * made with mode 0700 when missing. Checked with lstat each time, never followed as a link.
+ * The first safe place of: $XDG_RUNTIME_DIR; "mindtessel2-<uid>" in the temporary folder; and
+ * "mindtessel2" in the user's cache folder; the last two made with mode 0700 when missing. Each
+ * is opened without following a link and checked as opened; so every start of a session agrees
+ * on one place.
  */
-TInstanceFolder InstanceFolder(const TSessionEnvironment& session);
+TInstancePlace FindInstancePlace(const TSessionEnvironment& session);
 
-/** Checks the folder at its path again, as InstanceFolder does, before a further use. */
-TInstanceFolder RecheckFolder(const TInstanceFolder& folder);
+/** The message telling the user that no place is safe: what is wrong with each, and what to do. */
+QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver);
 
-/** The message telling the user why the folder is not used. */
-QString FolderFaultMessage(const TInstanceFolder& folder);
+/** A user as the user database knows it. */
+struct TUserEntry {
+    QString Name;
+    gid_t Group = 0; // the primary group
+};
+/** The entry of the user uid; none when the user database has none. */
+std::optional<TUserEntry> LookUpUser(uid_t uid);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,18 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path)
     return address;
 }
 
+QByteArray DescriptorPath(int folder, const QByteArray& name)
+{
+    return "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
+}
+
+TSocketName SocketNameOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    return {TFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)), path.mid(slash + 1)};
+}
+
 bool WaitFor(int fd, short events, QDeadlineTimer deadline)
 {
     for (;;) {
@@ -52,13 +65,14 @@ bool WaitFor(int fd, short events, QDeadlineTimer deadline)
     }
 }
 
-TFd ConnectToOwnSocket(const QByteArray& path, QDeadlineTimer deadline)
+TFd ConnectToOwnSocket(int folder, const QByteArray& name, QDeadlineTimer deadline)
 {
     // Connecting follows links and reaches any socket the name leads to; only a socket file of
     // this user is tried at all.
     struct stat status {};
-    const std::optional<sockaddr_un> address = LocalAddress(path);
-    if (!address || ::lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid())
+    const std::optional<sockaddr_un> address = LocalAddress(DescriptorPath(folder, name));
+    if (!address || ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(status.st_mode) ||
+        status.st_uid != ::geteuid())
         return TFd();
     TFd fd = NewLocalSocket();
     if (!fd.Valid()) return TFd();

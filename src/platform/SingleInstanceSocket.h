@@ -34,18 +34,32 @@ TFd NewLocalSocket();
 std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
 
 /**
+ * The path of the entry name in the open folder, through the folder's descriptor: as short as the
+ * name whatever the folder's own path, and it reaches that folder even if its path now leads
+ * elsewhere.
+ */
+QByteArray DescriptorPath(int folder, const QByteArray& name);
+
+/** The socket file at a path as an open folder (links followed) and a name in it. */
+struct TSocketName {
+    TFd Folder;
+    QByteArray Name;
+};
+TSocketName SocketNameOf(const QByteArray& path);
+
+/**
  * Waits until fd is ready for events (POLLIN or POLLOUT), or hung up or failed, which the
  * next call on fd reports. False when the deadline passed first.
  */
 bool WaitFor(int fd, short events, QDeadlineTimer deadline);
 
 /**
- * One connection attempt to the socket file at path, made only when the file is a socket of this
- * user and the process listening there runs as this user. An invalid descriptor when nobody
- * listens there (yet), the listen queue is full, or the socket is not this user's: the caller
- * decides whether to try again.
+ * One connection attempt to the socket file name in the open folder, made only when the file is a
+ * socket of this user and the process listening there runs as this user. An invalid descriptor
+ * when nobody listens there (yet), the listen queue is full, or the socket is not this user's:
+ * the caller decides whether to try again.
  */
-TFd ConnectToOwnSocket(const QByteArray& path, QDeadlineTimer deadline);
+TFd ConnectToOwnSocket(int folder, const QByteArray& name, QDeadlineTimer deadline);
 
 /** True when the process at the other end of fd runs as this process's user. */
 bool PeerIsThisUser(int fd);

@@ -22,16 +22,17 @@ constexpr int MaxBrokenHandOvers = 3;
 
 TInstanceStart Ended(EInstanceStart outcome, QString message) { return {outcome, std::move(message), nullptr}; }
 
-TInstanceStart Refused(const TInstanceFolder& folder) { return Ended(EInstanceStart::FolderRefused, FolderFaultMessage(folder)); }
-
-/** The lock file, opened without following a link, and only when it is a plain file of this user. */
-TFd OpenLockFile(const QByteArray& path)
+/** The lock file in the folder, opened without following a link, and only when it is a plain file of this user. */
+TFd OpenLockFile(int folder, const QByteArray& name)
 {
-    TFd fd(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    TFd fd(::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
     struct stat status {};
-    if (fd.Valid() && (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())) {
+    if (!fd.Valid()) return fd;
+    if (::fstat(fd.Get(), &status) != 0) {
         fd.Reset();
-        errno = EPERM;
+    } else if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        fd.Reset();
+        errno = S_ISREG(status.st_mode) ? EPERM : EINVAL;
     }
     return fd;
 }
@@ -47,14 +48,14 @@ ELock TryLock(int fd)
     }
 }
 
-TInstanceStart BecomeFirst(const QByteArray& socketPath, TFd lock)
+TInstanceStart BecomeFirst(TFd folder, const QByteArray& path, const QByteArray& name, TFd lock)
 {
     TInstanceStart start;
     start.Instance = std::make_unique<TSingleInstance>();
     // Without listening the program still runs as the one first instance; later starts then
     // say that it does not respond instead of starting a second one.
-    if (!start.Instance->Listen(socketPath, std::move(lock)))
-        qWarning("Mindtessel2: cannot listen at %s: %s", socketPath.constData(), qPrintable(qt_error_string(errno)));
+    if (!start.Instance->Listen(std::move(folder), name, std::move(lock)))
+        qWarning("Mindtessel2: cannot listen at %s: %s", path.constData(), qPrintable(qt_error_string(errno)));
     return start;
 }
 
@@ -65,33 +66,47 @@ QString NotRespondingMessage()
     return QStringLiteral("既に起動しているMindtessel2が応答しません。\nしばらく待ってから、もう一度開いてください。");
 }
 
+QString LockFileMessage(const QByteArray& path, int error)
+{
+    const QString reason = error == EPERM    ? QStringLiteral("自分のファイルではありません")
+                           : error == EINVAL ? QStringLiteral("普通のファイルではありません")
+                           : error == ELOOP  ? QStringLiteral("シンボリックリンクです")
+                                             : qt_error_string(error);
+    return QStringLiteral("起動中のMindtessel2を見つけるためのロックファイル「%1」を使えないため、起動できません（%2）。\n\n"
+                          "このファイルを消してから、もう一度起動してください。")
+        .arg(QFile::decodeName(path), reason);
+}
+
 TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,
                                    const TInstanceWaits& waits)
 {
-    TInstanceFolder folder = InstanceFolder(session);
-    if (folder.Fault != EFolderFault::None) return Refused(folder);
-    const QByteArray socketPath = folder.Path + '/' + QFile::encodeName(SingleInstanceName(session));
-    if (!LocalAddress(socketPath)) return Refused({folder.Path, EFolderFault::Unreachable, ENAMETOOLONG});
-    TFd lock = OpenLockFile(socketPath + ".lock");
-    if (!lock.Valid()) return Refused({folder.Path, EFolderFault::Unreachable, errno});
+    TInstancePlace place = FindInstancePlace(session);
+    if (!place.Folder.Valid()) return Ended(EInstanceStart::FolderRefused, NoSafePlaceMessage(place.PassedOver));
+    const int folder = place.Folder.Get();
+    const QByteArray name = QFile::encodeName(SingleInstanceName(session));
+    const QByteArray lockName = name + ".lock";
+    auto lockRefused = [&] {
+        const int error = errno;
+        return Ended(EInstanceStart::FolderRefused, LockFileMessage(place.Path + '/' + lockName, error));
+    };
+    TFd lock = OpenLockFile(folder, lockName);
+    if (!lock.Valid()) return lockRefused();
 
     int broken = 0;
     QDeadlineTimer connectBy(waits.ConnectMs);
     for (;;) {
         // Tried again each time: a holder that ended before listening leaves the lock free.
         switch (TryLock(lock.Get())) {
-        case ELock::Taken: return BecomeFirst(socketPath, std::move(lock));
-        case ELock::Failed: return Refused({folder.Path, EFolderFault::Unreachable, errno});
+        case ELock::Taken: return BecomeFirst(std::move(place.Folder), place.Path + '/' + name, name, std::move(lock));
+        case ELock::Failed: return lockRefused();
         case ELock::Held: break;
         }
         if (!FitsOneHandOver(commandLine))
             return Ended(EInstanceStart::CommandLineTooLong,
                          QStringLiteral("コマンドラインが長すぎるため、既に起動しているMindtessel2に渡せません。"
                                         "一度に開く文書の数を減らしてください。"));
-        folder = RecheckFolder(folder);
-        if (folder.Fault != EFolderFault::None) return Refused(folder);
 
-        const TFd fd = ConnectToOwnSocket(socketPath, connectBy);
+        const TFd fd = ConnectToOwnSocket(folder, name, connectBy);
         if (fd.Valid()) {
             switch (HandOverOn(fd.Get(), commandLine, waits)) {
             case EHandOver::Answered: return Ended(EInstanceStart::HandedOver, QString());
@@ -109,4 +124,14 @@ TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QSt
     }
 }
 
-int ExitCodeWithoutRunning(EInstanceStart outcome) { return outcome == EInstanceStart::FolderRefused ? 1 : -1; }
+int ExitCodeWithoutRunning(EInstanceStart outcome)
+{
+    switch (outcome) {
+    case EInstanceStart::HandedOver: return HandedOverExitCode;
+    case EInstanceStart::FolderRefused: return RefusedExitCode;
+    case EInstanceStart::First:
+    case EInstanceStart::NotResponding:
+    case EInstanceStart::CommandLineTooLong: break;
+    }
+    return HandOverFailedExitCode;
+}

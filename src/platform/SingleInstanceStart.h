@@ -14,9 +14,17 @@ enum class EInstanceStart {
     HandedOver,         // the running instance has dealt with the command line
     NotResponding,      // an instance holds the lock but did not take the command line in time
     CommandLineTooLong, // an instance runs, and the command line is more than one hand-over holds
-    FolderRefused,      // no safe place for the lock: the program does not run, so that two
-                        // unconnected instances never write the same settings and documents
+    FolderRefused,      // no safe place for the lock, or the lock file cannot be used: the program
+                        // does not run, so that two unconnected instances never write the same
+                        // settings and documents
 };
+
+/** The exit code of a second start that handed its command line over. */
+inline constexpr int HandedOverExitCode = -1;
+/** The exit code of a second start whose command line did not reach the running instance. */
+inline constexpr int HandOverFailedExitCode = 2;
+/** The exit code of a start refused for want of a safe place. */
+inline constexpr int RefusedExitCode = 1;
 
 struct TInstanceStart {
     EInstanceStart Outcome = EInstanceStart::First;
@@ -28,6 +36,9 @@ struct TInstanceStart {
 
 /** The message when the running instance does not take a command line in time. */
 QString NotRespondingMessage();
+
+/** The message when the lock file at path cannot be used, for the system's error number error. */
+QString LockFileMessage(const QByteArray& path, int error);
 
 /**
  * Takes the lock of the session, or hands commandLine over to its holder. Blocking, for at most

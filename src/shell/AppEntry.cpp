@@ -105,6 +105,19 @@ void SetApplicationIdentity()
     QApplication::setApplicationName(QStringLiteral("Mindtessel2"));
 }
 
+void ServeHandOvers(TSingleInstance& instance, TMindtesMainForm& form)
+{
+    // The start-up documents come first; the handed-over ones then open over them.
+    QObject::connect(
+        &form, &TMindtesMainForm::FirstShowingEnded, &instance,
+        [&instance, window = &form] {
+            instance.SetReceiver([window](const QString& commandLine) {
+                RunGuarded([&] { window->WMCopyData(commandLine); });
+            });
+        },
+        Qt::SingleShotConnection);
+}
+
 namespace {
 
 /**
@@ -156,9 +169,7 @@ int AppEntry(int argc, char** argv)
     RunGuarded([&] {
         mainForm = std::make_unique<TMindtesMainForm>(args);
         forms = CreateSecondaryForms(mainForm.get());
-        lock->SetReceiver([form = mainForm.get()](const QString& commandLine) {
-            RunGuarded([&] { form->WMCopyData(commandLine); });
-        });
+        ServeHandOvers(*lock, *mainForm);
         mainForm->show();
         QApplication::exec();
     });

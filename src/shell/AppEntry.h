@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QTranslator;
+class TSingleInstance;
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,14 @@ QTranslator* InstallQtTranslations();
 void SetApplicationIdentity();
 
 /**
- * The program: hands the command line to a running instance and returns -1, or runs as the
- * first instance until the main window closes and returns 0.
+ * Passes the hand-overs of a second start to the main window from the end of its first showing
+ * on; those that come earlier (while a box about the settings file is open) wait until then.
+ */
+void ServeHandOvers(TSingleInstance& instance, TMindtesMainForm& form);
+
+/**
+ * The program: hands the command line to a running instance and returns -1 (2 when it did not
+ * reach it, 1 when no safe place for the channel exists), or runs as the first instance until the
+ * main window closes and returns 0.
  */
 int AppEntry(int argc, char** argv);

@@ -297,7 +297,10 @@ void TMindtesMainForm::showEvent(QShowEvent* event)
     // The rest waits until this window is on the screen: a window manager takes the tool windows
     // as this window's own only when they come after it (else it may put this window over them),
     // and messages about the start-up documents show over it.
-    QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormShow(); }); });
+    QTimer::singleShot(0, this, [this] {
+        RunGuarded([this] { FormShow(); });
+        emit FirstShowingEnded();
+    });
 }
 
 void TMindtesMainForm::closeEvent(QCloseEvent* event)

@@ -381,6 +381,10 @@ public:
     /** The group list's rows, mouse, keys, row drags and popup; owned through the QObject parent. */
     TGroupListCtl* GroupList = nullptr;
 
+signals:
+    /** The first showing has ended (its start-up documents opened, or its failure reported). */
+    void FirstShowingEnded();
+
 protected:
     bool event(QEvent* event) override;
     /** The application-wide handler: wheel turns go to the active document window; back, forward, close. */

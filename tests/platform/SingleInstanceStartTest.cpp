@@ -39,15 +39,17 @@ struct stat StatusOf(mode_t mode, uid_t owner)
     return status;
 }
 
+/** A folder's status and the fault found in it. */
+struct TStatusCase {
+    const char* Name;
+    struct stat Status;
+    EFolderFault Fault;
+};
+
 TEST(SingleInstancePlace, FolderCheckAcceptsOnlyAFolderOfTheUsersAlone)
 {
     const uid_t me = 1000;
-    struct TCase {
-        const char* Name;
-        struct stat Status;
-        EFolderFault Fault;
-    };
-    const TCase cases[] = {
+    const TStatusCase cases[] = {
         {"own folder, 0700", StatusOf(S_IFDIR | 0700, me), EFolderFault::None},
         {"own folder, sticky", StatusOf(S_IFDIR | 01700, me), EFolderFault::None},
         {"own folder, 0755", StatusOf(S_IFDIR | 0755, me), EFolderFault::OpenToOthers},
@@ -62,12 +64,39 @@ TEST(SingleInstancePlace, FolderCheckAcceptsOnlyAFolderOfTheUsersAlone)
         {"socket", StatusOf(S_IFSOCK | 0700, me), EFolderFault::NotAFolder},
         {"pipe", StatusOf(S_IFIFO | 0700, me), EFolderFault::NotAFolder},
     };
-    for (const TCase& c : cases) EXPECT_EQ(PrivateFolderFault(c.Status, me), c.Fault) << c.Name;
+    for (const TStatusCase& c : cases) EXPECT_EQ(PrivateFolderFault(c.Status, me), c.Fault) << c.Name;
 }
 
-TSessionEnvironment Session(const QByteArray& wayland, const QByteArray& display)
+struct stat StatusOf(mode_t mode, uid_t owner, gid_t group)
 {
-    return {QByteArray(), wayland, display, QByteArray()};
+    struct stat status = StatusOf(mode, owner);
+    status.st_gid = group;
+    return status;
+}
+
+TEST(SingleInstancePlace, FolderHoldingAPlaceMayBeChangedOnlyByTheUserOrUnderTheStickyRule)
+{
+    const uid_t me = 1000;
+    const gid_t mine = 1000;
+    const TStatusCase cases[] = {
+        {"the shared temporary folder", StatusOf(S_IFDIR | 01777, 0, 0), EFolderFault::None},
+        {"root's folder others only read", StatusOf(S_IFDIR | 0755, 0, 0), EFolderFault::None},
+        {"own folder", StatusOf(S_IFDIR | 0700, me, mine), EFolderFault::None},
+        {"own folder, own group writes", StatusOf(S_IFDIR | 0775, me, mine), EFolderFault::None},
+        {"own folder, sticky, all write", StatusOf(S_IFDIR | 01777, me, mine), EFolderFault::None},
+        {"own folder, all write", StatusOf(S_IFDIR | 0777, me, mine), EFolderFault::ParentOpenToOthers},
+        {"own folder, another group writes", StatusOf(S_IFDIR | 0770, me, 100), EFolderFault::ParentOpenToOthers},
+        {"root's folder, all write", StatusOf(S_IFDIR | 0777, 0, 0), EFolderFault::ParentOpenToOthers},
+        {"another user's folder", StatusOf(S_IFDIR | 0755, 1001, 1001), EFolderFault::ParentOtherOwner},
+        {"another user's sticky folder", StatusOf(S_IFDIR | 01777, 1001, 1001), EFolderFault::ParentOtherOwner},
+    };
+    for (const TStatusCase& c : cases) EXPECT_EQ(ParentFolderFault(c.Status, me, mine), c.Fault) << c.Name;
+}
+
+TSessionEnvironment Session(const QByteArray& wayland, const QByteArray& display,
+                            const QByteArray& runtime = QByteArray())
+{
+    return {runtime, wayland, display, QByteArray(), QByteArray()};
 }
 
 TEST(SingleInstancePlace, NameCarriesTheLockNameAndTheDisplay)
@@ -76,15 +105,15 @@ TEST(SingleInstancePlace, NameCarriesTheLockNameAndTheDisplay)
     EXPECT_EQ(SingleInstanceName(Session("wayland-0", ":0")), prefix + QStringLiteral("wayland_wayland-0"));
     EXPECT_EQ(SingleInstanceName(Session("", ":0")), prefix + QStringLiteral("x11_%3A0"));
     EXPECT_EQ(SingleInstanceName(Session("", "")), prefix + QStringLiteral("nodisplay"));
-    // The screen number names no other display.
-    EXPECT_EQ(SingleInstanceName(Session("", ":0.0")), SingleInstanceName(Session("", ":0")));
-    EXPECT_EQ(SingleInstanceName(Session("", "host:10.0")), SingleInstanceName(Session("", "host:10")));
 
+    const QByteArray runtime = "/run/user/1000";
     const QByteArray longName(300, 'w');
     const QList<TSessionEnvironment> apart = {
-        Session("", ":0"), Session("", ":1"), Session("", "host:0"), Session("wayland-0", ""), Session("wayland-1", ""),
-        Session("x11_%3A0", ""), Session("/run/user/1000/wayland-0", ""), Session("../../etc/passwd", ""),
-        Session("", "a\nb"), Session("", ""), Session(longName, ""), Session(longName + "x", ""),
+        Session("", ":0", runtime), Session("", ":1", runtime), Session("", "host:0", runtime),
+        Session("", "unixhost:0", runtime), Session("wayland-0", "", runtime), Session("wayland-1", "", runtime),
+        Session("x11_%3A0", "", runtime), Session("/run/user/1001/wayland-0", "", runtime),
+        Session("../../etc/passwd", "", runtime), Session("", "a\nb", runtime), Session("", "", runtime),
+        Session(longName, "", runtime), Session(longName + "x", "", runtime),
     };
     QStringList names;
     for (const TSessionEnvironment& session : apart) {
@@ -98,12 +127,33 @@ TEST(SingleInstancePlace, NameCarriesTheLockNameAndTheDisplay)
     EXPECT_EQ(names.size(), apart.size());
 }
 
+TEST(SingleInstancePlace, EverySpellingOfOneDisplayGivesOneName)
+{
+    const QByteArray runtime = "/run/user/1000";
+    const QList<QList<TSessionEnvironment>> displays = {
+        {Session("", ":93"), Session("", "unix:93"), Session("", "unix/:93"), Session("", ":93.0"),
+         Session("", "unix/:93.1"), Session("", "unix:93.0")},
+        {Session("", "host:10.0"), Session("", "host:10")},
+        // A plain Wayland name is a socket in the runtime folder.
+        {Session("wayland-0", "", runtime), Session(runtime + "/wayland-0", "", runtime),
+         Session(runtime + "//wayland-0", "", runtime), Session("wayland-0", "", runtime + "/"),
+         Session(runtime + "/./wayland-0", ":0", runtime)},
+    };
+    for (const QList<TSessionEnvironment>& spellings : displays) {
+        const QString name = SingleInstanceName(spellings.first());
+        for (const TSessionEnvironment& session : spellings)
+            EXPECT_EQ(SingleInstanceName(session), name) << session.WaylandDisplay.constData() << session.Display.constData();
+    }
+    EXPECT_NE(SingleInstanceName(displays[0][0]), SingleInstanceName(Session("", "other:93")));
+}
+
 /** A runtime folder of the test's own (mode 0700), and sessions in it. */
 class SingleInstanceStart : public ::testing::Test {
 protected:
     TSessionEnvironment Session(const QByteArray& display = ":7") const
     {
-        return {QFile::encodeName(Runtime.path()), QByteArray(), display, QByteArray()};
+        return {QFile::encodeName(Runtime.path()), QByteArray(), display, QFile::encodeName(Temporary.path()),
+                QFile::encodeName(Cache.path())};
     }
     QByteArray SocketPath(const TSessionEnvironment& session) const
     {
@@ -119,6 +169,8 @@ protected:
     }
 
     QTemporaryDir Runtime;
+    QTemporaryDir Temporary; // the temporary folder and the cache folder: never used while the runtime folder is fine
+    QTemporaryDir Cache;
 };
 
 /**
@@ -161,6 +213,7 @@ TEST_F(SingleInstanceStart, FirstStartListensAndASecondHandsOverAndEnds)
     EXPECT_TRUE(second.Message.isEmpty());
     EXPECT_EQ(second.Instance, nullptr);
     EXPECT_EQ(ExitCodeWithoutRunning(second.Outcome), -1);
+    EXPECT_EQ(HandedOverExitCode, -1);
     EXPECT_EQ(first.Received, QStringList{QStringLiteral("/docs/a.mtd \"/docs/b c.mtd\" -Ix.ini")});
 }
 
@@ -221,58 +274,281 @@ struct TSquatter {
     bool Full = false;
 };
 
-TEST_F(SingleInstanceStart, FolderTakenByAnotherIsNeverUsedAndTheStartSaysWhy)
-{
-    // The shared temporary folder, where another user may make the name of our folder first.
-    const QTemporaryDir shared;
-    const QTemporaryDir ours; // a folder of ours that a link may lead to
-    TSessionEnvironment fallback = Session();
-    fallback.RuntimeDir.clear();
-    fallback.TempDir = QFile::encodeName(shared.path());
-    const QByteArray taken = fallback.TempDir + "/mindtessel2-" + QByteArray::number(::geteuid());
-    const QByteArray runtime = QFile::encodeName(Runtime.path()) + "/runtime";
+/** Another user, for entries that must not be this user's; only root can give them away. */
+constexpr uid_t OtherUser = 65534;
 
+bool GiveAway(const QByteArray& path) { return ::lchown(path.constData(), OtherUser, OtherUser) == 0; }
+
+QByteArray Encoded(const QTemporaryDir& dir) { return QFile::encodeName(dir.path()); }
+
+/**
+ * A runtime folder, a shared temporary folder (sticky, open to all) and a cache folder of a test's
+ * own, each fine until a case spoils it.
+ */
+struct TPlaces {
+    TPlaces() : Runtime(Encoded(Root) + "/run"), Temporary(Encoded(Root) + "/tmp"), Cache(Encoded(Root) + "/cache")
+    {
+        ::mkdir(Runtime.constData(), 0700);
+        ::mkdir(Temporary.constData(), 0700);
+        ::chmod(Temporary.constData(), 01777);
+        ::mkdir(Cache.constData(), 0700);
+    }
+    TSessionEnvironment Session() const { return {Runtime, QByteArray(), ":7", Temporary, Cache}; }
+    QByteArray TemporaryPlace() const { return Temporary + "/mindtessel2-" + QByteArray::number(::geteuid()); }
+    QByteArray CachePlace() const { return Cache + "/mindtessel2"; }
+    /** A folder of the user's own (empty) that a link may lead to. */
+    QByteArray Ours() const
+    {
+        const QByteArray ours = Encoded(Root) + "/ours";
+        ::mkdir(ours.constData(), 0700);
+        return ours;
+    }
+    bool OursIsEmpty() const
+    {
+        return QDir(QFile::decodeName(Encoded(Root) + "/ours")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir Root;
+    QByteArray Runtime;
+    QByteArray Temporary;
+    QByteArray Cache;
+};
+
+/** Whether the session's socket is in the folder. */
+bool ListensIn(const QByteArray& folder, const TSessionEnvironment& session)
+{
+    struct stat status {};
+    return ::lstat((folder + '/' + QFile::encodeName(SingleInstanceName(session))).constData(), &status) == 0 &&
+           S_ISSOCK(status.st_mode);
+}
+
+TEST(SingleInstancePlaces, UnsafePlacesArePassedOverInOrderAndEveryStartAgrees)
+{
+    const bool root = ::geteuid() == 0;
+    std::unique_ptr<TSquatter> squatter;
     struct TCase {
         const char* Name;
-        std::function<void()> Take;
-        bool InRuntime; // the runtime folder is the one taken, else the fallback
+        std::function<bool(TPlaces&)> Spoil; // false when the case cannot be made here
+        EPlace Used;
+        bool NothingInTemporary = false; // the temporary folder itself is refused: nothing is made there
     };
-    std::unique_ptr<TSquatter> squatter;
+    const auto noRuntime = [](TPlaces& p) { p.Runtime.clear(); };
     const TCase cases[] = {
-        {"a file", [&] { QFile file(QFile::decodeName(taken)); file.open(QIODevice::WriteOnly); file.write("theirs"); }, false},
-        {"a link to a folder of ours", [&] { ::symlink(QFile::encodeName(ours.path()).constData(), taken.constData()); }, false},
-        {"a listening socket with a full queue", [&] { squatter = std::make_unique<TSquatter>(taken); }, false},
-        {"a folder open to others", [&] { ::mkdir(taken.constData(), 0700); ::chmod(taken.constData(), 0755); }, false},
-        {"a runtime folder open to others", [&] { ::mkdir(runtime.constData(), 0700); ::chmod(runtime.constData(), 0755); }, true},
-        {"a runtime folder that is a link", [&] { ::symlink(QFile::encodeName(ours.path()).constData(), runtime.constData()); }, true},
-        {"a missing runtime folder", [] {}, true},
+        {"runtime folder not set", [&](TPlaces& p) { noRuntime(p); return true; }, EPlace::Temporary},
+        {"runtime folder relative", [](TPlaces& p) { p.Runtime = "run"; return true; }, EPlace::Temporary},
+        {"runtime folder open to others", [](TPlaces& p) { return ::chmod(p.Runtime.constData(), 0755) == 0; }, EPlace::Temporary},
+        {"runtime folder missing", [](TPlaces& p) { return ::rmdir(p.Runtime.constData()) == 0; }, EPlace::Temporary},
+        {"runtime folder a link to a folder of ours", [](TPlaces& p) {
+             return ::rmdir(p.Runtime.constData()) == 0 && ::symlink(p.Ours().constData(), p.Runtime.constData()) == 0;
+         }, EPlace::Temporary},
+        {"runtime folder of another user", [&](TPlaces& p) { return root && GiveAway(p.Runtime); }, EPlace::Temporary},
+        {"runtime folder in a folder all may write", [](TPlaces& p) {
+             const QByteArray open = p.Runtime + "-open";
+             p.Runtime = open + "/run";
+             return ::mkdir(open.constData(), 0700) == 0 && ::chmod(open.constData(), 0777) == 0 &&
+                    ::mkdir(p.Runtime.constData(), 0700) == 0;
+         }, EPlace::Temporary},
+        {"another user's folder in its place", [&](TPlaces& p) {
+             noRuntime(p);
+             return root && ::mkdir(p.TemporaryPlace().constData(), 0700) == 0 && GiveAway(p.TemporaryPlace());
+         }, EPlace::Cache},
+        {"a file in its place", [&](TPlaces& p) {
+             noRuntime(p);
+             QFile file(QFile::decodeName(p.TemporaryPlace()));
+             return file.open(QIODevice::WriteOnly) && file.write("theirs") == 6;
+         }, EPlace::Cache},
+        {"a link in its place to a folder of ours", [&](TPlaces& p) {
+             noRuntime(p);
+             return ::symlink(p.Ours().constData(), p.TemporaryPlace().constData()) == 0;
+         }, EPlace::Cache},
+        {"a folder open to others in its place", [&](TPlaces& p) {
+             noRuntime(p);
+             return ::mkdir(p.TemporaryPlace().constData(), 0700) == 0 && ::chmod(p.TemporaryPlace().constData(), 0755) == 0;
+         }, EPlace::Cache},
+        {"a listening socket with a full queue in its place", [&](TPlaces& p) {
+             noRuntime(p);
+             squatter = std::make_unique<TSquatter>(p.TemporaryPlace());
+             return squatter->Full;
+         }, EPlace::Cache},
+        {"a temporary folder all may write, without the sticky bit", [&](TPlaces& p) {
+             noRuntime(p);
+             return ::chmod(p.Temporary.constData(), 0777) == 0;
+         }, EPlace::Cache, true},
+        {"a temporary folder of another user", [&](TPlaces& p) {
+             noRuntime(p);
+             return root && ::chmod(p.Temporary.constData(), 0755) == 0 && GiveAway(p.Temporary);
+         }, EPlace::Cache, true},
     };
     for (const TCase& c : cases) {
-        c.Take();
-        TSessionEnvironment session = fallback;
-        if (c.InRuntime) session.RuntimeDir = runtime;
-        const TInstanceStart start = StartSingleInstance(session, QStringLiteral("/docs/secret.mtd"), ShortWaits);
+        TPlaces places;
+        if (!c.Spoil(places)) {
+            EXPECT_FALSE(root) << c.Name;
+            continue;
+        }
+        const TSessionEnvironment session = places.Session();
+        TRunningFirst first(session);
+        ASSERT_TRUE(first.Running()) << c.Name;
+        const QByteArray used = c.Used == EPlace::Temporary ? places.TemporaryPlace() : places.CachePlace();
+        EXPECT_TRUE(ListensIn(used, session)) << c.Name;
+        struct stat status {};
+        ASSERT_EQ(::lstat(used.constData(), &status), 0) << c.Name;
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << c.Name;
+        // Every start of the session finds the same place.
+        EXPECT_EQ(StartBeside(session, QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver) << c.Name;
+        EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")}) << c.Name;
+        // Nothing was made behind a link or in a folder others may change, nothing said to a squatter.
+        EXPECT_TRUE(places.OursIsEmpty()) << c.Name;
+        if (c.NothingInTemporary) EXPECT_NE(::lstat(places.TemporaryPlace().constData(), &status), 0) << c.Name;
+        if (squatter) EXPECT_EQ(squatter->Waiting(), int(squatter->Queued.size())) << c.Name;
+        squatter.reset();
+    }
+}
+
+TEST(SingleInstancePlaces, WithoutASafePlaceTheStartIsRefusedAndSaysWhatIsWrongWithEach)
+{
+    const bool root = ::geteuid() == 0;
+    TPlaces places;
+    ASSERT_EQ(::chmod(places.Runtime.constData(), 0755), 0);
+    // Another user made the temporary place first (without root: a file stands there).
+    if (root) {
+        ASSERT_EQ(::mkdir(places.TemporaryPlace().constData(), 0700), 0);
+        ASSERT_TRUE(GiveAway(places.TemporaryPlace()));
+    } else {
+        QFile file(QFile::decodeName(places.TemporaryPlace()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(places.Cache.constData(), 0777), 0);
+
+    const TInstanceStart start = StartSingleInstance(places.Session(), QStringLiteral("a.mtd"), ShortWaits);
+    EXPECT_EQ(start.Outcome, EInstanceStart::FolderRefused);
+    EXPECT_EQ(start.Instance, nullptr);
+    EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), RefusedExitCode);
+    const QString& message = start.Message;
+    for (const QByteArray& path : {places.Runtime, places.TemporaryPlace(), places.Cache})
+        EXPECT_TRUE(message.contains(QFile::decodeName(path))) << qPrintable(message) << path.constData();
+    EXPECT_TRUE(message.contains(QStringLiteral("755"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("スティッキービット"))) << qPrintable(message);
+    if (root) {
+        const std::optional<TUserEntry> other = LookUpUser(OtherUser);
+        const QString named = other ? QStringLiteral("「%1」").arg(other->Name) : QStringLiteral("UID %1").arg(OtherUser);
+        EXPECT_EQ(message.count(named), 2) << qPrintable(message); // the fault, and whom to ask
+    } else {
+        EXPECT_TRUE(message.contains(QStringLiteral("フォルダではありません"))) << qPrintable(message);
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("TMPDIR"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(message);
+    struct stat status {};
+    EXPECT_NE(::lstat(places.CachePlace().constData(), &status), 0);
+
+    // Places named by no variable, or by a relative path, say so.
+    const TInstanceStart unnamed = StartSingleInstance({QByteArray(), QByteArray(), ":7", "tmp", QByteArray()},
+                                                       QStringLiteral("a.mtd"), ShortWaits);
+    EXPECT_EQ(unnamed.Outcome, EInstanceStart::FolderRefused);
+    EXPECT_EQ(unnamed.Message.count(QStringLiteral("設定されていません")), 2) << qPrintable(unnamed.Message);
+    EXPECT_TRUE(unnamed.Message.contains(QStringLiteral("「tmp」は絶対パスではありません"))) << qPrintable(unnamed.Message);
+}
+
+TEST(SingleInstancePlaces, LongFoldersStartAndHandOver)
+{
+    for (const EPlace place : {EPlace::Runtime, EPlace::Temporary, EPlace::Cache}) {
+        TPlaces places;
+        const QByteArray longFolder = Encoded(places.Root) + '/' + QByteArray(200, 'd');
+        ASSERT_EQ(::mkdir(longFolder.constData(), 0700), 0);
+        QByteArray used = longFolder;
+        switch (place) {
+        case EPlace::Runtime: places.Runtime = longFolder; break;
+        case EPlace::Temporary:
+            places.Runtime.clear();
+            places.Temporary = longFolder;
+            used = places.TemporaryPlace();
+            break;
+        case EPlace::Cache:
+            places.Runtime.clear();
+            places.Temporary.clear();
+            places.Cache = longFolder;
+            used = places.CachePlace();
+            break;
+        }
+        const TSessionEnvironment session = places.Session();
+        TRunningFirst first(session);
+        ASSERT_TRUE(first.Running()) << int(place) << qPrintable(first.Start.Message);
+        EXPECT_TRUE(ListensIn(used, session)) << int(place);
+        EXPECT_EQ(StartBeside(session, QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver)
+            << int(place);
+        EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")}) << int(place);
+    }
+}
+
+TEST_F(SingleInstanceStart, LockFileThatCannotBeUsedIsNamedInTheMessage)
+{
+    const TSessionEnvironment session = Session();
+    const QByteArray lock = SocketPath(session) + ".lock";
+    const QByteArray ours = QFile::encodeName(Cache.filePath(QStringLiteral("ours")));
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Make;
+    };
+    const TCase cases[] = {
+        {"a folder", [&] { return ::mkdir(lock.constData(), 0700) == 0; }},
+        {"a link to a file of ours", [&] {
+             QFile file(QFile::decodeName(ours));
+             return file.open(QIODevice::WriteOnly) && ::symlink(ours.constData(), lock.constData()) == 0;
+         }},
+        {"another user's file", [&] {
+             QFile file(QFile::decodeName(lock));
+             return ::geteuid() == 0 && file.open(QIODevice::WriteOnly) && GiveAway(lock);
+         }},
+    };
+    for (const TCase& c : cases) {
+        if (!c.Make()) continue; // another user's file needs root
+        const TInstanceStart start = StartSingleInstance(session, QStringLiteral("a.mtd"), ShortWaits);
         EXPECT_EQ(start.Outcome, EInstanceStart::FolderRefused) << c.Name;
         EXPECT_EQ(start.Instance, nullptr) << c.Name;
-        EXPECT_TRUE(start.Message.contains(QFile::decodeName(c.InRuntime ? runtime : taken))) << c.Name;
-        EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), 1) << c.Name;
-        // Nothing was made behind the link, nothing was said to the squatter, the file is as it was.
-        EXPECT_TRUE(QDir(ours.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) << c.Name;
-        if (squatter) {
-            EXPECT_TRUE(squatter->Full);
-            EXPECT_EQ(squatter->Waiting(), int(squatter->Queued.size())) << c.Name;
-        }
-        QFile file(QFile::decodeName(taken));
-        if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) {
-            file.open(QIODevice::ReadOnly);
-            EXPECT_EQ(file.readAll(), QByteArray("theirs")) << c.Name;
-        }
-        squatter.reset();
-        ::unlink(taken.constData());
-        ::rmdir(taken.constData());
-        ::unlink(runtime.constData());
-        ::rmdir(runtime.constData());
+        EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), RefusedExitCode) << c.Name;
+        EXPECT_TRUE(start.Message.contains(QStringLiteral("ロックファイル「%1」").arg(QFile::decodeName(lock))))
+            << c.Name << qPrintable(start.Message);
+        EXPECT_EQ(QFileInfo(QFile::decodeName(ours)).size(), 0) << c.Name;
+        ::unlink(lock.constData());
+        ::rmdir(lock.constData());
     }
+}
+
+TEST_F(SingleInstanceStart, EverySpellingOfOneDisplayReachesOneInstance)
+{
+    TRunningFirst x11(Session(":93"));
+    ASSERT_TRUE(x11.Running());
+    for (const char* display : {"unix:93", "unix/:93", ":93.0"})
+        EXPECT_EQ(StartBeside(Session(display), QString::fromLatin1(display), GenerousWaits).Outcome, EInstanceStart::HandedOver)
+            << display;
+    EXPECT_EQ(x11.Received, (QStringList{QStringLiteral("unix:93"), QStringLiteral("unix/:93"), QStringLiteral(":93.0")}));
+
+    TSessionEnvironment plain = Session(QByteArray());
+    plain.WaylandDisplay = "wayland-0";
+    TSessionEnvironment absolute = plain;
+    absolute.WaylandDisplay = QFile::encodeName(Runtime.path()) + "/wayland-0";
+    TRunningFirst wayland(plain);
+    ASSERT_TRUE(wayland.Running());
+    EXPECT_EQ(StartBeside(absolute, QStringLiteral("absolute"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+    EXPECT_EQ(wayland.Received, QStringList{QStringLiteral("absolute")});
+}
+
+TEST_F(SingleInstanceStart, StartThatGivesUpEndsWithItsOwnCodeAndItsDocumentsNeverOpen)
+{
+    TRunningFirst first(Session());
+    ASSERT_TRUE(first.Running());
+    // The first instance is busy, serving nobody, for longer than the second start waits.
+    TInstanceStart gaveUp;
+    std::thread([&] { gaveUp = StartSingleInstance(Session(), QStringLiteral("given up.mtd"), ShortWaits); }).join();
+    EXPECT_EQ(gaveUp.Outcome, EInstanceStart::NotResponding);
+    EXPECT_EQ(gaveUp.Message, NotRespondingMessage());
+    EXPECT_EQ(ExitCodeWithoutRunning(gaveUp.Outcome), HandOverFailedExitCode);
+    EXPECT_NE(ExitCodeWithoutRunning(gaveUp.Outcome), ExitCodeWithoutRunning(EInstanceStart::HandedOver));
+
+    // Serving again, it takes the next start's documents, never those of the start that told its
+    // user they did not arrive.
+    EXPECT_EQ(StartBeside(Session(), QStringLiteral("next.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+    ServeUntil([&] { return first.Start.Instance->children().size() == 1; }); // its listening notifier only
+    EXPECT_EQ(first.Received, QStringList{QStringLiteral("next.mtd")});
 }
 
 /** A listening socket at path that takes connections and reads, and never confirms a message. */
@@ -322,7 +598,7 @@ TEST_F(SingleInstanceStart, HolderThatDoesNotTakeTheMessageEndsTheStartWithinThe
         EXPECT_EQ(start.Outcome, EInstanceStart::NotResponding) << c.Name;
         EXPECT_EQ(start.Message, NotRespondingMessage()) << c.Name;
         EXPECT_EQ(start.Instance, nullptr) << c.Name;
-        EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), -1) << c.Name;
+        EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), HandOverFailedExitCode) << c.Name;
         // Whatever answered or stood there stays: a second start never deletes it.
         struct stat status {};
         EXPECT_EQ(::lstat(path.constData(), &status) == 0, std::string(c.Name) != "nothing listening yet") << c.Name;
@@ -415,7 +691,7 @@ TEST_F(SingleInstanceStart, OverLongCommandLineIsRefusedByTheSecondStartAndTheFi
         const TInstanceStart refused = StartBeside(session, tooLong, GenerousWaits);
         EXPECT_EQ(refused.Outcome, EInstanceStart::CommandLineTooLong);
         EXPECT_FALSE(refused.Message.isEmpty());
-        EXPECT_EQ(ExitCodeWithoutRunning(refused.Outcome), -1);
+        EXPECT_EQ(ExitCodeWithoutRunning(refused.Outcome), HandOverFailedExitCode);
         EXPECT_TRUE(first.Received.isEmpty());
         EXPECT_EQ(StartBeside(session, longest, GenerousWaits).Outcome, EInstanceStart::HandedOver);
         ASSERT_EQ(first.Received.size(), 1);

@@ -2,9 +2,14 @@
 #include "FindDlg.h"
 #include "FindEx.h"
 #include "FrgGrid.h"
+#include "Fragset.h"
 #include "Main.h"
+#include "MainShellFixture.h"
+#include "SingleInstance.h"
+#include "platform/SocketFile.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -68,6 +73,41 @@ TEST(AppEntry, SecondaryFormsAreMadeOnceInOrder)
     EXPECT_FALSE(FragGrid);
     EXPECT_FALSE(FindExForm);
     EXPECT_EQ(FindSetDlg, nullptr);
+}
+
+using AppEntryStart = MainShell;
+
+TEST_F(AppEntryStart, DocumentHandedOverWhileAStartUpBoxIsOpenOpensOnceTheWindowStands)
+{
+    const QString startup = WriteDoc(QStringLiteral("startup.MTD"), QString(), 1);
+    const QString doc = WriteDoc(QStringLiteral("handed.MTD"), QString(), 1);
+    // A settings file that cannot be read: the main window says so in a box while it is made.
+    const QString ini = WriteFile(QStringLiteral("Mindtes.INI"), QByteArray("[General]\r\n\0\r\n", 14));
+    std::unique_ptr<TManualSecondStart> second; // ends after the first instance's end
+    TSingleInstance first;
+    const QByteArray name = QFile::encodeName(Dir.filePath(QStringLiteral("instance")));
+    ASSERT_TRUE(first.Listen(name));
+    SetBoxResponder([&](TBoxKind kind, const QString& text, const QString& caption) {
+        Boxes.push_back({kind, text, caption});
+        // While the user reads the box, the document is handed over and confirmed.
+        second = std::make_unique<TManualSecondStart>(name, HandOverCommandLine({QStringLiteral("handed.MTD")}, Dir.path()));
+        ServeUntil([&] { return second->Confirmed || second->Finished; });
+        return mrOk;
+    });
+    Form = new TMindtesMainForm(QStringList{QStringLiteral("-I") + ini, startup});
+    ASSERT_EQ(Boxes.size(), 1u);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->Confirmed);
+    EXPECT_FALSE(second->Answered);
+
+    ServeHandOvers(first, *Form);
+    Form->show();
+    ServeUntil([&] { return second->Finished.load(); });
+    EXPECT_TRUE(second->Answered);
+    // After the start-up documents: the one handed over is the one in front.
+    EXPECT_EQ(FileNames(), (QStringList{startup, doc}));
+    ASSERT_TRUE(Form->ActiveDoc());
+    EXPECT_EQ(Form->ActiveDoc()->FileName, doc);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -438,6 +439,96 @@ TEST(SingleInstance, InstanceReplacedUnderItsNameLeavesTheNewSocket)
     old.reset();
     EXPECT_TRUE(current.HandOver(QStringLiteral("a.mtd")));
     EXPECT_EQ(current.Received, QStringList{QStringLiteral("a.mtd")});
+}
+
+TEST(SingleInstance, HandOversBeforeThereIsAReceiverWaitForItAndArriveInOrder)
+{
+    const QByteArray name = TestName("early");
+    TSingleInstance first;
+    ASSERT_TRUE(first.Listen(name));
+    // Two second starts while the first instance is still being made (a box about its settings
+    // is open): both are confirmed, and wait.
+    TManualSecondStart one(name, QStringLiteral("a.mtd"));
+    ServeUntil([&] { return one.Confirmed || one.Finished; });
+    TManualSecondStart two(name, QStringLiteral("b.mtd"));
+    ServeUntil([&] { return two.Confirmed || two.Finished; });
+    EXPECT_TRUE(one.Confirmed);
+    EXPECT_TRUE(two.Confirmed);
+    EXPECT_FALSE(one.Answered);
+    EXPECT_FALSE(two.Answered);
+
+    QStringList received;
+    first.SetReceiver([&](const QString& commandLine) { received.append(commandLine); });
+    EXPECT_TRUE(received.isEmpty()); // from the event loop, not inside the call
+    ServeUntil([&] { return one.Finished && two.Finished; });
+    EXPECT_TRUE(one.Answered);
+    EXPECT_TRUE(two.Answered);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("a.mtd"), QStringLiteral("b.mtd")}));
+}
+
+TEST(SingleInstance, MessageWhoseConfirmationCannotGoOutIsNeverActedOn)
+{
+    for (const auto end : {TManualSecondStart::GivesUp, TManualSecondStart::Leaves}) {
+        TRecordingFirst first("unconfirmed");
+        ASSERT_TRUE(first.Listening);
+        // The whole message is there before the first instance serves; its sender no longer listens.
+        TManualSecondStart gone(first.Name, QStringLiteral("gone.mtd"), end);
+        gone.Ready.wait();
+        ASSERT_TRUE(gone.Sent) << end;
+        EXPECT_TRUE(first.HandOver(QStringLiteral("next.mtd"))) << end;
+        ServeUntil([&] { return gone.Finished && first.Lock.children().size() == 1; }); // every connection done with
+        EXPECT_FALSE(gone.Confirmed) << end;
+        EXPECT_EQ(first.Received, QStringList{QStringLiteral("next.mtd")}) << end;
+    }
+}
+
+TEST(SingleInstance, StartThatStopsWaitingForTheConfirmationLeavesNoneToBeSent)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
+    const int firstEnd = pair[0];
+    const int secondEnd = pair[1];
+    // No confirmation within the wait: the start gives up.
+    EXPECT_EQ(HandOverOn(secondEnd, QStringLiteral("a.mtd"), {30000, 30000, 0}), EHandOver::NotResponding);
+    // The first instance finds the whole message, and its confirmation fails to go out.
+    const QByteArray message = TSingleInstance::EncodeMessage(QStringLiteral("a.mtd"));
+    QByteArray arrived(message.size(), '\0');
+    EXPECT_EQ(::recv(firstEnd, arrived.data(), size_t(arrived.size()), 0), message.size());
+    EXPECT_EQ(arrived, message);
+    const QByteArray confirmation = TSingleInstance::EncodeReply(HandOverReceived);
+    EXPECT_EQ(::send(firstEnd, confirmation.constData(), size_t(confirmation.size()), MSG_NOSIGNAL), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(firstEnd);
+    ::close(secondEnd);
+}
+
+TEST(SingleInstance, ListensAndConnectsInTheFolderItWasGivenWhereverItsPathNowLeads)
+{
+    const QTemporaryDir dir;
+    const QByteArray checked = QFile::encodeName(dir.filePath(QStringLiteral("checked")));
+    const QByteArray moved = QFile::encodeName(dir.filePath(QStringLiteral("moved")));
+    ASSERT_EQ(::mkdir(checked.constData(), 0700), 0);
+    TFd folder(::open(checked.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.Valid());
+    // Once the folder has been checked its path is taken over: it moves away, another stands there.
+    ASSERT_EQ(::rename(checked.constData(), moved.constData()), 0);
+    ASSERT_EQ(::mkdir(checked.constData(), 0700), 0);
+
+    TSingleInstance first;
+    ASSERT_TRUE(first.Listen(std::move(folder), "s"));
+    QStringList received;
+    first.SetReceiver([&](const QString& commandLine) { received.append(commandLine); });
+    struct stat status {};
+    EXPECT_EQ(::lstat((moved + "/s").constData(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_NE(::lstat((checked + "/s").constData(), &status), 0);
+
+    // A second start that checked the same folder reaches it through its own descriptor.
+    const TFd again(::open(moved.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    EXPECT_TRUE(RunClient([&] {
+        return SendToRunningInstance(again.Get(), "s", QStringLiteral("a.mtd"), GenerousWaits) == EHandOver::Answered;
+    }));
+    EXPECT_EQ(received, QStringList{QStringLiteral("a.mtd")});
 }
 
 /** Runs work in a child process as the user "nobody"; its exit code, or -1. Needs root. */
