@@ -1,0 +1,56 @@
+#pragma once
+// Runs the current test again in a child process of the test program, started as a shell starts
+// the program under a file-size limit (ulimit -f): the limit set, the signal a write beyond it
+// raises at its default action. The test tells the two roles apart with InTestChild().
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+inline constexpr char TestChildVariable[] = "MT_TEST_CHILD";
+
+/** True in the child that RunTestInChild started. */
+inline bool InTestChild() { return qEnvironmentVariableIsSet(TestChildVariable); }
+
+/**
+ * Runs the current test in a child under the file-size limit (bytes) and expects it to end
+ * normally, with that one test passed; its output goes into the failure message otherwise.
+ */
+inline void RunTestInChild(rlim_t fileSizeLimit)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(TestChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([fileSizeLimit] {
+        // This test program may have changed the signal's action; a shell leaves the default.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigaction(SIGXFSZ, &action, nullptr);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = std::min(fileSizeLimit, limit.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    // Generous: a sanitizer build on a busy machine starts slowly.
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        ADD_FAILURE() << "the child did not end";
+        return;
+    }
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal\n" << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[       OK ] " + name.toStdString()), std::string::npos) << output;
+}
