@@ -1,7 +1,9 @@
 #pragma once
 // Runs the current test again in a child process of the test program, started as a shell starts
 // the program under a file-size limit (ulimit -f): the limit set, the signal a write beyond it
-// raises at its default action. The test tells the two roles apart with InTestChild().
+// raises at its default action; the child then takes the program's first step of its own.
+
+#include "FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -53,4 +55,19 @@ inline void RunTestInChild(rlim_t fileSizeLimit)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal\n" << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
     EXPECT_NE(output.find("[       OK ] " + name.toStdString()), std::string::npos) << output;
+}
+
+/**
+ * Splits a test in two: in the test program it runs the test in a child under the file-size
+ * limit and returns false, the test then ending; in the child it takes the step the program's
+ * main takes first and returns true, the test then going on as the child.
+ */
+inline bool InChildUnderFileSizeLimit(rlim_t fileSizeLimit)
+{
+    if (!InTestChild()) {
+        RunTestInChild(fileSizeLimit);
+        return false;
+    }
+    TurnFileSizeLimitIntoWriteError();
+    return true;
 }

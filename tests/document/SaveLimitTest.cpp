@@ -1,6 +1,5 @@
 #include "DocFileTestUtil.h"
 
-#include "FileSizeLimit.h"
 #include "TestChild.h"
 #include "inistore.h"
 
@@ -13,11 +12,7 @@
 TEST_F(DocFileTest, SavesBeyondTheFileSizeLimitFailAndTheProgramGoesOn)
 {
     constexpr rlim_t Limit = 1024 * 1024;
-    if (!InTestChild()) {
-        RunTestInChild(Limit);
-        return;
-    }
-    TurnFileSizeLimitIntoWriteError();
+    if (!InChildUnderFileSizeLimit(Limit)) return;
     // Three times the limit in text; a picture of the sheet above the limit too.
     auto doc = NewDoc();
     DocBuilder b(*doc);

@@ -1,6 +1,5 @@
 #include "AtomicFile.h"
 
-#include "FileSizeLimit.h"
 #include "ScratchFiles.h"
 #include "TestChild.h"
 
@@ -55,11 +54,7 @@ TEST(AtomicFile, AFailedWriteNamesTheFileAndTheReason)
 TEST(AtomicFile, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
 {
     constexpr qsizetype Limit = 1024 * 1024;
-    if (!InTestChild()) {
-        RunTestInChild(Limit);
-        return;
-    }
-    TurnFileSizeLimitIntoWriteError();
+    if (!InChildUnderFileSizeLimit(Limit)) return;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("file"));
