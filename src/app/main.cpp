@@ -1,3 +1,8 @@
 #include "AppEntry.h"
+#include "FileSizeLimit.h"
 
-int main(int argc, char* argv[]) { return AppEntry(argc, argv); }
+int main(int argc, char* argv[])
+{
+    TurnFileSizeLimitIntoWriteError();
+    return AppEntry(argc, argv);
+}

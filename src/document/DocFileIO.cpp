@@ -14,14 +14,6 @@ namespace {
 
 std::function<void(qsizetype)> ReadFaultHook;
 
-// The final target of a path: symbolic links followed, so a link is kept and its target replaced.
-QString ResolveLinks(const QString& path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 64 && info.isSymLink(); ++depth) info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
-
 // Sets the modification time (access time untouched); failures are silent.
 void SetModificationTime(const QString& path, qint64 secsSinceEpoch)
 {
@@ -49,7 +41,8 @@ bool WriteFileSafely(const QString& path, const QByteArray& bytes, bool keepDate
 
 bool WriteFileSafely(const QString& path, const TFileContent& content, bool keepDate, QString& error)
 {
-    const QString target = ResolveLinks(path);
+    // The link is kept and its target replaced.
+    const QString target = AtomicWriteTarget(path);
     const QFileInfo before(target);
     const bool existed = before.exists();
     // Root could write over it, but the user marked it read-only.

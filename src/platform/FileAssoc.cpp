@@ -59,8 +59,9 @@ QByteArray IconBytes()
 /** Removes the file when it is there; false, with the reason, when it stays. */
 bool RemoveIfThere(const QString& path, QString* error)
 {
-    if (!QFileInfo::exists(path) || QFile::remove(path)) return true;
-    if (error) *error = QStringLiteral("ファイルを削除できません: %1").arg(path);
+    QFile file(path);
+    if (!QFileInfo::exists(path) || file.remove()) return true;
+    if (error) *error = QStringLiteral("ファイルを削除できません: %1 (%2)").arg(path, file.errorString());
     return false;
 }
 
@@ -312,9 +313,8 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
         }
     }
     if (!ok) {
-        const QStringList notRestored = journal.Rollback();
-        if (!notRestored.isEmpty() && error)
-            *error += QLatin1Char('\n') + QStringLiteral("元に戻せなかったファイル: %1").arg(notRestored.join(QStringLiteral(", ")));
+        const QList<TNotRestored> notRestored = journal.Rollback();
+        if (!notRestored.isEmpty() && error) *error += QLatin1Char('\n') + NotRestoredText(notRestored);
     }
     UpdateDatabases(target);
     if (!ok) return false;

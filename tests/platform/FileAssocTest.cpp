@@ -3,6 +3,7 @@
 #include "SocketFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +28,16 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+/** The copies of earlier content a write journal keeps beside files (name.bak, name.bak2 ...), under root. */
+QStringList KeptCopies(const QString& root)
+{
+    QStringList found;
+    for (QDirIterator it(root, {QStringLiteral("*.bak*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();)
+        found << it.next();
+    return found;
 }
 
 /** A small program to register: a script, executable, at a path with blanks, "$" and a quote. */
@@ -142,6 +155,15 @@ TEST_F(FileAssocTest, AListThatCannotBeReadIsNeverRewritten)
     EXPECT_FALSE(QFileInfo::exists(Path("applications/mindtessel2.desktop"))); // nothing written
     EXPECT_FALSE(UnregisterFileType(Target, &error));
     EXPECT_TRUE(QFileInfo(UserList()).isDir());
+
+    // Nor can a pipe, which is never waited on.
+    ASSERT_TRUE(QDir(UserList()).removeRecursively());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(UserList()).constData(), 0600), 0);
+    EXPECT_FALSE(RegisterFileType(Target, &error));
+    EXPECT_TRUE(error.contains(UserList())) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("applications/mindtessel2.desktop")));
+    EXPECT_FALSE(UnregisterFileType(Target, &error));
+    EXPECT_FALSE(QFileInfo(UserList()).isFile());
 }
 
 TEST_F(FileAssocTest, AnUnreadableListFileKeepsItsBytes)
@@ -176,6 +198,7 @@ TEST_F(FileAssocTest, RegisterTwiceGivesTheSameFiles)
     ASSERT_TRUE(RegisterFileType(Target, nullptr));
     EXPECT_EQ(ReadAll(UserList()), list);
     EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), desktop);
+    EXPECT_EQ(KeptCopies(Dir.path()), QStringList()); // the earlier content is kept only until the writes stand
 }
 
 TEST_F(FileAssocTest, RemoveTakesAwayExactlyWhatRegisterWrote)
@@ -187,6 +210,16 @@ TEST_F(FileAssocTest, RemoveTakesAwayExactlyWhatRegisterWrote)
     EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
     EXPECT_EQ(ReadAll(Path("mime/packages/other.xml")), ForeignMime);
     EXPECT_EQ(ReadAll(Path("applications/other.desktop")), ForeignDesktop);
+}
+
+TEST_F(FileAssocTest, ARemovalThatFailsNamesTheFileAndTheReason)
+{
+    const QString desktop = Path("applications/mindtessel2.desktop");
+    ASSERT_TRUE(QDir().mkpath(desktop + QStringLiteral("/inside")));
+    QString error;
+    EXPECT_FALSE(UnregisterFileType(Target, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("ファイルを削除できません: ") + desktop + QStringLiteral(" ("))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
 }
 
 TEST_F(FileAssocTest, RemoveWithNothingRegisteredSucceeds)
@@ -214,7 +247,10 @@ TEST_F(FileAssocTest, PartialFailureTakesBackWhatTheAttemptWrote)
     ASSERT_TRUE(QDir().mkpath(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
     QString error;
     EXPECT_FALSE(RegisterFileType(Target, &error));
-    EXPECT_FALSE(error.isEmpty());
+    // The file that failed, with the reason.
+    const QString failed = Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg");
+    EXPECT_TRUE(error.contains(QStringLiteral("書き込めません: ") + failed + QStringLiteral(" ("))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("Unknown error"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("mime/packages/mindtessel2.xml")));
     EXPECT_FALSE(QFileInfo::exists(Path("applications/mindtessel2.desktop")));
     EXPECT_FALSE(QFileInfo::exists(Path("icons/hicolor/scalable/apps/mindtessel2.svg")));
@@ -225,28 +261,31 @@ TEST_F(FileAssocTest, PartialFailureTakesBackWhatTheAttemptWrote)
 TEST_F(FileAssocTest, PartialFailureRestoresAnEarlierRegistration)
 {
     ASSERT_TRUE(RegisterFileType(Target, nullptr));
-    const QByteArray before = ReadAll(Path("applications/mindtessel2.desktop"));
+    // The user has edited the entry by hand since.
+    const QByteArray edited = ReadAll(Path("applications/mindtessel2.desktop")) + "Keywords=notes;\n";
+    WriteAll(Path("applications/mindtessel2.desktop"), edited);
     ASSERT_TRUE(QFile::remove(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
     ASSERT_TRUE(QDir().mkpath(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
     Target.Executable = QStringLiteral("/usr/bin/elsewhere");
     EXPECT_FALSE(RegisterFileType(Target, nullptr));
-    EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), before);
+    EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), edited);
+    EXPECT_EQ(KeptCopies(Dir.path()), QStringList());
 }
 
-// An own file that was there but could not be read is not emptied when a later file fails;
-// the error names it as not put back.
-TEST_F(FileAssocTest, PartialFailureNamesWhatItCouldNotPutBack)
+// An own file that is there but cannot be read, so that no copy of it can be kept, is not
+// written over: the attempt stops there, named, and what it wrote before goes.
+TEST_F(FileAssocTest, AnOwnFileThatCannotBeKeptStopsTheAttempt)
 {
     const QString desktop = Path("applications/mindtessel2.desktop");
     QDir().mkpath(QFileInfo(desktop).absolutePath());
     ASSERT_TRUE(MakeSocketFile(desktop));
-    ASSERT_TRUE(QDir().mkpath(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
     QString error;
     EXPECT_FALSE(RegisterFileType(Target, &error));
     EXPECT_TRUE(error.contains(desktop)) << error.toStdString();
-    EXPECT_FALSE(ReadAll(desktop).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(desktop) && !QFileInfo(desktop).isFile()); // the socket's name, as it was
     EXPECT_FALSE(QFileInfo::exists(Path("mime/packages/mindtessel2.xml")));
     EXPECT_EQ(ReadAll(UserList()), ForeignMimeApps);
+    EXPECT_EQ(KeptCopies(Dir.path()), QStringList());
 }
 
 TEST_F(FileAssocTest, TheDesktopResolvesMtdFilesToTheProgram)

@@ -1,0 +1,73 @@
+#pragma once
+// Runs the current test again in a child process of the test program, started as a shell starts
+// the program under a file-size limit (ulimit -f): the limit set, the signal a write beyond it
+// raises at its default action; the child then takes the program's first step of its own.
+
+#include "FileSizeLimit.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+inline constexpr char TestChildVariable[] = "MT_TEST_CHILD";
+
+/** True in the child that RunTestInChild started. */
+inline bool InTestChild() { return qEnvironmentVariableIsSet(TestChildVariable); }
+
+/**
+ * Runs the current test in a child under the file-size limit (bytes) and expects it to end
+ * normally, with that one test passed; its output goes into the failure message otherwise.
+ */
+inline void RunTestInChild(rlim_t fileSizeLimit)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(TestChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([fileSizeLimit] {
+        // This test program may have changed the signal's action; a shell leaves the default.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigaction(SIGXFSZ, &action, nullptr);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = std::min(fileSizeLimit, limit.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    // Generous: a sanitizer build on a busy machine starts slowly.
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished(10000);
+        ADD_FAILURE() << "the child did not end";
+        return;
+    }
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the child was ended by a signal\n" << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[       OK ] " + name.toStdString()), std::string::npos) << output;
+}
+
+/**
+ * Splits a test in two: in the test program it runs the test in a child under the file-size
+ * limit and returns false, the test then ending; in the child it takes the step the program's
+ * main takes first and returns true, the test then going on as the child.
+ */
+inline bool InChildUnderFileSizeLimit(rlim_t fileSizeLimit)
+{
+    if (!InTestChild()) {
+        RunTestInChild(fileSizeLimit);
+        return false;
+    }
+    TurnFileSizeLimitIntoWriteError();
+    return true;
+}
