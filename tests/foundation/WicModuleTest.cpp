@@ -1,7 +1,8 @@
 // The codec module is looked for only beside the running program (or in ../lib/mindtessel2/ from
 // there), taken only when it is of the program's own build and safe from other users, and a
 // program without it says so once. Each case copies a small program that uses the codec into a
-// folder of its own and runs it there.
+// folder of its own and runs it there. The same program runs the decoder children the module's
+// codecs run, to show what such a child holds.
 #include "CodecProbe.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
@@ -13,7 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,4 +98,39 @@ TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesAndOfThisBuild)
                   QStringList(c.loads ? QStringLiteral("load ok 40x24") : QStringLiteral("load failed")));
         EXPECT_EQ(ProbeLines(lines, QStringLiteral("box ")).size(), c.loads ? 0 : 1) << lines.join(u'\n').toStdString();
     }
+}
+
+TEST(WicDecoderChild, HoldsNoneOfTheProgramsDescriptors)
+{
+    QTemporaryDir dir;
+    const QStringList lines = RunCodecProbe(dir.filePath(QStringLiteral("bin/codecprobe")),
+                                            {QStringLiteral("child"), dir.filePath(QStringLiteral("instance.lock"))});
+    EXPECT_EQ(ProbeLines(lines, QStringLiteral("child")), QStringList(QStringLiteral("child keeps none")))
+        << lines.join(u'\n').toStdString();
+}
+
+TEST(WicDecoderChild, EndsWithTheProgramAndLeavesItsLockFree)
+{
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(QStringLiteral("instance.lock"));
+    QProcess probe;
+    ASSERT_TRUE(StartCodecProbe(probe, dir.filePath(QStringLiteral("bin/codecprobe")), {QStringLiteral("hang"), lock}));
+    const std::optional<QString> decoding = NextProbeLine(probe, QStringLiteral("decoding "));
+    ASSERT_TRUE(decoding.has_value()) << "the probe's child did not start";
+    // Followed through a descriptor of its own: the child's process id may be reused once it ends.
+    const int child = int(::syscall(SYS_pidfd_open, pid_t(decoding->mid(9).toInt()), 0));
+    ASSERT_GE(child, 0);
+
+    // The program ends as a force quit ends it, while its child decodes.
+    probe.kill();
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    pollfd ended{child, POLLIN, 0};
+    const bool childEnded = ::poll(&ended, 1, 60000) == 1;
+    const int held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+    const bool lockFree = held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0;
+    if (held >= 0) ::close(held);
+    if (!childEnded) ::syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
+    ::close(child);
+    EXPECT_TRUE(childEnded);
+    EXPECT_TRUE(lockFree);
 }
