@@ -1,7 +1,6 @@
 #include "Usr_wic_module.h"
 
 #include "MessageBoxes.h"
-#include "Usr_wic_buildid.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +86,7 @@ const TWicCodecTable* LoadTable(const QString& path, QString& why)
     using TBuildIdFunction = const char* (*)();
     const auto buildId = reinterpret_cast<TBuildIdFunction>(::dlsym(module, WicCodecBuildIdSymbol));
     const char* id = buildId ? buildId() : nullptr;
-    if (!id || std::strcmp(id, WicCodecBuildId) != 0) {
+    if (!id || std::strcmp(id, WicCodecIdentity.data()) != 0) {
         why = QStringLiteral("このプログラムとは別のビルドのものです");
         ::dlclose(module);
         return nullptr;

@@ -66,6 +66,7 @@ TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesAndOfThisBuild)
     WriteHdPhoto(hdp);
     const QString module = QStringLiteral(MT_CODEC_MODULE);
     const QString otherBuild = QStringLiteral(MT_OTHER_BUILD_CODEC_MODULE);
+    const QString otherFlags = QStringLiteral(MT_OTHER_FLAGS_CODEC_MODULE);
     // The folder a case's program runs in gets mode folderMode; the module is copied to modulePath
     // (relative to the case's folder) with mode moduleMode.
     const struct {
@@ -81,6 +82,7 @@ TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesAndOfThisBuild)
         {"group may write", module, "bin/mindtessel2-codecs.so", 0775, 0775, true},
         {"one folder up", module, "mindtessel2-codecs.so", 0755, 0755, false},
         {"another build", otherBuild, "bin/mindtessel2-codecs.so", 0755, 0755, false},
+        {"the same sources built with another flag", otherFlags, "bin/mindtessel2-codecs.so", 0755, 0755, false},
         {"everyone may write it", module, "bin/mindtessel2-codecs.so", 0757, 0755, false},
         {"everyone may replace it", module, "bin/mindtessel2-codecs.so", 0755, 0777, false},
     };
