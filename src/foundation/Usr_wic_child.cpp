@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@
 // Decoders whose libraries abort or fault on some damaged files run in a child process made with
 // fork(). The child calls the library and plain C functions only (no Qt, whose other threads do
 // not exist there), writes what it decoded down a pipe and ends with _exit(); the parent checks
-// every size it is told before it allocates, and ends a child that takes too long.
+// every size it is told before it allocates, and ends a child that takes too long. The child holds
+// nothing of the program (fork copies every descriptor, the single-instance lock among them, and
+// no exec closes them) and ends with the program, so a hung decoder never outlives it.
 
 // Present when the program runs under a sanitizer (tests, fuzzing): the hook that a report calls
 // before the process ends.
@@ -84,15 +87,36 @@ bool EndsBefore(int fd, const QDeadlineTimer& deadline)
     }
 }
 
-[[noreturn]] void RunChild(const std::function<bool(WicPrivate::TChildResult&)>& decode, int fd)
+/** The child's pipe as descriptor 3 and nothing else besides the standard ones; the new number of fd. */
+int KeepOnlyPipe(int fd)
 {
+    constexpr int Pipe = STDERR_FILENO + 1;
+    if (fd != Pipe) {
+        if (::dup2(fd, Pipe) != Pipe) ::_exit(1);
+        ::close(fd);
+    }
+    // Ends the child where it cannot close them all.
+    ::closefrom(Pipe + 1);
+    return Pipe;
+}
+
+[[noreturn]] void RunChild(const std::function<bool(WicPrivate::TChildResult&)>& decode, pid_t program, int fd)
+{
+    // The program may end while the child decodes (a force quit of a frozen window); the child
+    // goes with it. It may have ended already, before the request was made.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != program) ::_exit(1);
+    fd = KeepOnlyPipe(fd);
     // An assertion or a fault ends the child quietly: no core file, no crash report of the
     // parent's handlers (a fuzzing engine's among them), no library messages on the terminal.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
     if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
-    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO);
+    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0 && null != STDERR_FILENO) {
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
     WicPrivate::TChildResult result;
     bool ok = decode(result);
     const TChildHeader head{result.Encoded ? 1 : 0, result.Width, result.Height, qint64(result.Data.size())};
@@ -108,11 +132,9 @@ bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildR
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t program = ::getpid();
     const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        RunChild(decode, fds[1]);
-    }
+    if (child == 0) RunChild(decode, program, fds[1]);
     ::close(fds[1]);
     bool ok = child > 0;
     if (ok) {

@@ -1,7 +1,7 @@
 #include "Usr_wic_module.h"
 
 #include "MessageBoxes.h"
-#include "Usr_wic_buildid.h"
+#include "SingleInstanceSocket.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,15 +9,20 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // The program's side of the codec module: each codec function loads the module on its first use
 // and calls the module's own. The module is looked for only at places fixed relative to the
-// running program, and taken only when it is of this very build. A module that is missing or
-// refused leaves those functions failing, as a damaged picture does, and the user is told once.
+// running program, taken only when no other user can change it and it is of this very build, and
+// loaded from the very file that was checked. A module that is missing or refused leaves those
+// functions failing, as a damaged picture does, and the user is told once.
 
 namespace {
 
@@ -51,34 +56,94 @@ bool OwnedByUserOrSystem(const struct stat& info)
     return info.st_uid == ::geteuid() || info.st_uid == 0;
 }
 
+/** Why another user could change the file or folder named shown with status info; empty when none can. */
+QString WhyOthersCanChange(const struct stat& info, const QString& shown)
+{
+    const bool folder = S_ISDIR(info.st_mode);
+    if (!OwnedByUserOrSystem(info))
+        return folder ? QStringLiteral("フォルダー %1 は他のユーザーのものです").arg(shown) : QStringLiteral("他のユーザーのファイルです");
+    if (!(info.st_mode & (S_IWGRP | S_IWOTH))) return {};
+    if (!folder) return QStringLiteral("他のユーザーも書き換えられます");
+    // In a folder others may write, only the sticky bit keeps them from replacing what is in it.
+    return info.st_mode & S_ISVTX ? QString() : QStringLiteral("フォルダー %1 には他のユーザーも書き込めます").arg(shown);
+}
+
 /**
- * Empty when code at path may be loaded: the file, and a link leading to it, belong to the user or
- * to the system and no other user can write it or swap it for another. Else why not.
+ * The file (or folder, opened only to be looked at) at realPath, a path without links, opened by
+ * walking down from the root without following any, so that what is checked on the way is what
+ * is opened: every folder and the end itself as WhyOthersCanChange checks them. An invalid
+ * descriptor and the reason in why when one fails.
  */
-QString WhyNotLoadable(const QString& path)
+TFd OpenCheckedPath(const QByteArray& realPath, bool file, QString& why)
+{
+    QList<QByteArray> names = realPath.split('/');
+    names.removeAll(QByteArray());
+    QByteArray walked = "/";
+    TFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (qsizetype i = 0;; ++i) {
+        struct stat info {};
+        if (!at.Valid() || ::fstat(at.Get(), &info) != 0) {
+            why = QStringLiteral("%1 を調べられません").arg(QFile::decodeName(walked));
+            return TFd();
+        }
+        why = WhyOthersCanChange(info, QFile::decodeName(walked));
+        if (!why.isEmpty()) return TFd();
+        if (i == names.size()) {
+            if (file && !S_ISREG(info.st_mode)) {
+                why = QStringLiteral("ファイルではありません");
+                return TFd();
+            }
+            return at;
+        }
+        // Not blocking on a pipe put in the module's place.
+        const int flags = file && i + 1 == names.size() ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
+        at = TFd(::openat(at.Get(), names[i].constData(), flags | O_NOFOLLOW | O_CLOEXEC));
+        walked = (i == 0 ? QByteArray() : walked) + '/' + names[i];
+    }
+}
+
+/**
+ * The module file at path opened for loading, when no other user can change it: the place, the
+ * folders to it and, through a link, the file it leads to and the folders to that. Else an
+ * invalid descriptor and why not.
+ */
+TFd OpenLoadable(const QString& path, QString& why)
 {
     const QByteArray name = QFile::encodeName(path);
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved) {
+        why = QStringLiteral("ファイルがありません");
+        return TFd();
+    }
+    const QByteArray realPath(resolved);
+    std::free(resolved);
+    // A link must be of the user's own or the system's, in a folder that others cannot change.
     struct stat link {};
-    struct stat file {};
-    struct stat folder {};
-    if (::lstat(name.constData(), &link) != 0 || ::stat(name.constData(), &file) != 0 || !S_ISREG(file.st_mode))
-        return QStringLiteral("ファイルではありません");
-    if (!OwnedByUserOrSystem(link) || !OwnedByUserOrSystem(file)) return QStringLiteral("他のユーザーのファイルです");
-    if (file.st_mode & S_IWOTH) return QStringLiteral("どのユーザーも書き換えられます");
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::stat(folderName.constData(), &folder) != 0) return QStringLiteral("フォルダーを調べられません");
-    // In a folder every user may write, only the sticky bit keeps others from replacing the file.
-    if ((folder.st_mode & S_IWOTH) && !(folder.st_mode & S_ISVTX)) return QStringLiteral("どのユーザーも置き換えられるフォルダーにあります");
-    return {};
+    if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (!OwnedByUserOrSystem(link)) {
+            why = QStringLiteral("他のユーザーのリンクです");
+            return TFd();
+        }
+        char* folder = ::realpath(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), nullptr);
+        const QByteArray linkFolder(folder ? folder : "");
+        std::free(folder);
+        if (linkFolder.isEmpty() || !OpenCheckedPath(linkFolder, false, why).Valid()) {
+            if (why.isEmpty()) why = QStringLiteral("リンクのフォルダーを調べられません");
+            return TFd();
+        }
+    }
+    return OpenCheckedPath(realPath, true, why);
 }
 
 /** The table of the module at path, or null with the reason in why. */
-const TWicCodecTable* LoadTable(const QString& path, QString& why)
+const TWicCodecTable* LoadTable(const QString& path, TFd& file, QString& why)
 {
-    why = WhyNotLoadable(path);
-    if (!why.isEmpty()) return nullptr;
-    // Kept loaded for the life of the program: its functions may be called at any time.
-    void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    file = OpenLoadable(path, why);
+    if (!file.Valid()) return nullptr;
+    // The very file checked, whatever its path leads to by now. Kept loaded for the life of the
+    // program: its functions may be called at any time.
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(file.Get());
+    void* module = ::dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         why = QString::fromLocal8Bit(::dlerror());
         return nullptr;
@@ -87,7 +152,7 @@ const TWicCodecTable* LoadTable(const QString& path, QString& why)
     using TBuildIdFunction = const char* (*)();
     const auto buildId = reinterpret_cast<TBuildIdFunction>(::dlsym(module, WicCodecBuildIdSymbol));
     const char* id = buildId ? buildId() : nullptr;
-    if (!id || std::strcmp(id, WicCodecBuildId) != 0) {
+    if (!id || std::strcmp(id, WicCodecIdentity.data()) != 0) {
         why = QStringLiteral("このプログラムとは別のビルドのものです");
         ::dlclose(module);
         return nullptr;
@@ -119,10 +184,15 @@ void TellModuleUnavailable(const QString& detail)
 const TWicCodecTable* FindTable()
 {
     QStringList refusals;
-    for (const QString& path : ModulePlaces()) {
+    const QStringList places = ModulePlaces();
+    // Each place's file stays open until the search ends: a refused module that stays loaded keeps
+    // the name it was loaded by, and the next one must not get that name and be taken for it.
+    std::vector<TFd> files(size_t(places.size()));
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QString& path = places[i];
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) continue;
         QString why;
-        if (const TWicCodecTable* table = LoadTable(path, why)) return table;
+        if (const TWicCodecTable* table = LoadTable(path, files[size_t(i)], why)) return table;
         refusals << path + QStringLiteral(": ") + why;
     }
     TellModuleUnavailable(refusals.isEmpty() ? QStringLiteral("プログラムのフォルダーにありません") : refusals.join(u'\n'));

@@ -1,12 +1,10 @@
 #include "Usr_wic_module.h"
 
-#include "Usr_wic_buildid.h"
-
 // The two symbols the codec module exports.
 
 extern "C" __attribute__((visibility("default"))) const char* MtWicCodecBuildId()
 {
-    return WicCodecBuildId;
+    return WicCodecIdentity.data();
 }
 
 extern "C" __attribute__((visibility("default"))) const TWicCodecTable* MtWicCodecTable()

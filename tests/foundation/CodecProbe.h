@@ -1,6 +1,7 @@
 #pragma once
 // Runs the codec probe program (codecprobe/CodecProbe.cpp) from a folder of the test's choosing.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 /** Copies the file at from to to (folders made), keeping its permissions; true when done. */
 inline bool CopyInto(const QString& from, const QString& to)
 {
@@ -17,16 +20,23 @@ inline bool CopyInto(const QString& from, const QString& to)
     return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
 }
 
-/** Copies the probe program to program and runs it with args; its output lines ("" when it failed). */
-inline QStringList RunCodecProbe(const QString& program, const QStringList& args)
+/** Copies the probe program to program and starts it with args in probe; false when it could not. */
+inline bool StartCodecProbe(QProcess& probe, const QString& program, const QStringList& args)
 {
     if (!CopyInto(QStringLiteral(MT_CODEC_PROBE), program)) {
         ADD_FAILURE() << "cannot copy the probe to " << program.toStdString();
-        return {};
+        return false;
     }
-    QProcess probe;
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.start(program, args);
+    return true;
+}
+
+/** Copies the probe program to program and runs it with args; its output lines ("" when it failed). */
+inline QStringList RunCodecProbe(const QString& program, const QStringList& args)
+{
+    QProcess probe;
+    if (!StartCodecProbe(probe, program, args)) return {};
     // Generous: a sanitizer build on a busy machine starts slowly.
     if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
         probe.kill();
@@ -44,4 +54,17 @@ inline QStringList ProbeLines(const QStringList& lines, const QString& prefix)
     for (const QString& line : lines)
         if (line.startsWith(prefix)) found << line;
     return found;
+}
+
+/** The probe's next line that starts with prefix, waited for up to two minutes (a slow sanitizer start). */
+inline std::optional<QString> NextProbeLine(QProcess& probe, const QString& prefix)
+{
+    const QDeadlineTimer deadline(120000);
+    for (;;) {
+        while (probe.canReadLine()) {
+            const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+            if (line.startsWith(prefix)) return line;
+        }
+        if (deadline.hasExpired() || !probe.waitForReadyRead(int(deadline.remainingTime()))) return std::nullopt;
+    }
 }

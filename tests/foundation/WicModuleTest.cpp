@@ -1,7 +1,8 @@
 // The codec module is looked for only beside the running program (or in ../lib/mindtessel2/ from
 // there), taken only when it is of the program's own build and safe from other users, and a
 // program without it says so once. Each case copies a small program that uses the codec into a
-// folder of its own and runs it there.
+// folder of its own and runs it there. The same program runs the decoder children the module's
+// codecs run, to show what such a child holds.
 #include "CodecProbe.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
@@ -13,7 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +32,68 @@ void WriteHdPhoto(const QString& path)
 {
     TBitmap picture = RampPicture(40, 24);
     ASSERT_TRUE(SaveWicFile(path, picture, 80, 0, 0));
+}
+
+/** Sets the mode of path; false when it could not. */
+bool SetMode(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+/** A uid that is neither this user's nor the system's: "nobody". */
+constexpr uid_t OtherUser = 65534;
+
+/**
+ * Where a case puts the module and what it changes, relative to the case's folder, which holds the
+ * program in bin/. Every folder made has mode 0755 unless the case says otherwise.
+ */
+struct TModuleCase {
+    const char* name;
+    QString module;
+    /** Where the module file is. */
+    const char* file;
+    mode_t fileMode = 0755;
+    /** When set, the program finds the module through a link here that points to file. */
+    const char* link = nullptr;
+    /** A folder of the case (or "." for the case's own folder) given mode folderMode. */
+    const char* folder = nullptr;
+    mode_t folderMode = 0755;
+    /** A file or folder of the case given to another user. */
+    const char* otherOwner = nullptr;
+    bool loads = false;
+};
+
+/** Lays out the case in root, runs the program there on the HD Photo picture hdp and checks whether it decoded it. */
+void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp)
+{
+    SCOPED_TRACE(c.name);
+    const auto at = [&root](const char* relative) { return QDir::cleanPath(root + u'/' + QLatin1String(relative)); };
+    ASSERT_TRUE(CopyInto(c.module, at(c.file)));
+    ASSERT_TRUE(QDir().mkpath(at("bin")));
+    if (c.link) {
+        ASSERT_TRUE(QFile::link(at(c.file), at(c.link)));
+    }
+    // Modes as the case gives them, whatever the umask made.
+    ASSERT_TRUE(SetMode(at(c.file), c.fileMode));
+    QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (QFileInfo(at("lib/mindtessel2")).isDir()) folders << QStringLiteral("lib/mindtessel2");
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(SetMode(root + u'/' + folder, 0755));
+    }
+    ASSERT_TRUE(SetMode(root, 0755));
+    if (c.folder) {
+        ASSERT_TRUE(SetMode(at(c.folder), c.folderMode));
+    }
+    if (c.otherOwner) {
+        ASSERT_EQ(::chown(QFile::encodeName(at(c.otherOwner)).constData(), OtherUser, OtherUser), 0);
+    }
+
+    const QStringList lines = RunCodecProbe(at("bin/codecprobe"), {QStringLiteral("load"), hdp});
+    const std::string output = lines.join(u'\n').toStdString();
+    EXPECT_EQ(ProbeLines(lines, QStringLiteral("load")),
+              QStringList(c.loads ? QStringLiteral("load ok 40x24") : QStringLiteral("load failed")))
+        << output;
+    EXPECT_EQ(ProbeLines(lines, QStringLiteral("box ")).size(), c.loads ? 0 : 1) << output;
 }
 
 } // namespace
@@ -51,43 +121,90 @@ TEST(WicModule, ProgramCopiedWithoutItsModuleLoadsNoneAndTellsOnce)
     EXPECT_EQ(lines.indexOf(boxes[0]), 1);
 }
 
-TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesAndOfThisBuild)
+TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesOfThisBuildAndSafeFromOthers)
 {
     QTemporaryDir dir;
     const QString hdp = dir.filePath(QStringLiteral("picture.hdp"));
     WriteHdPhoto(hdp);
     const QString module = QStringLiteral(MT_CODEC_MODULE);
-    const QString otherBuild = QStringLiteral(MT_OTHER_BUILD_CODEC_MODULE);
-    // The folder a case's program runs in gets mode folderMode; the module is copied to modulePath
-    // (relative to the case's folder) with mode moduleMode.
-    const struct {
-        const char* name;
-        QString from;
-        const char* modulePath;
-        mode_t moduleMode;
-        mode_t folderMode;
-        bool loads;
-    } cases[] = {
-        {"beside the program", module, "bin/mindtessel2-codecs.so", 0755, 0755, true},
-        {"installed", module, "lib/mindtessel2/mindtessel2-codecs.so", 0755, 0755, true},
-        {"group may write", module, "bin/mindtessel2-codecs.so", 0775, 0775, true},
-        {"one folder up", module, "mindtessel2-codecs.so", 0755, 0755, false},
-        {"another build", otherBuild, "bin/mindtessel2-codecs.so", 0755, 0755, false},
-        {"everyone may write it", module, "bin/mindtessel2-codecs.so", 0757, 0755, false},
-        {"everyone may replace it", module, "bin/mindtessel2-codecs.so", 0755, 0777, false},
+    const TModuleCase cases[] = {
+        {.name = "beside the program", .module = module, .file = "bin/mindtessel2-codecs.so", .loads = true},
+        {.name = "installed", .module = module, .file = "lib/mindtessel2/mindtessel2-codecs.so", .loads = true},
+        {.name = "through a link into a folder of the user's own", .module = module, .file = "own/mindtessel2-codecs.so",
+         .link = "bin/mindtessel2-codecs.so", .loads = true},
+        {.name = "in a sticky folder everyone may write", .module = module, .file = "bin/mindtessel2-codecs.so",
+         .folder = "bin", .folderMode = 01777, .loads = true},
+        {.name = "one folder up", .module = module, .file = "mindtessel2-codecs.so"},
+        {.name = "another build", .module = QStringLiteral(MT_OTHER_BUILD_CODEC_MODULE), .file = "bin/mindtessel2-codecs.so"},
+        {.name = "the same sources built with another flag", .module = QStringLiteral(MT_OTHER_FLAGS_CODEC_MODULE),
+         .file = "bin/mindtessel2-codecs.so"},
+        {.name = "everyone may write it", .module = module, .file = "bin/mindtessel2-codecs.so", .fileMode = 0757},
+        {.name = "its group may write it", .module = module, .file = "bin/mindtessel2-codecs.so", .fileMode = 0775},
+        {.name = "everyone may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
+         .folderMode = 0777},
+        {.name = "its group may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
+         .folderMode = 0775},
+        {.name = "others may replace a folder above it", .module = module, .file = "bin/mindtessel2-codecs.so",
+         .folder = ".", .folderMode = 0757},
+        {.name = "through a link into a folder everyone may write", .module = module, .file = "open/mindtessel2-codecs.so",
+         .link = "bin/mindtessel2-codecs.so", .folder = "open", .folderMode = 0777},
+        {.name = "through a link into a folder its group may write", .module = module,
+         .file = "lib/mindtessel2/mindtessel2-codecs.so", .link = "bin/mindtessel2-codecs.so", .folder = "lib",
+         .folderMode = 0775},
     };
     int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString root = dir.filePath(QString::number(index++));
-        ASSERT_TRUE(CopyInto(c.from, root + u'/' + QLatin1String(c.modulePath)));
-        const QString program = root + QStringLiteral("/bin/codecprobe");
-        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/bin")));
-        ASSERT_EQ(::chmod(QFile::encodeName(root + u'/' + QLatin1String(c.modulePath)).constData(), c.moduleMode), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/bin")).constData(), c.folderMode), 0);
-        const QStringList lines = RunCodecProbe(program, {QStringLiteral("load"), hdp});
-        EXPECT_EQ(ProbeLines(lines, QStringLiteral("load")),
-                  QStringList(c.loads ? QStringLiteral("load ok 40x24") : QStringLiteral("load failed")));
-        EXPECT_EQ(ProbeLines(lines, QStringLiteral("box ")).size(), c.loads ? 0 : 1) << lines.join(u'\n').toStdString();
-    }
+    for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);
+}
+
+TEST(WicModule, ModuleOrFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root; this test runs as uid " << ::geteuid();
+    QTemporaryDir dir;
+    const QString hdp = dir.filePath(QStringLiteral("picture.hdp"));
+    WriteHdPhoto(hdp);
+    const QString module = QStringLiteral(MT_CODEC_MODULE);
+    const TModuleCase cases[] = {
+        {.name = "the module", .module = module, .file = "bin/mindtessel2-codecs.so", .otherOwner = "bin/mindtessel2-codecs.so"},
+        {.name = "its folder", .module = module, .file = "bin/mindtessel2-codecs.so", .otherOwner = "bin"},
+        {.name = "a folder above it", .module = module, .file = "bin/mindtessel2-codecs.so", .otherOwner = "."},
+        {.name = "the folder a link leads to", .module = module, .file = "theirs/mindtessel2-codecs.so",
+         .link = "bin/mindtessel2-codecs.so", .otherOwner = "theirs"},
+    };
+    int index = 0;
+    for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);
+}
+
+TEST(WicDecoderChild, HoldsNoneOfTheProgramsDescriptors)
+{
+    QTemporaryDir dir;
+    const QStringList lines = RunCodecProbe(dir.filePath(QStringLiteral("bin/codecprobe")),
+                                            {QStringLiteral("child"), dir.filePath(QStringLiteral("instance.lock"))});
+    EXPECT_EQ(ProbeLines(lines, QStringLiteral("child")), QStringList(QStringLiteral("child keeps none")))
+        << lines.join(u'\n').toStdString();
+}
+
+TEST(WicDecoderChild, EndsWithTheProgramAndLeavesItsLockFree)
+{
+    QTemporaryDir dir;
+    const QString lock = dir.filePath(QStringLiteral("instance.lock"));
+    QProcess probe;
+    ASSERT_TRUE(StartCodecProbe(probe, dir.filePath(QStringLiteral("bin/codecprobe")), {QStringLiteral("hang"), lock}));
+    const std::optional<QString> decoding = NextProbeLine(probe, QStringLiteral("decoding "));
+    ASSERT_TRUE(decoding.has_value()) << "the probe's child did not start";
+    // Followed through a descriptor of its own: the child's process id may be reused once it ends.
+    const int child = int(::syscall(SYS_pidfd_open, pid_t(decoding->mid(9).toInt()), 0));
+    ASSERT_GE(child, 0);
+
+    // The program ends as a force quit ends it, while its child decodes.
+    probe.kill();
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    pollfd ended{child, POLLIN, 0};
+    const bool childEnded = ::poll(&ended, 1, 60000) == 1;
+    const int held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+    const bool lockFree = held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0;
+    if (held >= 0) ::close(held);
+    if (!childEnded) ::syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
+    ::close(child);
+    EXPECT_TRUE(childEnded);
+    EXPECT_TRUE(lockFree);
 }
