@@ -10,7 +10,9 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -84,6 +86,17 @@ void CentreOnOwner(QWidget* dialog, const QWidget* owner);
 QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QList<QRect>& screens);
 /** The same, held to the available areas of the screens the program can show windows on. */
 QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height);
+/**
+ * A window's remembered client area (left, top, width, height as HoldToScreens takes them) held
+ * so that its whole frame, the client grown by frame, lies on a screen: the title bar can always
+ * be reached. The client keeps at least the least size; when the screen is too small for that and
+ * the frame, the frame's top left corner stays on the screen. A client whose frame already lies
+ * on a screen comes back unchanged.
+ */
+QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QMargins& frame,
+                         const QSize& least, const QList<QRect>& screens);
+QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QMargins& frame,
+                         const QSize& least);
 
 /**
  * The program-wide settings object: every setting of the settings file as a plain field named

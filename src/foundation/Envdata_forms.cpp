@@ -3,13 +3,17 @@
 #include "inistore.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,15 +52,93 @@ qint64 DistanceToScreen(qint64 left, qint64 top, qint64 width, qint64 height, co
  */
 void PlaceClientArea(QWidget* form, const QRect& r, bool sized)
 {
-    // Until its native window exists a window's position counts its frame; made now (winId makes
-    // it), the position is the client's.
-    if (!form->testAttribute(Qt::WA_WState_Created)) form->winId();
     if (sized) {
         form->setGeometry(r);
         return;
     }
     // move() places the frame: the client area lies the frame's offset further in.
     form->move(r.topLeft() - (form->geometry().topLeft() - form->pos()));
+}
+
+/**
+ * The least and the largest size Qt lets form have. A window's layout sets them when it first
+ * runs, which may be only at its showing: run now, so that they are known before it is placed.
+ */
+std::pair<QSize, QSize> SizeLimitsOf(QWidget* form)
+{
+    if (QLayout* layout = form->layout()) layout->activate();
+    return {form->minimumSize(), form->maximumSize()};
+}
+
+/** A wanted length within the limits Qt keeps it in. */
+qint64 WithinLimits(qint64 wanted, int least, int most) { return std::max<qint64>(std::min<qint64>(wanted, most), least); }
+
+QMargins NotNegative(const QMargins& m)
+{
+    return QMargins(std::max(m.left(), 0), std::max(m.top(), 0), std::max(m.right(), 0), std::max(m.bottom(), 0));
+}
+
+/**
+ * The frame the window system puts around form: its own once it is on the screen, else that of
+ * its owner's window (the best guess before the window manager has framed it), none for a
+ * frameless window.
+ */
+QMargins FrameMarginsOf(const QWidget* form)
+{
+    const Qt::WindowFlags flags = form->windowFlags();
+    if (flags.testFlag(Qt::FramelessWindowHint) || flags.testFlag(Qt::X11BypassWindowManagerHint)) return {};
+    const QWindow* own = form->windowHandle();
+    if (own && (own->isExposed() || !own->frameMargins().isNull())) return NotNegative(own->frameMargins());
+    const QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    const QWindow* ownerHandle = owner ? owner->windowHandle() : nullptr;
+    return ownerHandle && ownerHandle->isExposed() ? NotNegative(ownerHandle->frameMargins()) : QMargins();
+}
+
+/** Holds a window placed at client to the screens with the frame it has now. */
+void HoldPresentFrame(QWidget* form, const QRect& client)
+{
+    const QRect held = HoldFrameToScreens(client.x(), client.y(), client.width(), client.height(),
+                                          FrameMarginsOf(form), form->minimumSize());
+    if (held != client) form->setGeometry(held);
+}
+
+/**
+ * Holds a placed window's frame to the screens once more at its first exposure: the window manager
+ * has framed it by then, and the frame it was placed with was only a guess. A window that was
+ * moved, resized or maximised in the meantime is left where it is.
+ */
+class TFrameWatch : public QObject {
+public:
+    explicit TFrameWatch(QWidget* form)
+        : QObject(form->windowHandle()), mForm(form), mPlaced(form->geometry())
+    {
+        parent()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            if (mForm && mForm->windowState() == Qt::WindowNoState && mForm->geometry() == mPlaced)
+                HoldPresentFrame(mForm, mPlaced);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> mForm;
+    QRect mPlaced;
+};
+
+/** Watches form's window, just placed, until it is first exposed; the latest placement only. */
+void HoldFrameWhenFramed(QWidget* form)
+{
+    QWindow* handle = form->windowHandle();
+    if (!handle) return;
+    delete handle->findChild<TFrameWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!handle->isExposed()) new TFrameWatch(form);
 }
 
 } // namespace
@@ -123,6 +205,29 @@ QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height)
     return HoldToScreens(left, top, width, height, areas);
 }
 
+QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QMargins& frame,
+                         const QSize& least, const QList<QRect>& screens)
+{
+    const QMargins m = NotNegative(frame);
+    const qint64 across = qint64(m.left()) + m.right(), down = qint64(m.top()) + m.bottom();
+    const qint64 leastWidth = std::max(least.width(), 1), leastHeight = std::max(least.height(), 1);
+    width = std::max(width, leastWidth);
+    height = std::max(height, leastHeight);
+    const QRect held = HoldToScreens(left - m.left(), top - m.top(), width + across, height + down, screens);
+    // What the frame leaves of the held rectangle, never below the least size: the client then
+    // reaches past the screen's right and bottom edges, its title bar still on the screen.
+    return QRect(held.x() + m.left(), held.y() + m.top(), int(std::max(held.width() - across, leastWidth)),
+                 int(std::max(held.height() - down, leastHeight)));
+}
+
+QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QMargins& frame,
+                         const QSize& least)
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+    return HoldFrameToScreens(left, top, width, height, frame, least, areas);
+}
+
 void SetFormBorder(QWidget* form, TFormBorder border)
 {
     form->setProperty(BorderProperty, static_cast<int>(border));
@@ -152,9 +257,17 @@ void TEnvData::LoadFormPos(const QString& section, QWidget* form, int left, int 
         if (w < 1) w = width;
         if (h < 1) h = height;
     }
-    // Held with the size Qt will give it, so that its minimum cannot push it off the screen again.
-    const QSize least = form->minimumSize();
-    PlaceClientArea(form, HoldToScreens(x, y, std::max(w, least.width()), std::max(h, least.height())), sized);
+    // Until its native window exists a window's position counts its frame, and the frame is not
+    // known; made now (winId makes it), the position is the client's.
+    if (!form->testAttribute(Qt::WA_WState_Created)) form->winId();
+    // Held with the size Qt will give it, so that its limits cannot push it off the screen again,
+    // and with its frame, so that its title bar stays on the screen.
+    const auto [least, most] = SizeLimitsOf(form);
+    PlaceClientArea(form,
+                    HoldFrameToScreens(x, y, WithinLimits(w, least.width(), most.width()),
+                                       WithinLimits(h, least.height(), most.height()), FrameMarginsOf(form), least),
+                    sized);
+    HoldFrameWhenFramed(form);
     if (border == TFormBorder::Sizeable)
         form->setWindowState(StateFromNumber(ini.ReadInteger(section, QStringLiteral("WinState"), 0) & 0xFF));
 }
@@ -193,7 +306,12 @@ void TEnvData::LoadToolBar(const QString& section, QToolBar* toolBar)
         const int b = ini.ReadInteger(section, QStringLiteral("FltBottom"), 200);
         // A tool bar that is a window of its own is a floating one (QToolBar::isFloating).
         toolBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        toolBar->setGeometry(HoldToScreens(l, t, qint64(r) - l, qint64(b) - t));
+        // Held with the size Qt will give it: a bar recorded narrower than its least size would
+        // otherwise be widened past the screen's edge, and come back elsewhere at the next start.
+        const auto [least, most] = SizeLimitsOf(toolBar);
+        toolBar->setGeometry(HoldFrameToScreens(l, t, WithinLimits(qint64(r) - l, least.width(), most.width()),
+                                                WithinLimits(qint64(b) - t, least.height(), most.height()),
+                                                FrameMarginsOf(toolBar), least));
     } else {
         toolBar->move(toolBar->x(), ini.ReadInteger(section, QStringLiteral("DockTop"), toolBar->y()));
         toolBar->move(ini.ReadInteger(section, QStringLiteral("DockLeft"), toolBar->x()), toolBar->y());

@@ -129,8 +129,8 @@ void TMindtesMainForm::StartAfterFirstScreen()
     if (mClosed) return;
     // The printer question runs on a thread of its own (the print server may be slow), and the
     // printer support it loads is not needed for the first screen either.
-    auto* printerProbe = new TPrinterProbe([](bool hasPrinter) { EnvData->HasPrinter = hasPrinter; }, this);
-    printerProbe->Start();
+    mPrinterProbe = new TPrinterProbe([](bool hasPrinter) { EnvData->HasPrinter = hasPrinter; }, this);
+    mPrinterProbe->Start();
     EnsurePropertyDialog();
 }
 

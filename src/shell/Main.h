@@ -27,6 +27,7 @@ class TGroupListCtl;
 class TMapViewer;
 class TMDIChild;
 class TMainDocHooks;
+class TPrinterProbe;
 class QLabel;
 class QListWidget;
 class QMdiArea;
@@ -479,6 +480,7 @@ private:
     QPointer<QWidget> mLastChild; // the QMdiSubWindow last activated: current while a tool window has the focus
     std::unique_ptr<TMainDocHooks> mHooks;
     QPointer<QObject> mPropKeysReadFor; // the property dialog whose shortcuts were read
+    TPrinterProbe* mPrinterProbe = nullptr; // a child of this window, once started
 
     QHash<QString, QAction*> mItems;
     QHash<QString, QMenu*> mMenus;

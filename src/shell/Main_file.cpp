@@ -7,6 +7,7 @@
 #include "Fragset.h"
 #include "Guard.h"
 #include "MessageBoxes.h"
+#include "PrinterProbe.h"
 #include "WaitCursor.h"
 #include "Userfunc_link.h"
 
@@ -222,11 +223,14 @@ void TMindtesMainForm::FliePrintExecute()
     if (!doc || !EnvData->HasPrinter) return;
     SetStatusText(3, QStringLiteral("プリンタ設定中..."));
     statusBar()->repaint();
-    // Setting up the printer can take a moment the first time.
+    // Setting up the printer can take a moment the first time: it loads the print support here.
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
+    // Printers not listed beforehand are listed now that the support is loaded.
+    const bool hasPrinter = !mPrinterProbe || mPrinterProbe->ConfirmAtFirstUse();
     SetStatusText(3, QString());
     statusBar()->repaint();
+    if (!hasPrinter) return;
     bool ok = false;
     if (PrintRunner()) {
         ok = PrintRunner()(this, printer);

@@ -14,8 +14,12 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <memory>
 #include <sys/stat.h>
 
@@ -594,23 +598,26 @@ TEST_F(EnvDataTest, RememberedPlacementComesBackExactly)
     }
 }
 
+/** A placed window's frame on the screen, also while it is hidden (its native window follows only when shown). */
+QRect FrameOf(const QWidget& window) { return window.geometry().marginsAdded(window.windowHandle()->frameMargins()); }
+
 TEST_F(EnvDataTest, PlacementKeysAreHeldToTheScreens)
 {
-    // Extreme values from a settings file: the window stays on the screen it can be shown on, and
-    // the floating tool bar's right minus left does not overflow.
+    // Extreme values from a settings file: the window stays, frame and all, on the screen it can
+    // be shown on, and the floating tool bar's right minus left does not overflow.
     Build(QStringLiteral("[Huge]\nWinLeft=-2147483648\nWinTop=2147483647\nWinWidth=2147483647\nWinHeight=2147483647\n"
                          "[Bar]\nFloating=1\nFltLeft=-2147483648\nFltTop=-2147483648\nFltRight=2147483647\nFltBottom=2147483647\n"
                          "[Far]\nWinLeft=900000\nWinTop=-900000\n"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget huge;
     EnvData->LoadFormPos(QStringLiteral("Huge"), &huge, 1, 2, 400, 250);
-    EXPECT_TRUE(screen.contains(huge.geometry())) << huge.geometry().width() << "x" << huge.geometry().height();
-    EXPECT_EQ(huge.size(), screen.size());
+    EXPECT_EQ(FrameOf(huge), screen);
 
     QWidget far;
     far.resize(120, 80);
     EnvData->LoadFormPos(QStringLiteral("Far"), &far, 1, 2, 0, 0);
-    EXPECT_EQ(far.geometry(), QRect(screen.right() - 119, screen.top(), 120, 80));
+    EXPECT_EQ(FrameOf(far).topRight(), screen.topRight());
+    EXPECT_EQ(far.size(), QSize(120, 80));
 
     // A window with a least size is held with that size: Qt would otherwise widen it off the screen.
     QWidget least;
@@ -618,7 +625,7 @@ TEST_F(EnvDataTest, PlacementKeysAreHeldToTheScreens)
     IniStore->WriteInteger(QStringLiteral("Least"), QStringLiteral("WinLeft"), 2147483647);
     IniStore->WriteInteger(QStringLiteral("Least"), QStringLiteral("WinWidth"), 1);
     EnvData->LoadFormPos(QStringLiteral("Least"), &least, 1, 2, 100, 100);
-    EXPECT_EQ(least.geometry().right(), screen.right());
+    EXPECT_EQ(FrameOf(least).right(), screen.right());
     EXPECT_EQ(least.width(), 80);
 
     QMainWindow main;
@@ -626,6 +633,137 @@ TEST_F(EnvDataTest, PlacementKeysAreHeldToTheScreens)
     EnvData->LoadToolBar(QStringLiteral("Bar"), bar);
     EXPECT_TRUE(bar->isFloating());
     EXPECT_EQ(bar->geometry(), screen);
+}
+
+TEST_F(EnvDataTest, EveryWindowsWholeFrameIsHeldToTheScreen)
+{
+    // Remembered placements of every kind of window, too big, too narrow or at the screen's edge:
+    // each window comes up with its whole frame, title bar included, on the screen, and what is
+    // written back brings it back there. A placement that already fitted is written back as read.
+    using namespace Qt::StringLiterals;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString r = QString::number(screen.right() + 1), b = QString::number(screen.bottom() + 1);
+    enum TKind { ToolWindow, MainWindow, LaidOutWindow, PositionOnly, FloatingBar };
+    struct Case {
+        const char* name;
+        TKind kind;
+        QString keys;
+        bool fits;
+    } cases[] = {
+        {"tool window larger than the screen", ToolWindow, u"WinLeft=0\nWinTop=0\nWinWidth=5000\nWinHeight=5000\n"_s, false},
+        {"main window larger than the screen", MainWindow, u"WinLeft=-40\nWinTop=-30\nWinWidth=5000\nWinHeight=5000\n"_s, false},
+        {"tool window of the screen's size", ToolWindow,
+         u"WinLeft=%1\nWinTop=%2\nWinWidth=%3\nWinHeight=%4\n"_s.arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height()), false},
+        {"laid out window narrower than its layout at the right edge", LaidOutWindow,
+         u"WinLeft=%1\nWinTop=50\nWinWidth=10\nWinHeight=10\n"_s.arg(r), false},
+        {"window placed by position at the top", PositionOnly, u"WinLeft=20\nWinTop=%1\n"_s.arg(screen.y()), false},
+        {"floating tool bar narrower than its least size at the right edge", FloatingBar,
+         u"Floating=1\nFltLeft=%1\nFltTop=100\nFltRight=%2\nFltBottom=105\n"_s.arg(screen.right() - 3).arg(r), false},
+        {"floating tool bar larger than the screen", FloatingBar,
+         u"Floating=1\nFltLeft=-10\nFltTop=-10\nFltRight=9000\nFltBottom=9000\n"_s, false},
+        {"tool window that fits", ToolWindow, u"WinLeft=137\nWinTop=91\nWinWidth=321\nWinHeight=207\n"_s, true},
+        {"laid out window that fits", LaidOutWindow, u"WinLeft=60\nWinTop=70\nWinWidth=420\nWinHeight=150\n"_s, true},
+        {"main window that fits", MainWindow, u"WinLeft=50\nWinTop=40\nWinWidth=500\nWinHeight=300\n"_s, true},
+        {"floating tool bar that fits at the bottom right", FloatingBar,
+         u"Floating=1\nFltLeft=%1\nFltTop=%2\nFltRight=%3\nFltBottom=%4\n"_s.arg(screen.right() - 399).arg(screen.bottom() - 59).arg(r).arg(b), true},
+    };
+    QString ini;
+    for (const Case& c : cases) ini += u"[%1]\n%2"_s.arg(QString::fromUtf8(c.name), c.keys);
+    Build(ini);
+
+    QWidget owner;
+    owner.setGeometry(screen.x() + 100, screen.y() + 100, 200, 150);
+    owner.show();
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString section = QString::fromUtf8(c.name), written = section + u" written"_s;
+        // Made, placed, shown and closed as the program does; the geometry it came up with.
+        auto round = [&](const QString& from, const QString& to) {
+            std::unique_ptr<QWidget> window;
+            QWidget* placed = nullptr;
+            if (c.kind == FloatingBar) {
+                auto main = std::make_unique<QMainWindow>();
+                auto* bar = main->addToolBar(u"bar"_s);
+                for (const char* text : {"新規作成", "開く", "上書き保存", "印刷"}) bar->addAction(QString::fromUtf8(text));
+                EnvData->LoadToolBar(from, bar);
+                placed = bar;
+                window = std::move(main);
+            } else {
+                if (c.kind == MainWindow) {
+                    window = std::make_unique<QMainWindow>();
+                } else {
+                    window = std::make_unique<QWidget>(&owner, Qt::Tool);
+                    if (c.kind == LaidOutWindow) {
+                        auto* layout = new QVBoxLayout(window.get());
+                        auto* content = new QWidget;
+                        content->setMinimumSize(380, 120);
+                        layout->addWidget(content);
+                    }
+                }
+                const bool sized = c.kind != PositionOnly;
+                window->resize(240, 160);
+                EnvData->LoadFormPos(from, window.get(), 5, 5, sized ? 300 : 0, sized ? 200 : 0);
+                placed = window.get();
+            }
+            placed->show();
+            // On a window system with a window manager the frame comes once the window is exposed.
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(placed, 120000));
+            QApplication::processEvents();
+            const QRect frame = placed->windowHandle()->frameGeometry();
+            EXPECT_TRUE(screen.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                                << "x" << frame.height();
+            EXPECT_GE(placed->width(), placed->minimumSizeHint().width());
+            if (c.kind == FloatingBar) {
+                EnvData->SaveToolBar(to, static_cast<QToolBar*>(placed));
+            } else {
+                EnvData->SaveFormPos(to, placed);
+            }
+            return placed->geometry();
+        };
+        const QRect first = round(section, written);
+        // What was written brings the window back where it came up, and is written again as it was.
+        const QStringList keys = KeysOf(section);
+        QStringList before;
+        for (const QString& key : keys) before.append(IniStore->ReadString(written, key, u"-"_s));
+        EXPECT_EQ(round(written, written), first);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(IniStore->ReadString(written, keys[i], u"-"_s), before[i]) << qPrintable(keys[i]);
+            if (c.fits) {
+                EXPECT_EQ(before[i], IniStore->ReadString(section, keys[i], u"-"_s)) << qPrintable(keys[i]);
+            }
+        }
+    }
+}
+
+// Frames (left, top, right, bottom margins) around remembered client areas on two screens.
+TEST(HoldFrameToScreens, KeepsTheWholeFrameOnAScreen)
+{
+    const QList<QRect> two{QRect(0, 0, 1920, 1050), QRect(1920, 200, 1280, 1024)};
+    const QMargins frame(4, 30, 4, 4);
+    struct Case {
+        const char* what;
+        qint64 left, top, width, height;
+        QSize least;
+        QRect held;
+    } cases[] = {
+        {"frame inside", 100, 80, 640, 480, QSize(), QRect(100, 80, 640, 480)},
+        {"frame touching every edge", 4, 30, 1912, 1016, QSize(), QRect(4, 30, 1912, 1016)},
+        {"title bar above the top", 100, 10, 640, 480, QSize(), QRect(100, 30, 640, 480)},
+        {"larger than the screen", 0, 0, 5000, 5000, QSize(), QRect(4, 30, 1912, 1016)},
+        {"larger than the second screen", 2000, 300, 5000, 5000, QSize(), QRect(1924, 230, 1272, 990)},
+        {"frame touching the right edge", 1700, 300, 216, 100, QSize(), QRect(1700, 300, 216, 100)},
+        {"narrower than its least size at the right edge", 3195, 300, 5, 100, QSize(80, 60),
+         QRect(3116, 300, 80, 100)},
+        {"least size larger than the screen", -500, -500, 10, 10, QSize(3000, 2000), QRect(4, 30, 3000, 2000)},
+        {"no frame", -50, -50, 5000, 5000, QSize(), QRect(0, 0, 1920, 1050)},
+    };
+    for (const Case& c : cases) {
+        const QMargins m = std::string_view(c.what) == "no frame" ? QMargins() : frame;
+        EXPECT_EQ(HoldFrameToScreens(c.left, c.top, c.width, c.height, m, c.least, two), c.held) << c.what;
+    }
+    // Margins below zero, as some window systems report, count as none.
+    EXPECT_EQ(HoldFrameToScreens(-5, -5, 100, 100, QMargins(-3, -3, -3, -3), QSize(), two), QRect(0, 0, 100, 100));
 }
 
 TEST(CentreOnOwner, CentresADialogOnItsOwnerAndKeepsItWhollyOnTheScreen)

@@ -10,11 +10,13 @@
 #include "inistore.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QWindow>
 #include <QListWidget>
+#include <QToolBar>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -233,7 +235,8 @@ TEST_F(SideViewPlacement, RememberedWindowsComeBackWhereTheyWereLeft)
         {[]() -> QWidget* { return FragGrid; }, QRect(203, 61, 420, 260)},
         {[]() -> QWidget* { return FindExForm; }, QRect(97, 233, 500, 300)},
     };
-    const QRect mainRect(13, 17, 760, 540), listRect(611, 333, 150, 230);
+    // The main window lower than a title bar's height: its frame stays on the screen.
+    const QRect mainRect(13, 41, 760, 540), listRect(611, 333, 150, 230);
     Form->setGeometry(mainRect);
     for (const Place& p : places) p.window()->setGeometry(p.rect);
     ASSERT_TRUE(Form->GroupListDock->isFloating());
@@ -248,6 +251,86 @@ TEST_F(SideViewPlacement, RememberedWindowsComeBackWhereTheyWereLeft)
         EXPECT_EQ(Form->geometry(), mainRect);
         for (const Place& p : places) EXPECT_EQ(p.window()->geometry(), p.rect) << qPrintable(p.window()->objectName());
         EXPECT_EQ(Form->GroupListDock->geometry(), listRect);
+    }
+}
+
+TEST_F(SideViewPlacement, EveryWindowComesUpWithItsWholeFrameOnTheScreen)
+{
+    // The fragment list, the overview map and a floating tool bar from settings that do not fit
+    // the screen, and from settings that do: each comes up with its frame, title bar included,
+    // wholly on the screen, the next start brings it back there, and settings that fitted are
+    // written back as they were read.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString right = QString::number(screen.right() + 1);
+    struct Case {
+        const char* Name;
+        QString Ini;
+        bool Fits;
+    } cases[] = {
+        {"larger than the screen",
+         u"[FragList]\r\nVisible=1\r\nWinLeft=0\r\nWinTop=0\r\nWinWidth=5000\r\nWinHeight=5000\r\n"
+         u"[MapViewer]\r\nVisible=1\r\nWinLeft=-300\r\nWinTop=-200\r\nWinWidth=5000\r\nWinHeight=5000\r\n"
+         u"[Tool1]\r\nFloating=1\r\nFltLeft=-50\r\nFltTop=-50\r\nFltRight=9000\r\nFltBottom=9000\r\n"_s,
+         false},
+        {"the screen's size, tool bar narrower than its least size at the right edge",
+         u"[FragList]\r\nVisible=1\r\nWinLeft=%1\r\nWinTop=%2\r\nWinWidth=%3\r\nWinHeight=%4\r\n"
+         u"[MapViewer]\r\nVisible=1\r\nWinLeft=%1\r\nWinTop=%2\r\nWinWidth=%3\r\nWinHeight=%4\r\n"
+         u"[Tool1]\r\nFloating=1\r\nFltLeft=%5\r\nFltTop=100\r\nFltRight=%6\r\nFltBottom=110\r\n"_s.arg(screen.x())
+             .arg(screen.y())
+             .arg(screen.width())
+             .arg(screen.height())
+             .arg(screen.right() - 4)
+             .arg(right),
+         false},
+        {"places that fit",
+         u"[FragList]\r\nVisible=1\r\nWinLeft=203\r\nWinTop=61\r\nWinWidth=420\r\nWinHeight=260\r\n"
+         u"[MapViewer]\r\nVisible=1\r\nWinLeft=31\r\nWinTop=47\r\nWinWidth=150\r\nWinHeight=110\r\n"
+         u"[Tool1]\r\nFloating=1\r\nFltLeft=%1\r\nFltTop=300\r\nFltRight=%2\r\nFltBottom=340\r\n"_s.arg(screen.right() - 399)
+             .arg(right),
+         true},
+    };
+    const std::pair<const char*, QStringList> sections[] = {
+        {"FragList", {u"WinLeft"_s, u"WinTop"_s, u"WinWidth"_s, u"WinHeight"_s}},
+        {"MapViewer", {u"WinLeft"_s, u"WinTop"_s, u"WinWidth"_s, u"WinHeight"_s}},
+        {"Tool1", {u"FltLeft"_s, u"FltTop"_s, u"FltRight"_s, u"FltBottom"_s}},
+    };
+    auto stored = [&](const QString& ini) {
+        TIniStore store(ini);
+        QStringList values;
+        for (const auto& [section, keys] : sections)
+            for (const QString& key : keys) values << store.ReadString(QLatin1String(section), key, u"-"_s);
+        return values;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString ini = WriteIni(u"[General]\r\nWinLeft=30\r\nWinTop=30\r\nWinWidth=500\r\nWinHeight=400\r\n"_s + c.Ini);
+        const QStringList read = stored(ini);
+        QList<QRect> shown;
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start);
+            StartViews(ini);
+            Settle();
+            ASSERT_TRUE(FragGrid);
+            ASSERT_TRUE(Form->ToolBar1->isFloating());
+            QList<QRect> now;
+            for (QWidget* window : {static_cast<QWidget*>(FragGrid.data()), static_cast<QWidget*>(MapViewer.data()),
+                                    static_cast<QWidget*>(Form->ToolBar1)}) {
+                ASSERT_TRUE(window->isVisible());
+                const QRect frame = window->windowHandle()->frameGeometry();
+                EXPECT_TRUE(screen.contains(frame)) << qPrintable(window->objectName()) << " " << frame.x() << ","
+                                                    << frame.y() << " " << frame.width() << "x" << frame.height();
+                now << window->geometry();
+            }
+            if (start > 0) {
+                EXPECT_EQ(now, shown);
+            }
+            shown = now;
+            CloseViews();
+            const QStringList written = stored(ini);
+            if (c.Fits) {
+                EXPECT_EQ(written, read);
+            }
+        }
     }
 }
 
