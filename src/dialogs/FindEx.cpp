@@ -32,7 +32,6 @@ QPointer<TFindExForm> FindExForm;
 
 namespace {
 
-const QString SecFindEx = QStringLiteral("FindEx");
 constexpr int DefaultColWidths[8] = {100, 70, 50, 200, 100, 100, 120, 50};
 constexpr int PanelWidths[2] = {100, 200};
 

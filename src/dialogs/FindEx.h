@@ -4,11 +4,15 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <chrono>
 #include <functional>
+
+/** The search window's section of the settings file. */
+inline const QString SecFindEx = QStringLiteral("FindEx");
 
 class QAction;
 class QCheckBox;

@@ -31,8 +31,6 @@
 
 namespace {
 
-const QString SecFindEx = QStringLiteral("FindEx");
-
 /** The hourglass and the progress bar of a run, put back on every way out of it. */
 class TRunScope {
 public:

@@ -24,7 +24,7 @@ QPointer<TRubLayDlg> RubLayDlg;
 
 namespace {
 
-const QString Section = QStringLiteral("RubberLay");
+const QString SecRubberLay = QStringLiteral("RubberLay");
 
 /** A bar with its short and long ends in a framed box. */
 QSlider* TrackBarBox(QWidget* parent, QVBoxLayout* into, const QString& caption, int min, int max, int tick)
@@ -220,9 +220,9 @@ void TRubLayDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (Timer1->isActive()) return; // shown again from minimised: nothing to start
     const QPoint main = OwnerPlace(parentWidget());
-    EnvData->LoadFormPos(Section, this, main.x() + 200, main.y() + 200, 0, 0);
-    LenTrackBar->setValue(IniStore->ReadInteger(Section, QStringLiteral("LenPos"), 100));
-    SpcTrackBar->setValue(IniStore->ReadInteger(Section, QStringLiteral("SpcPos"), 200));
+    EnvData->LoadFormPos(SecRubberLay, this, main.x() + 200, main.y() + 200, 0, 0);
+    LenTrackBar->setValue(IniStore->ReadInteger(SecRubberLay, QStringLiteral("LenPos"), 100));
+    SpcTrackBar->setValue(IniStore->ReadInteger(SecRubberLay, QStringLiteral("SpcPos"), 200));
     if (TFragSet* doc = Doc(); doc && !doc->ReadOnly) doc->PushUndo();
     UpdateActions();
     Timer1->start();
@@ -235,9 +235,9 @@ void TRubLayDlg::closeEvent(QCloseEvent* event)
     LeaveDoc(true);
     // The next showing waits until "有効" is pressed again (which takes its own snapshot).
     ReadyAction->setChecked(true);
-    EnvData->SaveFormPos(Section, this);
-    IniStore->WriteInteger(Section, QStringLiteral("LenPos"), LenTrackBar->value());
-    IniStore->WriteInteger(Section, QStringLiteral("SpcPos"), SpcTrackBar->value());
+    EnvData->SaveFormPos(SecRubberLay, this);
+    IniStore->WriteInteger(SecRubberLay, QStringLiteral("LenPos"), LenTrackBar->value());
+    IniStore->WriteInteger(SecRubberLay, QStringLiteral("SpcPos"), SpcTrackBar->value());
     QDialog::closeEvent(event);
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int DirRotate = 4;
 constexpr int DirLineUp = 5;
-const QString Section = QStringLiteral("Stretch");
+const QString SecStretch = QStringLiteral("Stretch");
 
 } // namespace
 
@@ -129,7 +129,7 @@ void TStretchDlg::FormShow()
     Doc->PushUndo();
     mBaseModified = Doc->Modified;
     const QPoint main = OwnerPlace(parentWidget());
-    EnvData->LoadFormPos(Section, this, main.x() + 140, main.y() + 140, 0, 0);
+    EnvData->LoadFormPos(SecStretch, this, main.x() + 140, main.y() + 140, 0, 0);
     if (GroupMode == 1) {
         setWindowTitle(QStringLiteral("グループ位置の伸縮"));
         Panel2->hide();
@@ -202,7 +202,7 @@ void TStretchDlg::FormClose(bool accepted)
 {
     if (!mShowing) return;
     mShowing = false;
-    EnvData->SaveFormPos(Section, this);
+    EnvData->SaveFormPos(SecStretch, this);
     if (GroupMode == 1) EnvData->StretchGrp0 = Grp0CheckBox->isChecked();
     else EnvData->StretchMode = Direction();
     TFragSet* doc = LiveDoc();

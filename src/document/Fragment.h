@@ -128,6 +128,12 @@ public:
     void LoadImage();
 };
 
+/** A name plate drawn inside its group's frame rather than on the sheet by itself. */
+inline bool IsDockedPlate(const TFragment& f)
+{
+    return f.Kind == fkPlate && f.Docked;
+}
+
 /** Measures the pixel width of a piece of text (a canvas's TextWidth, or a stand-in in tests). */
 using TTextWidthFn = std::function<int(const QString&)>;
 

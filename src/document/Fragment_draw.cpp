@@ -140,7 +140,7 @@ void TFragment::Draw()
     WinRect = Rect.Offsetted(-Owner->HorzScrollBar.Position(), -Owner->VertScrollBar.Position());
     LaidOut = true;
 
-    if (!Shown || (Kind == fkPlate && Docked)) return;
+    if (!Shown || IsDockedPlate(*this)) return;
     const TRect client = Owner->ClientRect();
     const TColor window = Owner->Color();
     const TRect inner(WinRect.Left + 1, WinRect.Top + 1, WinRect.Right - 1, WinRect.Bottom - 1);
@@ -236,7 +236,7 @@ void TFragList::DrawAll() const
 
 void TFragment::DrawScaled(TCanvas& canvas, double zoom)
 {
-    if (!Shown || Kind == fkJunction || (Kind == fkPlate && Docked)) return;
+    if (!Shown || Kind == fkJunction || IsDockedPlate(*this)) return;
     const bool printRules = zoom != 0.0;
     const double f = printRules ? zoom : 1.0;
     const bool mono = printRules && EnvData->PrintMonochrome;
@@ -300,7 +300,7 @@ void TFragment::DrawScaled(TCanvas& canvas, double zoom)
 
 void TFragment::DrawMap(TCanvas& canvas, double scale)
 {
-    if (!LaidOut || !Shown || Kind == fkJunction || (Kind == fkPlate && Docked)) return;
+    if (!LaidOut || !Shown || Kind == fkJunction || IsDockedPlate(*this)) return;
     TRect box(RoundToInt(scale * Rect.Left), RoundToInt(scale * Rect.Top), RoundToInt(scale * Rect.Right),
               RoundToInt(scale * Rect.Bottom));
     if (box.Height() <= 2) box.Bottom = box.Top + 3;

@@ -334,7 +334,7 @@ void TFragSet::DrawDivLines(TCanvas* canvas, int width, int height, double zoom)
     const bool window = Owner && canvas == Owner->Canvas;
     const bool printer = canvas->IsPrinter();
 
-    TColor color = ColDivLine != clNone ? ColDivLine : EnvData->DivLine;
+    TColor color = OwnOrSetting(ColDivLine, EnvData->DivLine);
     if (printer && EnvData->PrintMonochrome) color = clBlack;
     const double z = window ? 1.0 : zoom;
     const int fix = EnvData->FixPrnLWidth;

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsDockedPlate(const TFragment& f)
-{
-    return f.Kind == fkPlate && f.Docked;
-}
-
 // Truncation toward zero of a coordinate computed in double, kept inside the int range.
 int Trunc(double v)
 {

@@ -26,11 +26,6 @@ constexpr int LinkMarkSize = 16;   // the link mark's corner zone, pixels
 constexpr int ScrollZone = 32;     // pointer this close to an edge scrolls while dragging
 constexpr int ScrollStep = 16;
 
-bool IsDockedPlate(const TFragment& f)
-{
-    return f.Kind == fkPlate && f.Docked;
-}
-
 // Client rect of a docked plate's label on its group frame; the window rect for anything else.
 TRect ScreenRect(const TGrpInfs& table, const TFragment& f)
 {
@@ -312,9 +307,9 @@ void TFragSet::RedrawDragLines()
     if (!Owner) return;
     TCanvas& canvas = *Owner->Canvas;
     canvas.Font.Assign(FontLbl);
-    const TColor labelColor = ColLinLbl != clNone ? ColLinLbl : EnvData->LineLabel;
-    const TColor fragLineColor = ColFrgLine != clNone ? ColFrgLine : EnvData->FragLine;
-    const TColor groupLineColor = ColGrpLine != clNone ? ColGrpLine : EnvData->GroupLine;
+    const TColor labelColor = OwnOrSetting(ColLinLbl, EnvData->LineLabel);
+    const TColor fragLineColor = OwnOrSetting(ColFrgLine, EnvData->FragLine);
+    const TColor groupLineColor = OwnOrSetting(ColGrpLine, EnvData->GroupLine);
     const int hpos = HorzBar->Position();
     const int vpos = VertBar->Position();
     const QHash<int, TFragment*> byId = Frags->IdIndex();

@@ -22,11 +22,6 @@ namespace {
 // the window paints the group frames itself afterwards.
 const TFragSet* gBufferRefresh = nullptr;
 
-TColor Either(TColor own, TColor setting)
-{
-    return own != clNone ? own : setting;
-}
-
 THandlePoints HandlesOf(const TRect& r)
 {
     THandlePoints points;
@@ -46,11 +41,6 @@ bool HasArea(const TRect& r)
     return r.Width() != 0 && r.Height() != 0;
 }
 
-bool IsDockedPlate(const TFragment& frag)
-{
-    return frag.Kind == fkPlate && frag.Docked;
-}
-
 // What the relation-line passes share: the window canvas in the label font, the scroll
 // position and the colours.
 struct TLinePass {
@@ -66,7 +56,7 @@ TLinePass BeginLinePass(TFragSet& doc, TColor lineColor)
     TCanvas* canvas = doc.Owner->Canvas;
     canvas->Font.Assign(doc.FontLbl);
     return {canvas, doc.Owner->HorzScrollBar.Position(), doc.Owner->VertScrollBar.Position(), lineColor,
-            Either(doc.ColLinLbl, EnvData->LineLabel)};
+            OwnOrSetting(doc.ColLinLbl, EnvData->LineLabel)};
 }
 
 // Removes the lines whose fragment is gone; the current line is forgotten when it goes.
@@ -199,7 +189,7 @@ void TFragSet::DrawGrpLines()
 {
     GrpInfs->UpdateFrames(CtrlDrag);
     if (!Owner) return;
-    const TLinePass pass = BeginLinePass(*this, Either(ColGrpLine, EnvData->GroupLine));
+    const TLinePass pass = BeginLinePass(*this, OwnOrSetting(ColGrpLine, EnvData->GroupLine));
     auto visible = [](const TGrpInf& slot) { return slot.VS || (slot.Plate && slot.Plate->Shown); };
 
     for (TArrowLine* line : std::as_const(*Lines)) {
@@ -221,7 +211,7 @@ void TFragSet::DrawFrgLines()
     DropDanglingLines(*this, [&](const TArrowLine* line) {
         return line->Kind == lkFragFrag && !(byId.contains(line->FR) && byId.contains(line->TO));
     });
-    const TLinePass pass = BeginLinePass(*this, Either(ColFrgLine, EnvData->FragLine));
+    const TLinePass pass = BeginLinePass(*this, OwnOrSetting(ColFrgLine, EnvData->FragLine));
     for (TArrowLine* line : std::as_const(*Lines)) {
         if (!line || line->Kind != lkFragFrag) continue;
         const TFragment* from = byId.value(line->FR);
@@ -243,7 +233,7 @@ void TFragSet::DrawFrgGrpLines()
     DropDanglingLines(*this, [&](const TArrowLine* line) {
         return (line->Kind == lkFragGroup || line->Kind == lkGroupFrag) && !byId.contains(fragEnd(line));
     });
-    const TLinePass pass = BeginLinePass(*this, Either(ColFrgLine, EnvData->FragLine));
+    const TLinePass pass = BeginLinePass(*this, OwnOrSetting(ColFrgLine, EnvData->FragLine));
     for (TArrowLine* line : std::as_const(*Lines)) {
         if (!line || (line->Kind != lkFragGroup && line->Kind != lkGroupFrag)) continue;
         const bool fromFrag = line->Kind == lkFragGroup;
@@ -311,7 +301,7 @@ void TFragSet::DrawTitle(TCanvas* canvas, double zoom, int width, int height)
         y -= Owner->VertScrollBar.Position();
     }
 
-    canvas->Font.Color = canvas->IsPrinter() && EnvData->PrintMonochrome ? clBlack : Either(ColTitle, EnvData->DataTitle);
+    canvas->Font.Color = canvas->IsPrinter() && EnvData->PrintMonochrome ? clBlack : OwnOrSetting(ColTitle, EnvData->DataTitle);
     canvas->Brush.Style = TBrushStyle::bsClear;
     if (vertical)
         TextOutVert(*canvas, x + ex, y, DataTitle);

@@ -19,16 +19,6 @@
 
 namespace {
 
-TColor Either(TColor own, TColor setting)
-{
-    return own != clNone ? own : setting;
-}
-
-bool IsDockedPlate(const TFragment& frag)
-{
-    return frag.Kind == fkPlate && frag.Docked;
-}
-
 // A group whose frame is on the sheet: 1..100, with members, its frame control shown.
 bool FrameShown(const TGrpInf& slot)
 {
@@ -81,7 +71,7 @@ void UseScaledFont(TCanvas& canvas, const TFont& font, double s)
 // The relation lines of the kinds that were drawn on the window, at the output's scale.
 void DrawLines(const TFragSet& doc, const TOutput& out, std::initializer_list<int> kinds, TColor lineColor)
 {
-    const TColor labelColor = out.Mono ? clBlack : Either(doc.ColLinLbl, EnvData->LineLabel);
+    const TColor labelColor = out.Mono ? clBlack : OwnOrSetting(doc.ColLinLbl, EnvData->LineLabel);
     if (out.Mono) lineColor = clBlack;
     UseScaledFont(*out.Canvas, doc.FontLbl, out.S);
     for (TArrowLine* line : std::as_const(*doc.Lines)) {
@@ -167,7 +157,7 @@ void DrawFrames(const TFragSet& doc, const TOutput& out)
         canvas.Brush.Style = TBrushStyle::bsClear;
         canvas.Pen.Style = TPenStyle::psSolid;
         canvas.Pen.Mode = TPenMode::pmCopy;
-        canvas.Pen.Color = out.Mono ? clBlack : Either(slot.FC, Either(doc.ColGrpFrame, env.GroupFrame));
+        canvas.Pen.Color = out.Mono ? clBlack : OwnOrSetting(slot.FC, OwnOrSetting(doc.ColGrpFrame, env.GroupFrame));
         canvas.Pen.Width = FramePenWidth(out, slot.LW != 0 ? slot.LW : env.GFrameLineWidth);
         canvas.RoundRect(R.Left, R.Top, R.Right, R.Bottom, c, c);
 
@@ -180,7 +170,7 @@ void DrawFrames(const TFragSet& doc, const TOutput& out)
 void DrawContent(TFragSet& doc, const TOutput& out, int titleWidth, int titleHeight)
 {
     const TEnvData::TViewInfo& view = EnvData->ViewInfo;
-    const TColor fragLine = Either(doc.ColFrgLine, EnvData->FragLine);
+    const TColor fragLine = OwnOrSetting(doc.ColFrgLine, EnvData->FragLine);
     doc.DrawTitle(out.Canvas, out.S, titleWidth, titleHeight);
     // Zoom 0 is scale 1 without the print rules: the image keeps the fragments' colours.
     const double fragZoom = !out.Print && out.S == 1.0 ? 0.0 : out.S;
@@ -188,7 +178,7 @@ void DrawContent(TFragSet& doc, const TOutput& out, int titleWidth, int titleHei
         if (frag && frag->Shown) frag->DrawScaled(*out.Canvas, fragZoom);
     if (view.FragLine) DrawLines(doc, out, {lkFragFrag}, fragLine);
     DrawFrames(doc, out);
-    if (view.GroupLine) DrawLines(doc, out, {lkGroupGroup}, Either(doc.ColGrpLine, EnvData->GroupLine));
+    if (view.GroupLine) DrawLines(doc, out, {lkGroupGroup}, OwnOrSetting(doc.ColGrpLine, EnvData->GroupLine));
     if (view.FragLine) DrawLines(doc, out, {lkFragGroup, lkGroupFrag}, fragLine);
 }
 

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool IsDockedPlate(const TFragment& f)
-{
-    return f.Kind == fkPlate && f.Docked;
-}
-
 constexpr double MaxStep = 50.0; // pixels per axis and step
 
 // The push of force F along (x, y) of length g; at zero length a random axis is taken.

@@ -58,7 +58,7 @@ void TFragSet::FocusFragment(TFragment* frag, bool focus, int cx, int cy)
 {
     if (!frag) return;
     TPoint p = Centre(frag->WinRect);
-    if (frag->Kind == fkPlate && frag->Docked) p = Centre(DockedLabelRect(*GrpInfs, *frag));
+    if (IsDockedPlate(*frag)) p = Centre(DockedLabelRect(*GrpInfs, *frag));
     if (Owner) {
         if (cx == -1) cx = Owner->ClientWidth() / 2;
         if (cy == -1) cy = Owner->ClientHeight() / 2;
@@ -430,7 +430,7 @@ TFragment* TFragSet::HitTest(int x, int y) const
 {
     TFragment* hit = nullptr;
     for (TFragment* f : std::as_const(*Frags)) {
-        if (!f->Shown || (f->Kind == fkPlate && f->Docked) || f->ZOrder < 0) continue;
+        if (!f->Shown || IsDockedPlate(*f) || f->ZOrder < 0) continue;
         if (f->WinRect.Contains(x, y)) hit = f;
     }
     if (hit || !EnvData->PlateOnGFrame) return hit;

@@ -8,11 +8,6 @@
 
 namespace {
 
-bool IsDockedPlate(const TFragment& f)
-{
-    return f.Kind == fkPlate && f.Docked;
-}
-
 // A docked plate is drawn by its group's frame: repaint that instead of the fragment.
 void InvalidatePlateFrame(TGrpInfs& table, const TFragment& f)
 {

@@ -209,7 +209,7 @@ bool TGrpInfs::CountsForBounds(const TFragment& frag, int g, bool excludeSelecte
     const TGrpInf& slot = Slots[static_cast<size_t>(g)];
     if (excludeSelected && !slot.AllSelected && frag.Selected) return false;
     if (!frag.Shown) return false;
-    return !(frag.Kind == fkPlate && frag.Docked);
+    return !IsDockedPlate(frag);
 }
 
 void TGrpInfs::AddToBounds(TMemberBounds& b, const TFragment& frag, int g, int n) const

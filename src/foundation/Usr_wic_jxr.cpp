@@ -12,6 +12,9 @@
 extern "C" {
 #include <JXRGlue.h>
 }
+// jxrlib's header defines min and max as macros; they must not reach the code compiled after it.
+#undef min
+#undef max
 
 // HD Photo (JPEG XR) through jxrlib: encoding straight into a QIODevice, and decoding for the
 // pictures Qt has no reader for.

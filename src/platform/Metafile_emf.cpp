@@ -38,7 +38,7 @@ enum : quint32 {
 };
 
 /** Calls f(type, record) for each record from start until EMR_EOF or a record that does not fit. */
-template <class F> void ForEachRecord(TBytes b, qint64 start, F f)
+template <class F> void ForEachEmfRecord(TBytes b, qint64 start, F f)
 {
     qint64 pos = start;
     while (b.Has(pos, 8)) {
@@ -93,13 +93,13 @@ bool ReadXform(TBytes r, qint64 off, QTransform& x)
     return true;
 }
 
-void ScaleExt(QPointF& ext, TBytes r)
+void ScaleEmfExt(QPointF& ext, TBytes r)
 {
     const double xNum = r.I32(8), xDen = r.I32(12), yNum = r.I32(16), yDen = r.I32(20);
     if (xDen != 0 && yDen != 0) ext = QPointF(ext.x() * xNum / xDen, ext.y() * yNum / yDen);
 }
 
-void TextRecord(TMetaDC& dc, TBytes r, bool wide)
+void EmfTextRecord(TMetaDC& dc, TBytes r, bool wide)
 {
     const QPointF ref = PointL(r, 36);
     const qint64 n = r.U32(44);
@@ -160,7 +160,7 @@ void StretchDIBits(TMetaDC& dc, TBytes r)
     dc.StretchBlt(dest, img, QRectF(xSrc, top, cxSrc, cySrc), r.U32(68));
 }
 
-TGdiObject MakeFont(TBytes r)
+TGdiObject MakeEmfFont(TBytes r)
 {
     TGdiObject o = FontObject(r, 12, 4);
     TLogFont& f = o.Font;
@@ -180,8 +180,8 @@ void PlayRecord(TMetaDC& dc, quint32 type, TBytes r)
     case EMR_SETWINDOWORGEX: s.WinOrg = PointL(r, 8); break;
     case EMR_SETVIEWPORTEXTEX: s.VpExt = PointL(r, 8); break;
     case EMR_SETVIEWPORTORGEX: s.VpOrg = PointL(r, 8); break;
-    case EMR_SCALEVIEWPORTEXTEX: ScaleExt(s.VpExt, r); break;
-    case EMR_SCALEWINDOWEXTEX: ScaleExt(s.WinExt, r); break;
+    case EMR_SCALEVIEWPORTEXTEX: ScaleEmfExt(s.VpExt, r); break;
+    case EMR_SCALEWINDOWEXTEX: ScaleEmfExt(s.WinExt, r); break;
     case EMR_SETMAPMODE:
         if (r.U32(8) >= MM_TEXT && r.U32(8) <= MM_ANISOTROPIC) s.MapMode = static_cast<int>(r.U32(8));
         break;
@@ -274,9 +274,9 @@ void PlayRecord(TMetaDC& dc, quint32 type, TBytes r)
         dc.SetObject(r.U32(8), o);
         break;
     }
-    case EMR_EXTCREATEFONTINDIRECTW: dc.SetObject(r.U32(8), MakeFont(r)); break;
-    case EMR_EXTTEXTOUTA: TextRecord(dc, r, false); break;
-    case EMR_EXTTEXTOUTW: TextRecord(dc, r, true); break;
+    case EMR_EXTCREATEFONTINDIRECTW: dc.SetObject(r.U32(8), MakeEmfFont(r)); break;
+    case EMR_EXTTEXTOUTA: EmfTextRecord(dc, r, false); break;
+    case EMR_EXTTEXTOUTW: EmfTextRecord(dc, r, true); break;
     case EMR_BITBLT: Blt(dc, r, false); break;
     case EMR_STRETCHBLT: Blt(dc, r, true); break;
     case EMR_STRETCHDIBITS: StretchDIBits(dc, r); break;
@@ -322,7 +322,7 @@ bool TMetafile::LoadEmf()
 void TMetafile::PlayEmf(QPainter& p, const QTransform& toTarget) const
 {
     TMetaDC dc(&p, toTarget, DevPerMM, Objects);
-    ForEachRecord(TBytes(Data.constData(), Data.size()), RecordStart, [&](quint32 type, TBytes r) {
+    ForEachEmfRecord(TBytes(Data.constData(), Data.size()), RecordStart, [&](quint32 type, TBytes r) {
         PlayRecord(dc, type, r);
     });
 }

@@ -18,7 +18,7 @@ constexpr qsizetype MetaHeaderSize = 18;
  * Calls f(function, parameters) for each record from start until META_EOF, f returning false,
  * or a record that does not fit in the data (a size below the 3-word minimum included).
  */
-template <class F> void ForEachRecord(TBytes b, qsizetype start, F f)
+template <class F> void ForEachWmfRecord(TBytes b, qsizetype start, F f)
 {
     qint64 pos = start;
     while (b.Has(pos, 6)) {
@@ -47,13 +47,13 @@ QPolygonF Points(TBytes r, qint64 off, qint64 count)
     return pts;
 }
 
-void ScaleExt(QPointF& ext, TBytes r)
+void ScaleWmfExt(QPointF& ext, TBytes r)
 {
     const double yDen = P(r, 0), yNum = P(r, 1), xDen = P(r, 2), xNum = P(r, 3);
     if (xDen != 0 && yDen != 0) ext = QPointF(ext.x() * xNum / xDen, ext.y() * yNum / yDen);
 }
 
-TGdiObject MakeFont(TBytes r)
+TGdiObject MakeWmfFont(TBytes r)
 {
     TGdiObject o = FontObject(r, 0, 2);
     TLogFont& f = o.Font;
@@ -64,7 +64,7 @@ TGdiObject MakeFont(TBytes r)
     return o;
 }
 
-void TextRecord(TMetaDC& dc, TBytes r, bool extended)
+void WmfTextRecord(TMetaDC& dc, TBytes r, bool extended)
 {
     if (!extended) {
         const qint64 len = r.U16(0);
@@ -126,8 +126,8 @@ void PlayRecord(TMetaDC& dc, quint16 fn, TBytes r)
     case 0x020E: s.VpExt = PointAt(r, 0); break;
     case 0x020F: s.WinOrg += PointAt(r, 0); break;
     case 0x0211: s.VpOrg += PointAt(r, 0); break;
-    case 0x0410: ScaleExt(s.WinExt, r); break;
-    case 0x0412: ScaleExt(s.VpExt, r); break;
+    case 0x0410: ScaleWmfExt(s.WinExt, r); break;
+    case 0x0412: ScaleWmfExt(s.VpExt, r); break;
     case 0x0214: dc.MoveTo(PointAt(r, 0)); break;
     case 0x0213: dc.LineTo(PointAt(r, 0)); break;
     case 0x041B: dc.Rectangle(BoxAt(r, 0)); break;
@@ -151,8 +151,8 @@ void PlayRecord(TMetaDC& dc, quint16 fn, TBytes r)
         dc.PolyPolygon(polys);
         break;
     }
-    case 0x0521: TextRecord(dc, r, false); break;
-    case 0x0A32: TextRecord(dc, r, true); break;
+    case 0x0521: WmfTextRecord(dc, r, false); break;
+    case 0x0A32: WmfTextRecord(dc, r, true); break;
     case 0x001E: dc.SaveDC(); break;
     case 0x0127: dc.RestoreDC(r.I16(0)); break;
     case 0x012D: dc.SelectObject(r.U16(0)); break;
@@ -185,7 +185,7 @@ void PlayRecord(TMetaDC& dc, quint16 fn, TBytes r)
         dc.AddObject(o);
         break;
     }
-    case 0x02FB: dc.AddObject(MakeFont(r)); break;
+    case 0x02FB: dc.AddObject(MakeWmfFont(r)); break;
     case 0x00F7:   // CREATEPALETTE
     case 0x06FF: { // CREATEREGION: they take a slot in the object table
         TGdiObject o;
@@ -254,7 +254,7 @@ bool TMetafile::LoadWmf()
     DevPerMM = 96 / 25.4;
     QPointF org, ext;
     bool haveExt = false;
-    ForEachRecord(b, RecordStart, [&](quint16 fn, TBytes r) {
+    ForEachWmfRecord(b, RecordStart, [&](quint16 fn, TBytes r) {
         if (fn == 0x020B) org = PointAt(r, 0);
         if (fn == 0x020C && !haveExt) {
             ext = PointAt(r, 0);
@@ -268,7 +268,7 @@ bool TMetafile::LoadWmf()
     } else {
         // Device units throughout: the picture is what its records cover.
         TMetaDC dc(nullptr, QTransform(), DevPerMM, Objects);
-        ForEachRecord(b, RecordStart, [&](quint16 fn, TBytes r) {
+        ForEachWmfRecord(b, RecordStart, [&](quint16 fn, TBytes r) {
             PlayRecord(dc, fn, r);
             return true;
         });
@@ -283,7 +283,7 @@ void TMetafile::PlayWmf(QPainter& p, const QTransform& toTarget) const
 {
     TMetaDC dc(&p, toTarget, DevPerMM, Objects);
     InitState(dc, Window);
-    ForEachRecord(TBytes(Data.constData(), Data.size()), RecordStart, [&](quint16 fn, TBytes r) {
+    ForEachWmfRecord(TBytes(Data.constData(), Data.size()), RecordStart, [&](quint16 fn, TBytes r) {
         PlayRecord(dc, fn, r);
         return true;
     });

@@ -14,6 +14,12 @@ using TColor = std::int32_t;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 inline constexpr TColor clBlack = 0x000000;
+
+/** A document's own colour where it sets one, else the setting's. */
+inline constexpr TColor OwnOrSetting(TColor own, TColor setting)
+{
+    return own != clNone ? own : setting;
+}
 inline constexpr TColor clMaroon = 0x000080;
 inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clOlive = 0x008080;

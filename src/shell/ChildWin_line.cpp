@@ -150,7 +150,7 @@ void TMDIChild::LineToolPress(Qt::MouseButton button, int, int x, int y)
     DragStart = TPoint(x, y);
     FragSet->SelectAll(false);
     TFragment* frag = FragSet->HitTest(x, y);
-    if (frag && !(frag->Kind == fkPlate && frag->Docked)) {
+    if (frag && !IsDockedPlate(*frag)) {
         LineFromFrag = frag;
         FragSet->LineMode = 2;
         SetStatus(QStringLiteral("断片から関係線を設定中..."));

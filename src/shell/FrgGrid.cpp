@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString Section = QStringLiteral("FragList");
+const QString SecFragList = QStringLiteral("FragList");
 constexpr std::array<int, FragGridColumns> DefaultColWidths{70, 50, 200, 100, 100, 120, 50};
 constexpr std::array<TFragCompare, FragGridColumns> SortCompares{
     CompareFragByGroup, CompareFragByKind, CompareFragByText, CompareFragByCreated,
@@ -219,11 +219,11 @@ void TFragGrid::UpdateCaption()
 void TFragGrid::FormShow()
 {
     const QSize screen = this->screen() ? this->screen()->availableSize() : QSize(800, 600);
-    EnvData->LoadFormPos(Section, this, (screen.width() - 600) / 2, (screen.height() - 400) / 2, 600, 400);
+    EnvData->LoadFormPos(SecFragList, this, (screen.width() - 600) / 2, (screen.height() - 400) / 2, 600, 400);
     ApplyFont();
     for (int c = 0; c < FragGridColumns; ++c)
-        FrgLstGrid->setColumnWidth(c, IniStore->ReadInteger(Section, QStringLiteral("ColWidth%1").arg(c), DefaultColWidths[size_t(c)]));
-    SortMode = IniStore->ReadInteger(Section, QStringLiteral("SortMode"), 0);
+        FrgLstGrid->setColumnWidth(c, IniStore->ReadInteger(SecFragList, QStringLiteral("ColWidth%1").arg(c), DefaultColWidths[size_t(c)]));
+    SortMode = IniStore->ReadInteger(SecFragList, QStringLiteral("SortMode"), 0);
     ListOrder = -1;
     KeepOrder = false;
     UpdateCaption();
@@ -234,10 +234,10 @@ void TFragGrid::FormShow()
 
 void TFragGrid::FormClose()
 {
-    EnvData->SaveFormPos(Section, this);
+    EnvData->SaveFormPos(SecFragList, this);
     for (int c = 0; c < FrgLstGrid->columnCount(); ++c)
-        IniStore->WriteInteger(Section, QStringLiteral("ColWidth%1").arg(c), FrgLstGrid->columnWidth(c));
-    IniStore->WriteInteger(Section, QStringLiteral("SortMode"), SortMode);
+        IniStore->WriteInteger(SecFragList, QStringLiteral("ColWidth%1").arg(c), FrgLstGrid->columnWidth(c));
+    IniStore->WriteInteger(SecFragList, QStringLiteral("SortMode"), SortMode);
 }
 
 void TFragGrid::HeaderMouseDown(int column)

@@ -28,7 +28,7 @@ TCellColors CellColors(const TFragment& f, const TFragSet& doc, int column)
     const bool sel = f.Selected;
     if (column >= 3) return {sel ? env.SelFrgFG : clWindowText, sel ? env.SelFrgBG : clWindow};
     switch (f.Kind) {
-    case fkSymbol: return {sel ? env.SelFrgFG : f.FG, doc.ColBackground != clNone ? doc.ColBackground : env.Background};
+    case fkSymbol: return {sel ? env.SelFrgFG : f.FG, OwnOrSetting(doc.ColBackground, env.Background)};
     case fkImage: return {sel ? env.SelFrgFG : env.DefFrgFG, sel ? env.SelFrgBG : env.DefFrgBG};
     default: return {sel ? env.SelFrgFG : f.FG, sel ? env.SelFrgBG : f.BG};
     }

@@ -21,8 +21,7 @@ namespace {
 /** The first of the colours that is not none. */
 TColor FirstColor(TColor own, TColor doc, TColor setting)
 {
-    if (own != clNone) return own;
-    return doc != clNone ? doc : setting;
+    return OwnOrSetting(own, OwnOrSetting(doc, setting));
 }
 
 /** trunc of a double as the map's rules take it. */

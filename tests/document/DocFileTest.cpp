@@ -15,11 +15,6 @@
 
 namespace {
 
-QString Crlf(const QStringList& lines)
-{
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-
 // The [Group] and [Option] parts of a document whose slots and options are all as made.
 QString DefaultGroupsAndOptions()
 {

@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+/** The lines as a document file holds them: each ended by CR LF. */
+inline QString Crlf(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
 /** A document test with a scratch folder and the message boxes recorded instead of shown. */
 class DocFileTest : public DocTest {
 protected:

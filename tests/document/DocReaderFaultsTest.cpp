@@ -14,11 +14,6 @@
 
 namespace {
 
-QString Crlf(const QStringList& lines)
-{
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-
 // A text card record.
 QStringList Card(int id, int x, int y, const QString& groups = QStringLiteral("0"))
 {

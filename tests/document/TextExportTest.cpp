@@ -33,11 +33,6 @@ QList<Made> Contents(const TFragSet& doc)
     return out;
 }
 
-QString Crlf(const QStringList& lines)
-{
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-
 } // namespace
 
 class TextExportTest : public SelectionTest {

@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString S(const char16_t* text) { return QString::fromUtf16(text); }
-
 /** Whether this PCRE2 can make machine code at all. */
 bool MachineCodeAvailable()
 {
@@ -50,11 +48,11 @@ TEST(RegexMatcher, FindsAllMatchesWithZeroBasedIndexes)
         {u"^b"_s, u"a\nb"_s, {}},        // no multi-line mode
         {u"a.b"_s, u"a\nb"_s, {}},       // no single-line mode
         {u"a b"_s, u"ab a b"_s, {{3, 3}}}, // no extended mode
-        {u"."_s, S(u"𐐨a"), {{0, 2}, {2, 1}}}, // a surrogate pair is one character
+        {u"."_s, QString::fromUtf16(u"𐐨a"), {{0, 2}, {2, 1}}}, // a surrogate pair is one character
         {u"z"_s, u"abc"_s, {}},
         // After an empty match the search moves on: never a second match at the same index.
         {u"|a"_s, u"ab"_s, {{0, 0}, {1, 0}, {2, 0}}},
-        {u"x*|."_s, S(u"𐐨x"), {{0, 0}, {2, 1}, {3, 0}}},
+        {u"x*|."_s, QString::fromUtf16(u"𐐨x"), {{0, 0}, {2, 1}, {3, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern.toStdString() + " in " + c.text.toStdString());
@@ -246,7 +244,7 @@ TEST(RegexMatcher, ALoneSurrogateReadsAsAReplacementCharacter)
         {u"\\x{FFFD}"_s, u"a"_s + low, {{1, 1}}},
         {u"a\\x{FFFD}*$"_s, u"a"_s + high + high, {{0, 3}}},
         {u"x*"_s, QString(high) + u'b', {{0, 0}, {1, 0}, {2, 0}}},
-        {u"."_s, S(u"𐐨") + high, {{0, 2}, {2, 1}}}, // the pair stays one character
+        {u"."_s, QString::fromUtf16(u"𐐨") + high, {{0, 2}, {2, 1}}}, // the pair stays one character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern.toStdString());

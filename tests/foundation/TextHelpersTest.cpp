@@ -14,8 +14,6 @@ namespace {
 
 const QString kWide = QString(QChar(0x3000));
 
-QString S(const char16_t* text) { return QString::fromUtf16(text); }
-
 TEST(TextHelpers, CutsAtTheFirstSeparator)
 {
     struct Case { QString text, sep, before, after; };
@@ -46,10 +44,10 @@ TEST(TextHelpers, TrimAllRemovesOnlyBlanksTabsAndIdeographicSpaces)
 
 TEST(TextHelpers, UpperSameLengthKeepsEveryPosition)
 {
-    const QString text = S(u"straße ｓｔｒ éa 𐐨x");
+    const QString text = QString::fromUtf16(u"straße ｓｔｒ éa 𐐨x");
     const QString upper = UpperSameLength(text);
     ASSERT_EQ(upper.size(), text.size());
-    EXPECT_EQ(upper, S(u"STRAßE ＳＴＲ ÉA 𐐀X"));
+    EXPECT_EQ(upper, QString::fromUtf16(u"STRAßE ＳＴＲ ÉA 𐐀X"));
 }
 
 TEST(TextHelpers, PosTextIgnoresCaseAndKeepsPositionsAfterSharpS)
@@ -58,8 +56,8 @@ TEST(TextHelpers, PosTextIgnoresCaseAndKeepsPositionsAfterSharpS)
     const Case cases[] = {
         {u"abc"_s, u"xxABC"_s, 3},
         {u"ＡＢ"_s, u"ａｂ"_s, 1},
-        {u"x"_s, S(u"straßex"), 7}, // a whole-string upper-casing would give 8
-        {S(u"SSE"), S(u"straße"), 0},
+        {u"x"_s, QString::fromUtf16(u"straßex"), 7}, // a whole-string upper-casing would give 8
+        {QString::fromUtf16(u"SSE"), QString::fromUtf16(u"straße"), 0},
         {QString(), u"abc"_s, 0},
         {u"d"_s, u"abc"_s, 0},
     };
@@ -134,8 +132,8 @@ TEST(SearchWords, CaseSensitivityAndSharpS)
 {
     EXPECT_FALSE(MatchSearchWords(u"ABC"_s, u"abc"_s, false, false, true));
     EXPECT_TRUE(MatchSearchWords(u"abc"_s, u"abc"_s, false, false, true));
-    EXPECT_TRUE(MatchSearchWords(S(u"STRAßE"), S(u"die Straße"), true, false, false));
-    EXPECT_FALSE(MatchSearchWords(u"STRASSE"_s, S(u"die Straße"), true, false, false));
+    EXPECT_TRUE(MatchSearchWords(QString::fromUtf16(u"STRAßE"), QString::fromUtf16(u"die Straße"), true, false, false));
+    EXPECT_FALSE(MatchSearchWords(u"STRASSE"_s, QString::fromUtf16(u"die Straße"), true, false, false));
 }
 
 TEST(CsvFields, SplitsStrictlyAtCommas)
@@ -215,10 +213,10 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         Root = Dir.path();
-        for (const char16_t* folder : {u"sub", u"sub/deep", u".hidden"}) ASSERT_TRUE(QDir(Root).mkpath(S(folder)));
+        for (const char16_t* folder : {u"sub", u"sub/deep", u".hidden"}) ASSERT_TRUE(QDir(Root).mkpath(QString::fromUtf16(folder)));
         for (const char16_t* file : {u"a.MTD", u"b.mtd", u"c.txt", u"d.MTDX", u"sub/e.Mtd", u"sub/deep/f.MTD",
                                      u".hidden/g.MTD", u".h.MTD", u"sub.MTD.bak"})
-            Touch(Root + u'/' + S(file));
+            Touch(Root + u'/' + QString::fromUtf16(file));
         ASSERT_TRUE(QDir(Root).mkpath(u"sub.MTD"_s)); // a folder is never listed
         // A link back up the tree must not be followed; a link to a file is a file.
         ASSERT_TRUE(QFile::link(Root, Root + u"/sub/loop"_s));

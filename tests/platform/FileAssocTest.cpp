@@ -1,5 +1,6 @@
 #include "FileAssoc.h"
 
+#include "ScratchFiles.h"
 #include "SocketFile.h"
 
 #include <QDir>
@@ -16,18 +17,11 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
+/** Writes the file, making its folders first. */
+void PutFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    ASSERT_TRUE(WriteAll(path, bytes)) << path.toStdString();
 }
 
 /** The copies of earlier content a write journal keeps beside files (name.bak, name.bak2 ...), under root. */
@@ -63,9 +57,9 @@ protected:
         Target.Executable = MakeProgram(Dir.path());
         ASSERT_FALSE(Target.Executable.isEmpty());
         Target.UpdateDatabases = false;
-        WriteAll(Path("mime/packages/other.xml"), ForeignMime);
-        WriteAll(Path("applications/other.desktop"), ForeignDesktop);
-        WriteAll(UserList(), ForeignMimeApps);
+        PutFile(Path("mime/packages/other.xml"), ForeignMime);
+        PutFile(Path("applications/other.desktop"), ForeignDesktop);
+        PutFile(UserList(), ForeignMimeApps);
     }
     QString Path(const char* relative) const { return Target.DataHome + QLatin1Char('/') + QLatin1String(relative); }
     QString UserList() const { return Target.ConfigHome + QStringLiteral("/mimeapps.list"); }
@@ -116,8 +110,8 @@ TEST_F(FileAssocTest, TheUsersOwnChoiceForTheTypeIsWhereTheProgramGoesFirst)
     // The user chose another program in the configuration folder; an older registration of this
     // program sits in the data folder's list, which ranks below.
     const QByteArray choice = "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n";
-    WriteAll(UserList(), choice);
-    WriteAll(Path("applications/mimeapps.list"), "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;\n");
+    PutFile(UserList(), choice);
+    PutFile(Path("applications/mimeapps.list"), "[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;\n");
     QString error;
     ASSERT_TRUE(RegisterFileType(Target, &error)) << error.toStdString();
     EXPECT_EQ(ReadAll(UserList()), QByteArray("[Default Applications]\napplication/x-mindtessel2=mindtessel2.desktop;other.desktop;\n"));
@@ -134,13 +128,13 @@ TEST_F(FileAssocTest, TheUsersOwnChoiceForTheTypeIsWhereTheProgramGoesFirst)
 TEST_F(FileAssocTest, ADesktopsOwnListThatOutranksTheChoiceIsReportedNotSuccess)
 {
     Target.Desktops = {QStringLiteral("testde")};
-    WriteAll(Target.ConfigHome + QStringLiteral("/testde-mimeapps.list"),
+    PutFile(Target.ConfigHome + QStringLiteral("/testde-mimeapps.list"),
              "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
     QString error;
     EXPECT_FALSE(RegisterFileType(Target, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("testde-mimeapps.list"))) << error.toStdString();
     // A program that is not there is passed over, as the desktop does.
-    WriteAll(Path("applications/other.desktop"), "[Desktop Entry]\nType=Application\nName=Other\nExec=/nowhere/other %f\n");
+    PutFile(Path("applications/other.desktop"), "[Desktop Entry]\nType=Application\nName=Other\nExec=/nowhere/other %f\n");
     EXPECT_TRUE(RegisterFileType(Target, &error)) << error.toStdString();
 }
 
@@ -168,7 +162,7 @@ TEST_F(FileAssocTest, AListThatCannotBeReadIsNeverRewritten)
 
 TEST_F(FileAssocTest, AnUnreadableListFileKeepsItsBytes)
 {
-    WriteAll(UserList(), ForeignMimeApps);
+    PutFile(UserList(), ForeignMimeApps);
     ASSERT_TRUE(QFile::setPermissions(UserList(), QFileDevice::WriteOwner));
     if (QFile file(UserList()); file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the file stays readable (running as root)";
     QString error;
@@ -182,7 +176,7 @@ TEST_F(FileAssocTest, AListTheDesktopIgnoresIsLeftAsItIs)
 {
     for (const QByteArray& list : {QByteArray("\xEF\xBB\xBF[Default Applications]\ntext/plain=editor.desktop;\n"),
                                    QByteArray("[Default Applications]\nno key here\n")}) {
-        WriteAll(UserList(), list);
+        PutFile(UserList(), list);
         QString error;
         EXPECT_FALSE(RegisterFileType(Target, &error));
         EXPECT_FALSE(error.isEmpty());
@@ -263,7 +257,7 @@ TEST_F(FileAssocTest, PartialFailureRestoresAnEarlierRegistration)
     ASSERT_TRUE(RegisterFileType(Target, nullptr));
     // The user has edited the entry by hand since.
     const QByteArray edited = ReadAll(Path("applications/mindtessel2.desktop")) + "Keywords=notes;\n";
-    WriteAll(Path("applications/mindtessel2.desktop"), edited);
+    PutFile(Path("applications/mindtessel2.desktop"), edited);
     ASSERT_TRUE(QFile::remove(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
     ASSERT_TRUE(QDir().mkpath(Path("icons/hicolor/scalable/mimetypes/application-x-mindtessel2.svg")));
     Target.Executable = QStringLiteral("/usr/bin/elsewhere");
@@ -294,7 +288,7 @@ TEST_F(FileAssocTest, TheDesktopResolvesMtdFilesToTheProgram)
     if (gio.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
         GTEST_SKIP() << "gio or update-mime-database is not installed";
     // Another package claims *.mtd and the user chose another program: both give way.
-    WriteAll(UserList(), "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
+    PutFile(UserList(), "[Default Applications]\napplication/x-mindtessel2=other.desktop;\n");
     Target.UpdateDatabases = true;
     QString error;
     ASSERT_TRUE(RegisterFileType(Target, &error)) << error.toStdString();
@@ -313,7 +307,7 @@ TEST_F(FileAssocTest, TheDesktopResolvesMtdFilesToTheProgram)
         return QString::fromUtf8(process.readAllStandardOutput());
     };
     const QString document = Dir.filePath(QStringLiteral("Notes.MTD"));
-    WriteAll(document, "[Option]\n");
+    PutFile(document, "[Option]\n");
     EXPECT_TRUE(ask({QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("standard::content-type"), document})
                     .contains(QStringLiteral("standard::content-type: application/x-mindtessel2")));
     EXPECT_TRUE(ask({QStringLiteral("mime"), QStringLiteral("application/x-mindtessel2")}).section(QLatin1Char('\n'), 0, 0)

@@ -398,8 +398,12 @@ TEST(SingleInstancePlaces, UnsafePlacesArePassedOverInOrderAndEveryStartAgrees)
         EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")}) << c.Name;
         // Nothing was made behind a link or in a folder others may change, nothing said to a squatter.
         EXPECT_TRUE(places.OursIsEmpty()) << c.Name;
-        if (c.NothingInTemporary) EXPECT_NE(::lstat(places.TemporaryPlace().constData(), &status), 0) << c.Name;
-        if (squatter) EXPECT_EQ(squatter->Waiting(), int(squatter->Queued.size())) << c.Name;
+        if (c.NothingInTemporary) {
+            EXPECT_NE(::lstat(places.TemporaryPlace().constData(), &status), 0) << c.Name;
+        }
+        if (squatter) {
+            EXPECT_EQ(squatter->Waiting(), int(squatter->Queued.size())) << c.Name;
+        }
         squatter.reset();
     }
 }

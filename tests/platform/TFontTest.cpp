@@ -35,7 +35,9 @@ TEST(TFontTest, AbsentWindowsFacesAreHandedToQtAsTheirInstalledSubstitute)
         QFont asked(c.Face);
         asked.setPixelSize(handed.pixelSize());
         EXPECT_EQ(QFontInfo(handed).family(), QFontInfo(asked).family());
-        if (IsInstalled(QFontInfo(asked).family())) EXPECT_TRUE(IsInstalled(handed.family())) << handed.family().toStdString();
+        if (IsInstalled(QFontInfo(asked).family())) {
+            EXPECT_TRUE(IsInstalled(handed.family())) << handed.family().toStdString();
+        }
     }
 }
 

@@ -84,12 +84,6 @@ Names operator+(Names a, const Names& b)
     return a;
 }
 
-Names operator-(Names a, const Names& b)
-{
-    for (const QString& n : b) a.erase(n);
-    return a;
-}
-
 class MainCommands : public MainShell {
 protected:
     void SetUp() override
