@@ -113,7 +113,12 @@ int PasswordDialogsOfThisThread()
 template <class T> bool ReadAt(const QByteArray& bytes, quint64 offset, T& out)
 {
     if (offset > quint64(bytes.size()) || quint64(bytes.size()) - offset < sizeof(T)) return false;
+    // GCC's optimiser takes the one-byte buffer of an empty QByteArray for a possible source here;
+    // the check above rules it out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
     std::memcpy(&out, bytes.constData() + offset, sizeof(T));
+#pragma GCC diagnostic pop
     return true;
 }
 
