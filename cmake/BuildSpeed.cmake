@@ -5,7 +5,7 @@
 option(MT_UNITY "Compile the sources of each target in groups" ON)
 set(CMAKE_UNITY_BUILD ${MT_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-if(MT_UNITY)
+if(MT_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A source compiled in a group is an included file to GCC, which then takes a class of a test
   # that derives from a fixture in an anonymous namespace for a header's mistake.
   string(APPEND CMAKE_CXX_FLAGS " -Wno-subobject-linkage")
