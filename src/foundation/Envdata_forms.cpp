@@ -60,6 +60,14 @@ void PlaceClientArea(QWidget* form, const QRect& r, bool sized)
     form->move(r.topLeft() - (form->geometry().topLeft() - form->pos()));
 }
 
+/** The areas of the screens the program can show windows on. */
+QList<QRect> AvailableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
+    return areas;
+}
+
 /**
  * The least and the largest size Qt lets form have. A window's layout sets them when it first
  * runs, which may be only at its showing: run now, so that they are known before it is placed.
@@ -200,9 +208,7 @@ QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const 
 
 QRect HoldToScreens(qint64 left, qint64 top, qint64 width, qint64 height)
 {
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
-    return HoldToScreens(left, top, width, height, areas);
+    return HoldToScreens(left, top, width, height, AvailableAreas());
 }
 
 QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QMargins& frame,
@@ -223,9 +229,7 @@ QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, c
 QRect HoldFrameToScreens(qint64 left, qint64 top, qint64 width, qint64 height, const QMargins& frame,
                          const QSize& least)
 {
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());
-    return HoldFrameToScreens(left, top, width, height, frame, least, areas);
+    return HoldFrameToScreens(left, top, width, height, frame, least, AvailableAreas());
 }
 
 void SetFormBorder(QWidget* form, TFormBorder border)

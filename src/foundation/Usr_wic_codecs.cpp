@@ -142,8 +142,7 @@ const TWicCodecTable* LoadTable(const QString& path, TFd& file, QString& why)
     if (!file.Valid()) return nullptr;
     // The very file checked, whatever its path leads to by now. Kept loaded for the life of the
     // program: its functions may be called at any time.
-    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(file.Get());
-    void* module = ::dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(DescriptorPath(file.Get()).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         why = QString::fromLocal8Bit(::dlerror());
         return nullptr;

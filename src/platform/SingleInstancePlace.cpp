@@ -69,9 +69,13 @@ QByteArray SessionPart(const TSessionEnvironment& session)
     return part.left(MaxSessionPart - hash.size() - 1) + '+' + hash;
 }
 
-/** The user's primary group; none ((gid_t)-1) when the user is not known. */
+/**
+ * The user's own group: this process's for its own user, which asks no user database (one on the
+ * network could hold the start); else the user's primary group, none ((gid_t)-1) when not known.
+ */
 gid_t OwnGroup(uid_t user)
 {
+    if (user == ::geteuid()) return ::getegid();
     const std::optional<TUserEntry> entry = LookUpUser(user);
     return entry ? entry->Group : gid_t(-1);
 }
@@ -214,4 +218,3 @@ TInstancePlace FindInstancePlace(const TSessionEnvironment& session)
     found(OpenPlaceIn(EPlace::Cache, session.CacheDir, "mindtessel2", session.User, place.Folder));
     return place;
 }
-

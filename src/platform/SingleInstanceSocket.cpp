@@ -41,10 +41,9 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path)
     return address;
 }
 
-QByteArray DescriptorPath(int folder, const QByteArray& name)
-{
-    return "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
-}
+QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
+
+QByteArray DescriptorPath(int folder, const QByteArray& name) { return DescriptorPath(folder) + '/' + name; }
 
 TSocketName SocketNameOf(const QByteArray& path)
 {

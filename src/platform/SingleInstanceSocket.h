@@ -39,6 +39,8 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
  * elsewhere.
  */
 QByteArray DescriptorPath(int folder, const QByteArray& name);
+/** The path of the open file fd itself, through its descriptor. */
+QByteArray DescriptorPath(int fd);
 
 /** The socket file at a path as an open folder (links followed) and a name in it. */
 struct TSocketName {

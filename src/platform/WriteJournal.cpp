@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString SystemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 /** Writes all of data to fd; 0, or the error. */
 int WriteAll(int fd, const char* data, ssize_t size)
@@ -82,7 +79,7 @@ QString KeepBeside(const QString& target, QString* error)
         failure = CopyToNewFile(QFile::encodeName(target), QFile::encodeName(name));
     }
     if (!failure) return name;
-    if (error) *error = QStringLiteral("元の内容を %1 に残せないため書き込みません: %2 (%3)").arg(name, target, SystemReason(failure));
+    if (error) *error = QStringLiteral("元の内容を %1 に残せないため書き込みません: %2 (%3)").arg(name, target, qt_error_string(failure));
     return QString();
 }
 
@@ -127,7 +124,7 @@ bool TWriteJournal::Write(const QString& path, const QByteArray& bytes, QString*
         if (::mkdir(QFile::encodeName(dir).constData(), 0777) == 0) {
             mMadeDirs.append(dir);
         } else if (errno != EEXIST) { // made meanwhile by someone else: theirs, and there
-            if (error) *error = QStringLiteral("フォルダを作成できません: %1 (%2)").arg(dir, SystemReason(errno));
+            if (error) *error = QStringLiteral("フォルダを作成できません: %1 (%2)").arg(dir, qt_error_string(errno));
             return false;
         }
     }
@@ -156,7 +153,7 @@ QList<TNotRestored> TWriteJournal::Rollback()
                                                  : ::rename(kept.constData(), target.constData()) == 0;
         if (!restored) {
             const int failure = errno;
-            notRestored.append({it->Path, it->Kept, SystemReason(failure)});
+            notRestored.append({it->Path, it->Kept, qt_error_string(failure)});
         }
     }
     mWritten.clear();

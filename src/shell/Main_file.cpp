@@ -230,7 +230,11 @@ void TMindtesMainForm::FliePrintExecute()
     const bool hasPrinter = !mPrinterProbe || mPrinterProbe->ConfirmAtFirstUse();
     SetStatusText(3, QString());
     statusBar()->repaint();
-    if (!hasPrinter) return;
+    if (!hasPrinter) {
+        // Found only now: the command is disabled from here on, and this once it says why.
+        WarningBox(QStringLiteral("プリンタがインストールされていません。"), QStringLiteral("警告"));
+        return;
+    }
     bool ok = false;
     if (PrintRunner()) {
         ok = PrintRunner()(this, printer);

@@ -329,6 +329,7 @@ TEST_F(PrintingWithoutQtsLoader, PrintingLoadsItsSupportAtFirstUseOnTheInterface
         SCOPED_TRACE(printer);
         Asked->Answer = printer;
         Dialogs = 0;
+        Boxes.clear();
         Pdf = Dir.filePath(printer ? u"printed.pdf"_s : u"none.pdf"_s);
         const QString doc = WriteDoc(printer ? u"a.MTD"_s : u"b.MTD"_s, u"印刷"_s, 3);
         Start({doc});
@@ -341,8 +342,14 @@ TEST_F(PrintingWithoutQtsLoader, PrintingLoadsItsSupportAtFirstUseOnTheInterface
         EXPECT_EQ(EnvData->HasPrinter, printer);
         EXPECT_EQ(Dialogs, printer ? 1 : 0);
         EXPECT_EQ(ReadBytes(Pdf).startsWith("%PDF"), printer);
+        // Without a printer the first use says why nothing is printed.
+        EXPECT_EQ(Boxes.size(), printer ? 0u : 1u);
+        if (!printer && !Boxes.empty()) {
+            EXPECT_EQ(Boxes.back().Kind, TBoxKind::Warning);
+        }
         Trigger("FilePrint");
         EXPECT_EQ(Dialogs, printer ? 2 : 0);
+        EXPECT_EQ(Boxes.size(), printer ? 0u : 1u);
         EXPECT_EQ(Asked->Seen().size(), 1u);
         if (printer) {
             // The support was loaded here: a password the print system asks for is asked in Qt's dialog.
