@@ -1,5 +1,6 @@
 #include "Usr_wic_module.h"
 
+#include "Accounts.h"
 #include "MessageBoxes.h"
 #include "SingleInstanceSocket.h"
 
@@ -62,10 +63,15 @@ QString WhyOthersCanChange(const struct stat& info, const QString& shown)
     const bool folder = S_ISDIR(info.st_mode);
     if (!OwnedByUserOrSystem(info))
         return folder ? QStringLiteral("フォルダー %1 は他のユーザーのものです").arg(shown) : QStringLiteral("他のユーザーのファイルです");
-    if (!(info.st_mode & (S_IWGRP | S_IWOTH))) return {};
-    if (!folder) return QStringLiteral("他のユーザーも書き換えられます");
     // In a folder others may write, only the sticky bit keeps them from replacing what is in it.
-    return info.st_mode & S_ISVTX ? QString() : QStringLiteral("フォルダー %1 には他のユーザーも書き込めます").arg(shown);
+    if (folder && (info.st_mode & S_ISVTX)) return {};
+    const EOthersWrite others = OthersMayWrite(info, ::geteuid());
+    if (others == EOthersWrite::None) return {};
+    const QString who = others == EOthersWrite::Group
+                            ? QStringLiteral("グループ %1 の他のユーザー").arg(GroupName(info.st_gid))
+                            : QStringLiteral("他のユーザー");
+    return folder ? QStringLiteral("フォルダー %1 には%2も書き込めます").arg(shown, who)
+                  : QStringLiteral("%1も書き換えられます").arg(who);
 }
 
 /**

@@ -5,9 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -69,17 +67,6 @@ QByteArray SessionPart(const TSessionEnvironment& session)
     return part.left(MaxSessionPart - hash.size() - 1) + '+' + hash;
 }
 
-/**
- * The user's own group: this process's for its own user, which asks no user database (one on the
- * network could hold the start); else the user's primary group, none ((gid_t)-1) when not known.
- */
-gid_t OwnGroup(uid_t user)
-{
-    if (user == ::geteuid()) return ::getegid();
-    const std::optional<TUserEntry> entry = LookUpUser(user);
-    return entry ? entry->Group : gid_t(-1);
-}
-
 TPlaceCheck Failed(TPlaceCheck check, EFolderFault fault, int error)
 {
     check.Fault = fault;
@@ -91,6 +78,7 @@ TPlaceCheck WithStatus(TPlaceCheck check, EFolderFault fault, const struct stat&
 {
     check.Fault = fault;
     check.Owner = status.st_uid;
+    check.Group = status.st_gid;
     check.Mode = status.st_mode & 07777;
     return check;
 }
@@ -106,7 +94,7 @@ TPlaceCheck OpenPlace(TPlaceCheck check, const QByteArray& leaf, bool create, ui
     struct stat status {};
     if (!parent.Valid() || ::fstat(parent.Get(), &status) != 0)
         return Failed(check, errno == ENOENT ? EFolderFault::Missing : EFolderFault::Unreachable, errno);
-    if (const EFolderFault fault = ParentFolderFault(status, user, OwnGroup(user)); fault != EFolderFault::None)
+    if (const EFolderFault fault = ParentFolderFault(status, user); fault != EFolderFault::None)
         return WithStatus(check, fault, status);
     if (create) {
         // Made here, it has the mode asked for whatever the umask; made before, it is only looked at.
@@ -183,20 +171,17 @@ EFolderFault PrivateFolderFault(const struct stat& status, uid_t user)
     return EFolderFault::None;
 }
 
-EFolderFault ParentFolderFault(const struct stat& status, uid_t user, gid_t group)
+EFolderFault ParentFolderFault(const struct stat& status, uid_t user)
 {
     if (status.st_uid != user && status.st_uid != 0) return EFolderFault::ParentOtherOwner;
-    const bool othersWrite = (status.st_mode & S_IWOTH) || ((status.st_mode & S_IWGRP) && status.st_gid != group);
-    return othersWrite && !(status.st_mode & S_ISVTX) ? EFolderFault::ParentOpenToOthers : EFolderFault::None;
-}
-
-std::optional<TUserEntry> LookUpUser(uid_t uid)
-{
-    passwd entry {};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;
-    return TUserEntry{QString::fromLocal8Bit(entry.pw_name), entry.pw_gid};
+    // In a sticky folder only an entry's owner may rename or remove it.
+    if (status.st_mode & S_ISVTX) return EFolderFault::None;
+    switch (OthersMayWrite(status, user)) {
+    case EOthersWrite::None: return EFolderFault::None;
+    case EOthersWrite::Group: return EFolderFault::ParentOpenToGroup;
+    case EOthersWrite::Others: return EFolderFault::ParentOpenToOthers;
+    }
+    return EFolderFault::ParentOpenToOthers;
 }
 
 TInstancePlace FindInstancePlace(const TSessionEnvironment& session)

@@ -3,6 +3,7 @@
 // carries the program's lock name and the user's session, so that starts on another display stay
 // apart. Nothing here is ever put directly into a folder that others may write.
 
+#include "Accounts.h"
 #include "SingleInstanceSocket.h"
 
 #include <QByteArray>
@@ -43,6 +44,7 @@ enum class EFolderFault {
     OpenToOthers,     // others may enter it, or the user may not use it fully: mode is not 0700
     ParentOtherOwner,   // the folder holding it is another user's (Owner): they could move it
     ParentOpenToOthers, // others may write the folder holding it, which has no sticky bit
+    ParentOpenToGroup,  // the same for the members of a group (Group) other than the user's private one
     Unreachable,      // looking at it or opening it failed (Error tells why)
     NoDescriptorPath, // sockets in it cannot be reached through its descriptor (no /proc)
 };
@@ -53,9 +55,9 @@ EFolderFault PrivateFolderFault(const struct stat& status, uid_t user);
 /**
  * The fault of the folder holding a place, from its status: None when only the user, the system
  * (root) or the sticky bit's rule decide who may rename and remove its entries. Writing by the
- * user's own group (group) counts as the user's.
+ * user's private group counts as the user's (OthersMayWrite).
  */
-EFolderFault ParentFolderFault(const struct stat& status, uid_t user, gid_t group);
+EFolderFault ParentFolderFault(const struct stat& status, uid_t user);
 
 /** The places, in the fixed order in which they are tried. */
 enum class EPlace { Runtime, Temporary, Cache };
@@ -68,6 +70,7 @@ struct TPlaceCheck {
     EFolderFault Fault = EFolderFault::None;
     int Error = 0;     // the system's error number, for Missing and Unreachable
     uid_t Owner = 0;   // of the folder, or of the folder holding it for the faults of that one
+    gid_t Group = 0;   // the same one's group
     mode_t Mode = 0;   // the same one's permission bits
 };
 
@@ -89,11 +92,3 @@ TInstancePlace FindInstancePlace(const TSessionEnvironment& session);
 
 /** The message telling the user that no place is safe: what is wrong with each, and what to do. */
 QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver);
-
-/** A user as the user database knows it. */
-struct TUserEntry {
-    QString Name;
-    gid_t Group = 0; // the primary group
-};
-/** The entry of the user uid; none when the user database has none. */
-std::optional<TUserEntry> LookUpUser(uid_t uid);

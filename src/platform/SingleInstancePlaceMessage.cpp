@@ -50,6 +50,10 @@ QString FaultReason(const TPlaceCheck& check)
         return QStringLiteral("それを入れるフォルダ「%1」（アクセス権 %2）には、ほかのユーザーも書き込めて、"
                               "スティッキービットがありません")
             .arg(Shown(check.Parent), mode);
+    case EFolderFault::ParentOpenToGroup:
+        return QStringLiteral("それを入れるフォルダ「%1」（アクセス権 %2）には、グループ「%3」のほかのユーザーも書き込めて、"
+                              "スティッキービットがありません")
+            .arg(Shown(check.Parent), mode, GroupName(check.Group));
     case EFolderFault::Unreachable: return QStringLiteral("調べられません（%1）").arg(error);
     case EFolderFault::NoDescriptorPath:
         return QStringLiteral("/proc が使えないため、中のソケットに届きません");

@@ -61,6 +61,10 @@ struct TModuleCase {
     /** A file or folder of the case given to another user. */
     const char* otherOwner = nullptr;
     bool loads = false;
+    /** Whether the groups of the files are the user's private group (else one shared with another user). */
+    bool privateGroups = false;
+    /** What the box about a refused module says, besides the module's name. */
+    const char* refusal = nullptr;
 };
 
 /** Lays out the case in root, runs the program there on the HD Photo picture hdp and checks whether it decoded it. */
@@ -88,12 +92,18 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
         ASSERT_EQ(::chown(QFile::encodeName(at(c.otherOwner)).constData(), OtherUser, OtherUser), 0);
     }
 
-    const QStringList lines = RunCodecProbe(at("bin/codecprobe"), {QStringLiteral("load"), hdp});
+    const QStringList lines =
+        RunCodecProbe(at("bin/codecprobe"), {QStringLiteral("groups"), QLatin1String(c.privateGroups ? "private" : "shared"),
+                                             QStringLiteral("load"), hdp});
     const std::string output = lines.join(u'\n').toStdString();
     EXPECT_EQ(ProbeLines(lines, QStringLiteral("load")),
               QStringList(c.loads ? QStringLiteral("load ok 40x24") : QStringLiteral("load failed")))
         << output;
-    EXPECT_EQ(ProbeLines(lines, QStringLiteral("box ")).size(), c.loads ? 0 : 1) << output;
+    const QStringList boxes = ProbeLines(lines, QStringLiteral("box "));
+    EXPECT_EQ(boxes.size(), c.loads ? 0 : 1) << output;
+    if (c.refusal) {
+        EXPECT_TRUE(boxes.value(0).contains(QString::fromUtf8(c.refusal))) << output;
+    }
 }
 
 } // namespace
@@ -139,16 +149,23 @@ TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesOfThisBuildAndSafeFromOthers)
         {.name = "the same sources built with another flag", .module = QStringLiteral(MT_OTHER_FLAGS_CODEC_MODULE),
          .file = "bin/mindtessel2-codecs.so"},
         {.name = "everyone may write it", .module = module, .file = "bin/mindtessel2-codecs.so", .fileMode = 0757},
-        {.name = "its group may write it", .module = module, .file = "bin/mindtessel2-codecs.so", .fileMode = 0775},
+        {.name = "its shared group may write it", .module = module, .file = "bin/mindtessel2-codecs.so", .fileMode = 0775,
+         .refusal = "グループ mt-staff の他のユーザーも書き換えられます"},
+        {.name = "the user's private group may write it", .module = module, .file = "bin/mindtessel2-codecs.so",
+         .fileMode = 0775, .loads = true, .privateGroups = true},
         {.name = "everyone may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
          .folderMode = 0777},
-        {.name = "its group may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
-         .folderMode = 0775},
+        {.name = "its shared group may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
+         .folderMode = 0775, .refusal = "にはグループ mt-staff の他のユーザーも書き込めます"},
+        {.name = "the user's private group may write its folders", .module = module, .file = "bin/mindtessel2-codecs.so",
+         .fileMode = 0775, .folder = "bin", .folderMode = 0775, .loads = true, .privateGroups = true},
+        {.name = "everyone may write a folder its private group may", .module = module,
+         .file = "bin/mindtessel2-codecs.so", .folder = "bin", .folderMode = 0777, .privateGroups = true},
         {.name = "others may replace a folder above it", .module = module, .file = "bin/mindtessel2-codecs.so",
          .folder = ".", .folderMode = 0757},
         {.name = "through a link into a folder everyone may write", .module = module, .file = "open/mindtessel2-codecs.so",
          .link = "bin/mindtessel2-codecs.so", .folder = "open", .folderMode = 0777},
-        {.name = "through a link into a folder its group may write", .module = module,
+        {.name = "through a link into a folder its shared group may write", .module = module,
          .file = "lib/mindtessel2/mindtessel2-codecs.so", .link = "bin/mindtessel2-codecs.so", .folder = "lib",
          .folderMode = 0775},
     };

@@ -1,5 +1,6 @@
 #include "SingleInstanceStart.h"
 #include "SocketFile.h"
+#include "TestAccounts.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -76,21 +77,42 @@ struct stat StatusOf(mode_t mode, uid_t owner, gid_t group)
 
 TEST(SingleInstancePlace, FolderHoldingAPlaceMayBeChangedOnlyByTheUserOrUnderTheStickyRule)
 {
-    const uid_t me = 1000;
-    const gid_t mine = 1000;
+    const uid_t me = ::geteuid();
+    const uid_t other = me + 1;
+    // 1000: the user's private group; 100: a group of others; 1001: named as the user but with
+    // another member; 1002: named as the user but another user's primary group too.
+    const TAccountsOverride accounts(FakeAccounts(
+        [](gid_t gid) -> std::optional<TGroupEntry> {
+            switch (gid) {
+            case 1000: return PrivateGroup();
+            case 1001: return TGroupEntry{FakeUserName, {QStringLiteral("mt-other")}};
+            case 1002: return PrivateGroup();
+            case 5000: return std::nullopt;
+            default: return SharedGroup();
+            }
+        },
+        [](gid_t gid) { return gid == 1002; }));
     const TStatusCase cases[] = {
         {"the shared temporary folder", StatusOf(S_IFDIR | 01777, 0, 0), EFolderFault::None},
         {"root's folder others only read", StatusOf(S_IFDIR | 0755, 0, 0), EFolderFault::None},
-        {"own folder", StatusOf(S_IFDIR | 0700, me, mine), EFolderFault::None},
-        {"own folder, own group writes", StatusOf(S_IFDIR | 0775, me, mine), EFolderFault::None},
-        {"own folder, sticky, all write", StatusOf(S_IFDIR | 01777, me, mine), EFolderFault::None},
-        {"own folder, all write", StatusOf(S_IFDIR | 0777, me, mine), EFolderFault::ParentOpenToOthers},
-        {"own folder, another group writes", StatusOf(S_IFDIR | 0770, me, 100), EFolderFault::ParentOpenToOthers},
+        {"own folder", StatusOf(S_IFDIR | 0700, me, 100), EFolderFault::None},
+        {"own folder, own private group writes", StatusOf(S_IFDIR | 0775, me, 1000), EFolderFault::None},
+        {"own folder, sticky, all write", StatusOf(S_IFDIR | 01777, me, 100), EFolderFault::None},
+        {"own folder, sticky, a shared group writes", StatusOf(S_IFDIR | 01770, me, 100), EFolderFault::None},
+        {"own folder, all write", StatusOf(S_IFDIR | 0777, me, 1000), EFolderFault::ParentOpenToOthers},
+        {"own folder, a shared group writes", StatusOf(S_IFDIR | 0770, me, 100), EFolderFault::ParentOpenToGroup},
+        {"own folder, a group of the user's name with a member writes", StatusOf(S_IFDIR | 0775, me, 1001),
+         EFolderFault::ParentOpenToGroup},
+        {"own folder, a group of the user's name, another's primary, writes", StatusOf(S_IFDIR | 0775, me, 1002),
+         EFolderFault::ParentOpenToGroup},
+        {"own folder, a group unknown to the database writes", StatusOf(S_IFDIR | 0775, me, 5000),
+         EFolderFault::ParentOpenToGroup},
+        {"root's folder, root's group writes", StatusOf(S_IFDIR | 0775, 0, 0), EFolderFault::ParentOpenToGroup},
         {"root's folder, all write", StatusOf(S_IFDIR | 0777, 0, 0), EFolderFault::ParentOpenToOthers},
-        {"another user's folder", StatusOf(S_IFDIR | 0755, 1001, 1001), EFolderFault::ParentOtherOwner},
-        {"another user's sticky folder", StatusOf(S_IFDIR | 01777, 1001, 1001), EFolderFault::ParentOtherOwner},
+        {"another user's folder", StatusOf(S_IFDIR | 0755, other, 1000), EFolderFault::ParentOtherOwner},
+        {"another user's sticky folder", StatusOf(S_IFDIR | 01777, other, 1000), EFolderFault::ParentOtherOwner},
     };
-    for (const TStatusCase& c : cases) EXPECT_EQ(ParentFolderFault(c.Status, me, mine), c.Fault) << c.Name;
+    for (const TStatusCase& c : cases) EXPECT_EQ(ParentFolderFault(c.Status, me), c.Fault) << c.Name;
 }
 
 TSessionEnvironment Session(const QByteArray& wayland, const QByteArray& display,
@@ -450,6 +472,34 @@ TEST(SingleInstancePlaces, WithoutASafePlaceTheStartIsRefusedAndSaysWhatIsWrongW
     EXPECT_EQ(unnamed.Outcome, EInstanceStart::FolderRefused);
     EXPECT_EQ(unnamed.Message.count(QStringLiteral("設定されていません")), 2) << qPrintable(unnamed.Message);
     EXPECT_TRUE(unnamed.Message.contains(QStringLiteral("「tmp」は絶対パスではありません"))) << qPrintable(unnamed.Message);
+}
+
+TEST(SingleInstancePlaces, CacheFolderItsPrivateGroupMayWriteHoldsThePlaceAndASharedGroupsDoesNot)
+{
+    for (const bool privateGroup : {true, false}) {
+        SCOPED_TRACE(privateGroup ? "private group" : "shared group");
+        const TGroupEntry group = privateGroup ? PrivateGroup() : SharedGroup();
+        const TAccountsOverride accounts(FakeAccounts([group](gid_t) { return group; }));
+        TPlaces places;
+        places.Runtime.clear();
+        // The temporary folder is refused whatever the groups: only the cache folder is left.
+        ASSERT_EQ(::chmod(places.Temporary.constData(), 0777), 0);
+        // As a umask of 002 leaves it.
+        ASSERT_EQ(::chmod(places.Cache.constData(), 0775), 0);
+        TRunningFirst first(places.Session());
+        if (privateGroup) {
+            ASSERT_TRUE(first.Running());
+            EXPECT_TRUE(ListensIn(places.CachePlace(), places.Session()));
+            EXPECT_EQ(StartBeside(places.Session(), QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+            EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
+        } else {
+            EXPECT_EQ(first.Start.Outcome, EInstanceStart::FolderRefused);
+            EXPECT_TRUE(first.Start.Message.contains(QStringLiteral("グループ「mt-staff」のほかのユーザーも書き込めて")))
+                << qPrintable(first.Start.Message);
+            struct stat status {};
+            EXPECT_NE(::lstat(places.CachePlace().constData(), &status), 0);
+        }
+    }
 }
 
 TEST(SingleInstancePlaces, LongFoldersStartAndHandOver)

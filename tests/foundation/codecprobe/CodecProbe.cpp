@@ -11,11 +11,16 @@
 // holds (the single-instance lock taken on <lock file>, a socket):
 //   child <lock file> → "child keeps none", or "child keeps" and the probe's descriptors it holds
 //   hang <lock file>  → "decoding <child's process id>" from a child that then decodes for minutes
+//
+// And one step puts an account database of its own in the system's place for the steps after it:
+//   groups private | shared → every group is the user's private group ("mt-me", no other member),
+//                             or one the user shares with another ("mt-staff")
 
 #include "MessageBoxes.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
 #include "Usr_wic_p.h"
+#include "TestAccounts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -131,8 +137,15 @@ int main(int argc, char** argv)
         return mrOk;
     });
     const QStringList args = app.arguments();
+    std::unique_ptr<TAccountsOverride> accounts;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         const QString& path = args[i + 1];
+        if (args[i] == QLatin1String("groups")) {
+            accounts.reset(); // one override at a time
+            const TGroupEntry every = path == QLatin1String("private") ? PrivateGroup() : SharedGroup();
+            accounts = std::make_unique<TAccountsOverride>(FakeAccounts([every](gid_t) { return every; }));
+            continue;
+        }
         const long before = PeakKilobytes();
         if (args[i] == QLatin1String("child") || args[i] == QLatin1String("hang")) {
             HoldProgramDescriptors(path);

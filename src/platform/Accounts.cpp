@@ -1,0 +1,117 @@
+#include "Accounts.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <grp.h>
+#include <pwd.h>
+#include <vector>
+
+namespace {
+
+/** Room for one entry of the account database; grown while the database asks for more. */
+template <class Lookup>
+bool WithBuffer(Lookup lookup)
+{
+    for (size_t size = 16384; size <= size_t(1) << 24; size *= 4) {
+        std::vector<char> buffer(size);
+        const int error = lookup(buffer);
+        if (error != ERANGE) return error == 0;
+    }
+    return false;
+}
+
+std::optional<TUserEntry> SystemUser(uid_t uid)
+{
+    std::optional<TUserEntry> user;
+    WithBuffer([&](std::vector<char>& buffer) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+        if (error == 0 && found) user = TUserEntry{QString::fromLocal8Bit(entry.pw_name), entry.pw_gid};
+        return error;
+    });
+    return user;
+}
+
+std::optional<TGroupEntry> SystemGroup(gid_t gid)
+{
+    std::optional<TGroupEntry> group;
+    WithBuffer([&](std::vector<char>& buffer) {
+        struct group entry {};
+        struct group* found = nullptr;
+        const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+        if (error == 0 && found) {
+            group = TGroupEntry{QString::fromLocal8Bit(entry.gr_name), {}};
+            for (char** member = entry.gr_mem; member && *member; ++member)
+                group->Members.append(QString::fromLocal8Bit(*member));
+        }
+        return error;
+    });
+    return group;
+}
+
+/** The walk over every user keeps its place in the C library: one walk at a time. */
+QMutex UserWalk;
+
+bool SystemPrimaryOfAnother(gid_t group, uid_t user)
+{
+    const QMutexLocker lock(&UserWalk);
+    bool shared = false;
+    ::setpwent();
+    std::vector<char> buffer(16384);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (size_t(1) << 24)) {
+            // The same entry comes again with room enough.
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (error != 0 || !found) break;
+        if (entry.pw_gid == group && entry.pw_uid != user) {
+            shared = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return shared;
+}
+
+const TAccountDatabase SystemDatabase{SystemUser, SystemGroup, SystemPrimaryOfAnother};
+const TAccountDatabase* InUse = &SystemDatabase;
+
+} // namespace
+
+const TAccountDatabase& Accounts() { return *InUse; }
+
+TAccountsOverride::TAccountsOverride(TAccountDatabase database) : mDatabase(std::move(database)) { InUse = &mDatabase; }
+
+TAccountsOverride::~TAccountsOverride() { InUse = &SystemDatabase; }
+
+std::optional<TUserEntry> LookUpUser(uid_t uid) { return Accounts().User(uid); }
+
+QString GroupName(gid_t gid)
+{
+    const std::optional<TGroupEntry> group = Accounts().Group(gid);
+    return group ? group->Name : QString::number(gid);
+}
+
+bool IsPrivateGroupOf(gid_t group, uid_t user)
+{
+    const std::optional<TUserEntry> owner = Accounts().User(user);
+    const std::optional<TGroupEntry> entry = owner ? Accounts().Group(group) : std::nullopt;
+    if (!entry || entry->Name != owner->Name) return false;
+    for (const QString& member : entry->Members)
+        if (member != owner->Name) return false;
+    return !Accounts().PrimaryOfAnother(group, user);
+}
+
+EOthersWrite OthersMayWrite(const struct stat& status, uid_t user)
+{
+    if (status.st_mode & S_IWOTH) return EOthersWrite::Others;
+    // The database is asked only when the group may write at all.
+    if ((status.st_mode & S_IWGRP) && !IsPrivateGroupOf(status.st_gid, user)) return EOthersWrite::Group;
+    return EOthersWrite::None;
+}
