@@ -52,13 +52,28 @@ public:
     bool Answered = false;   // the last reply is among them: the peer goes once they are sent
 };
 
+/** One socket the first instance listens on. */
+struct TSingleInstance::TListener {
+    TFd Fd;
+    QSocketNotifier* Notifier = nullptr; // owned through the QObject parent
+    TSocketFolder Folder;                // the folder of the socket file
+    QByteArray Name;                     // the socket file, and its identity while it is ours
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
+
 TSingleInstance::TSingleInstance(QObject* parent) : QObject(parent) {}
 
 TSingleInstance::~TSingleInstance() { Close(); }
 
-bool TSingleInstance::Listen(TFd folder, const QByteArray& name, TFd lock)
+void TSingleInstance::HoldLock(TFd lock)
 {
-    if (IsListening() || !folder.Valid() || name.isEmpty() || name.contains('/')) {
+    if (lock.Valid()) mLocks.push_back(std::move(lock));
+}
+
+bool TSingleInstance::Listen(TSocketFolder folder, const QByteArray& name)
+{
+    if (!folder.Valid() || name.isEmpty() || name.contains('/')) {
         errno = EINVAL;
         return false;
     }
@@ -67,41 +82,45 @@ bool TSingleInstance::Listen(TFd folder, const QByteArray& name, TFd lock)
     // instance left; so does binding over a leftover of its own name, which only the lock's
     // holder uses.
     const QByteArray temporary = name + ".new";
-    const std::optional<sockaddr_un> address = LocalAddress(DescriptorPath(folder.Get(), temporary));
+    const std::optional<sockaddr_un> address = folder.Address(temporary);
     if (!address) {
         errno = ENAMETOOLONG;
         return false;
     }
-    ::unlinkat(folder.Get(), temporary.constData(), 0);
+    const int at = folder.Fd.Get();
+    ::unlinkat(at, temporary.constData(), 0);
     TFd fd = NewLocalSocket();
     struct stat status {};
     const bool listening =
         fd.Valid() && ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
-        ::listen(fd.Get(), SOMAXCONN) == 0 && ::fchmodat(folder.Get(), temporary.constData(), S_IRUSR | S_IWUSR, 0) == 0 &&
-        ::fstatat(folder.Get(), temporary.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::renameat(folder.Get(), temporary.constData(), folder.Get(), name.constData()) == 0;
+        ::listen(fd.Get(), SOMAXCONN) == 0 && ::fchmodat(at, temporary.constData(), S_IRUSR | S_IWUSR, 0) == 0 &&
+        ::fstatat(at, temporary.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::renameat(at, temporary.constData(), at, name.constData()) == 0;
     if (!listening) {
         const int error = errno;
-        ::unlinkat(folder.Get(), temporary.constData(), 0);
+        ::unlinkat(at, temporary.constData(), 0);
         errno = error;
         return false;
     }
 
-    mListenFd = fd.Release();
-    mFolder = std::move(folder);
-    mName = name;
-    mDevice = status.st_dev;
-    mInode = status.st_ino;
-    mLock = std::move(lock);
-    mListenNotifier = new QSocketNotifier(mListenFd, QSocketNotifier::Read, this);
-    connect(mListenNotifier, &QSocketNotifier::activated, this, &TSingleInstance::Accept);
+    auto listener = std::make_unique<TListener>();
+    listener->Fd = std::move(fd);
+    listener->Folder = std::move(folder);
+    listener->Name = name;
+    listener->Device = status.st_dev;
+    listener->Inode = status.st_ino;
+    listener->Notifier = new QSocketNotifier(listener->Fd.Get(), QSocketNotifier::Read, this);
+    TListener* const added = listener.get();
+    connect(added->Notifier, &QSocketNotifier::activated, this, [this, added] { Accept(added); });
+    mListeners.push_back(std::move(listener));
+    UpdateAccepting();
     return true;
 }
 
-bool TSingleInstance::Listen(const QByteArray& path, TFd lock)
+bool TSingleInstance::Listen(const QByteArray& path)
 {
     TSocketName socket = SocketNameOf(path);
-    return Listen(std::move(socket.Folder), socket.Name, std::move(lock));
+    return Listen(std::move(socket.Folder), socket.Name);
 }
 
 void TSingleInstance::SetReceiver(Receiver receiver)
@@ -114,27 +133,28 @@ void TSingleInstance::SetReceiver(Receiver receiver)
 
 void TSingleInstance::Close()
 {
-    if (!IsListening()) return;
-    delete mListenNotifier;
-    mListenNotifier = nullptr;
-    ::close(mListenFd);
-    mListenFd = -1;
-    // A later instance may have taken the name over; its socket stays.
-    if (SameFile(mFolder.Get(), mName, mDevice, mInode)) ::unlinkat(mFolder.Get(), mName.constData(), 0);
-    mFolder.Reset();
+    for (const std::unique_ptr<TListener>& listener : mListeners) {
+        delete listener->Notifier;
+        listener->Fd.Reset();
+        // A later instance may have taken the name over; its socket stays.
+        const int folder = listener->Folder.Fd.Get();
+        if (SameFile(folder, listener->Name, listener->Device, listener->Inode)) ::unlinkat(folder, listener->Name.constData(), 0);
+    }
+    mListeners.clear();
     // Only now may another start become the first: nobody is left listening under the name.
-    mLock.Reset();
+    mLocks.clear();
 }
 
 void TSingleInstance::UpdateAccepting()
 {
-    if (mListenNotifier) mListenNotifier->setEnabled(mPeers < MaxPeers && !mAcceptPaused);
+    for (const std::unique_ptr<TListener>& listener : mListeners)
+        listener->Notifier->setEnabled(mPeers < MaxPeers && !mAcceptPaused);
 }
 
-void TSingleInstance::Accept()
+void TSingleInstance::Accept(TListener* listener)
 {
-    while (IsListening() && mPeers < MaxPeers) {
-        TFd fd(::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    while (mPeers < MaxPeers) {
+        TFd fd(::accept4(listener->Fd.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd.Valid()) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -304,7 +324,7 @@ EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& w
                : EHandOver::BrokenOff;
 }
 
-EHandOver SendToRunningInstance(int folder, const QByteArray& name, const QString& commandLine,
+EHandOver SendToRunningInstance(const TSocketFolder& folder, const QByteArray& name, const QString& commandLine,
                                 const TInstanceWaits& waits)
 {
     const TFd fd = ConnectToOwnSocket(folder, name, QDeadlineTimer(waits.ConnectMs));
@@ -314,5 +334,5 @@ EHandOver SendToRunningInstance(int folder, const QByteArray& name, const QStrin
 EHandOver SendToRunningInstance(const QByteArray& path, const QString& commandLine, const TInstanceWaits& waits)
 {
     const TSocketName socket = SocketNameOf(path);
-    return SendToRunningInstance(socket.Folder.Get(), socket.Name, commandLine, waits);
+    return SendToRunningInstance(socket.Folder, socket.Name, commandLine, waits);
 }

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
+#include <vector>
 
 class QSocketNotifier;
 class THandOverPeer;
@@ -61,19 +63,28 @@ public:
     using Receiver = std::function<void(const QString& commandLine)>;
 
     explicit TSingleInstance(QObject* parent = nullptr);
-    /** Stops listening and removes the socket (unless another has taken the name), then lets the lock go. */
+    /**
+     * Stops listening and removes its sockets (unless another has taken the name), then lets the
+     * locks go.
+     */
     ~TSingleInstance() override;
 
     /**
+     * Keeps a lock of the program's until this object goes, and lets it go only once no socket of
+     * this object is left: while it is held no other start becomes the first.
+     */
+    void HoldLock(TFd lock);
+    /**
      * Starts listening at the socket file name in the open folder (a folder of this user's alone,
      * used only through the descriptor, which this object keeps), replacing what is there. The
-     * caller holds the program's lock, which makes whatever is there a leftover; the lock is kept
-     * until this object goes. False when listening failed, errno telling why.
+     * caller holds the program's lock of that folder, which makes whatever is there a leftover.
+     * May be called for several folders: hand-overs come through each. False when listening
+     * failed, errno telling why.
      */
-    bool Listen(TFd folder, const QByteArray& name, TFd lock = TFd());
+    bool Listen(TSocketFolder folder, const QByteArray& name);
     /** Listen at a socket file path, its folder opened as the path leads. */
-    bool Listen(const QByteArray& path, TFd lock = TFd());
-    bool IsListening() const { return mListenFd >= 0; }
+    bool Listen(const QByteArray& path);
+    bool IsListening() const { return !mListeners.empty(); }
     /**
      * Where hand-overs go from now on. Those that came while there was none are passed to it from
      * the event loop, in the order they came.
@@ -97,8 +108,10 @@ public:
 private:
     friend class THandOverPeer;
 
+    struct TListener;
+
     void Close();
-    void Accept();
+    void Accept(TListener* listener);
     void ReadFrom(THandOverPeer* peer);
     void Reply(THandOverPeer* peer, quint32 reply);
     void Flush(THandOverPeer* peer);
@@ -107,13 +120,10 @@ private:
     void Drop(THandOverPeer* peer);
     void UpdateAccepting();
 
-    int mListenFd = -1;
-    QSocketNotifier* mListenNotifier = nullptr; // owned through the QObject parent
-    TFd mFolder;      // the folder of the socket file
-    QByteArray mName; // the socket file, and its identity while it is ours
-    dev_t mDevice = 0;
-    ino_t mInode = 0;
-    TFd mLock; // the program's lock, held while this instance serves the name
+    /** Where this instance listens, one for each folder. */
+    std::vector<std::unique_ptr<TListener>> mListeners;
+    /** The program's locks, held while this instance serves the name. */
+    std::vector<TFd> mLocks;
     int mPeers = 0;
     bool mAcceptPaused = false; // out of descriptors: accepting resumes a little later
     int mIdleLimitMs = HandOverIdleLimitMs;
@@ -150,7 +160,7 @@ enum class EHandOver {
 EHandOver HandOverOn(int fd, const QString& commandLine, const TInstanceWaits& waits);
 
 /** Connects once to the socket file name in the open folder and hands the command line over. */
-EHandOver SendToRunningInstance(int folder, const QByteArray& name, const QString& commandLine,
+EHandOver SendToRunningInstance(const TSocketFolder& folder, const QByteArray& name, const QString& commandLine,
                                 const TInstanceWaits& waits);
 /** The same for a socket file path, its folder opened as the path leads. */
 EHandOver SendToRunningInstance(const QByteArray& path, const QString& commandLine, const TInstanceWaits& waits);

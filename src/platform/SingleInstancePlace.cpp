@@ -85,10 +85,12 @@ TPlaceCheck WithStatus(TPlaceCheck check, EFolderFault fault, const struct stat&
 
 /**
  * Opens the place's folder (the entry leaf in check.Parent; made there with mode 0700 first when
- * create) into folder when it is safe. The folder holding it is checked first: only where no
- * other user can move entries is the folder opened under the name the same folder each time.
+ * create) into folder when it is safe and sockets named name can be reached in it. The folder
+ * holding it is checked first: only where no other user can move entries is the folder opened
+ * under the name the same folder each time.
  */
-TPlaceCheck OpenPlace(TPlaceCheck check, const QByteArray& leaf, bool create, uid_t user, TFd& folder)
+TPlaceCheck OpenPlace(TPlaceCheck check, const QByteArray& leaf, bool create, uid_t user, const QByteArray& name,
+                      TSocketFolder& folder)
 {
     const TFd parent(::open(check.Parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat status {};
@@ -106,17 +108,17 @@ TPlaceCheck OpenPlace(TPlaceCheck check, const QByteArray& leaf, bool create, ui
         return Failed(check, errno == ENOENT ? EFolderFault::Missing : EFolderFault::Unreachable, errno);
     if (const EFolderFault fault = PrivateFolderFault(status, user); fault != EFolderFault::None)
         return WithStatus(check, fault, status);
-    // Sockets in it are bound and reached through the descriptor, whatever the length of its path.
-    struct stat through {};
-    if (::stat(DescriptorPath(opened.Get(), ".").constData(), &through) != 0 || through.st_dev != status.st_dev ||
-        through.st_ino != status.st_ino)
-        return Failed(check, EFolderFault::NoDescriptorPath, errno);
-    folder = std::move(opened);
+    // Sockets in it are bound and reached through the descriptor, whatever the length of its
+    // path; without /proc through the path, which the checks above keep leading to it.
+    TSocketFolder sockets = SocketFolder(std::move(opened), check.Path);
+    if (!sockets.Valid() || !sockets.Address(name + ".new")) return Failed(check, EFolderFault::NoDescriptorPath, 0);
+    folder = std::move(sockets);
     return check;
 }
 
 /** The place in the folder base (a variable's absolute path); NotSet when it is not one. */
-TPlaceCheck OpenPlaceIn(EPlace place, const QByteArray& base, const QByteArray& leaf, uid_t user, TFd& folder)
+TPlaceCheck OpenPlaceIn(EPlace place, const QByteArray& base, const QByteArray& leaf, uid_t user, const QByteArray& name,
+                        TSocketFolder& folder)
 {
     TPlaceCheck check;
     check.Place = place;
@@ -126,10 +128,10 @@ TPlaceCheck OpenPlaceIn(EPlace place, const QByteArray& base, const QByteArray& 
     }
     check.Parent = Cleaned(base);
     check.Path = Joined(check.Parent, leaf);
-    return OpenPlace(check, leaf, true, user, folder);
+    return OpenPlace(check, leaf, true, user, name, folder);
 }
 
-TPlaceCheck OpenRuntimePlace(const QByteArray& runtimeDir, uid_t user, TFd& folder)
+TPlaceCheck OpenRuntimePlace(const QByteArray& runtimeDir, uid_t user, const QByteArray& name, TSocketFolder& folder)
 {
     TPlaceCheck check;
     check.Place = EPlace::Runtime;
@@ -141,7 +143,7 @@ TPlaceCheck OpenRuntimePlace(const QByteArray& runtimeDir, uid_t user, TFd& fold
     check.Parent = slash == 0 ? QByteArray("/") : check.Path.left(slash);
     const QByteArray leaf = check.Path == "/" ? QByteArray(".") : check.Path.mid(slash + 1);
     // The session's own folder: never made here.
-    return OpenPlace(check, leaf, false, user, folder);
+    return OpenPlace(check, leaf, false, user, name, folder);
 }
 
 } // namespace
@@ -184,22 +186,21 @@ EFolderFault ParentFolderFault(const struct stat& status, uid_t user)
     return EFolderFault::ParentOpenToOthers;
 }
 
-TInstancePlace FindInstancePlace(const TSessionEnvironment& session)
+TInstancePlaces FindInstancePlaces(const TSessionEnvironment& session, const QByteArray& name)
 {
-    TInstancePlace place;
-    auto found = [&](const TPlaceCheck& check) {
-        if (check.Fault == EFolderFault::None) {
-            place.Path = check.Path;
-            return true;
-        }
-        place.PassedOver.append(check);
-        return false;
+    TInstancePlaces places;
+    const auto take = [&](const TPlaceCheck& check, TSocketFolder& folder) {
+        if (check.Fault == EFolderFault::None)
+            places.Open.push_back({check.Place, check.Path, std::move(folder)});
+        else
+            places.PassedOver.append(check);
     };
-    if (found(OpenRuntimePlace(session.RuntimeDir, session.User, place.Folder))) return place;
-    const QByteArray temporary = "mindtessel2-" + QByteArray::number(session.User);
-    if (found(OpenPlaceIn(EPlace::Temporary, session.TempDir, temporary, session.User, place.Folder))) return place;
+    TSocketFolder runtime, temporary, cache;
+    take(OpenRuntimePlace(session.RuntimeDir, session.User, name, runtime), runtime);
+    const QByteArray temporaryLeaf = "mindtessel2-" + QByteArray::number(session.User);
+    take(OpenPlaceIn(EPlace::Temporary, session.TempDir, temporaryLeaf, session.User, name, temporary), temporary);
     // The cache folder is made as the user's alone when missing, as the desktop would.
     if (session.CacheDir.startsWith('/')) ::mkdir(session.CacheDir.constData(), 0700);
-    found(OpenPlaceIn(EPlace::Cache, session.CacheDir, "mindtessel2", session.User, place.Folder));
-    return place;
+    take(OpenPlaceIn(EPlace::Cache, session.CacheDir, "mindtessel2", session.User, name, cache), cache);
+    return places;
 }

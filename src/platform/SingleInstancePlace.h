@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ enum class EFolderFault {
     ParentOpenToOthers, // others may write the folder holding it, which has no sticky bit
     ParentOpenToGroup,  // the same for the members of a group (Group) other than the user's private one
     Unreachable,      // looking at it or opening it failed (Error tells why)
-    NoDescriptorPath, // sockets in it cannot be reached through its descriptor (no /proc)
+    NoDescriptorPath, // /proc is missing and the folder's path is too long for a socket's address in it
 };
 
 /** The fault of a folder from its status, for the user user; None when it is that user's alone. */
@@ -74,21 +75,28 @@ struct TPlaceCheck {
     mode_t Mode = 0;   // the same one's permission bits
 };
 
-/** The channel's folder: checked once, open, and used only through its descriptor. */
-struct TInstancePlace {
-    TFd Folder;      // invalid when no place is safe
-    QByteArray Path; // its path, for messages
-    /** The places passed over before it (all of them when none was safe), in order. */
+/** A place that passed: its folder, checked once, open, and used only through its descriptor. */
+struct TOpenPlace {
+    EPlace Place = EPlace::Runtime;
+    QByteArray Path; // the folder's path, for messages
+    TSocketFolder Folder;
+};
+
+/** Every place of a session that passes, and those passed over. */
+struct TInstancePlaces {
+    /** In the fixed order. */
+    std::vector<TOpenPlace> Open;
+    /** The places passed over (all of them when none passed), in order. */
     QList<TPlaceCheck> PassedOver;
 };
 
 /**
- * The first safe place of: $XDG_RUNTIME_DIR; "mindtessel2-<uid>" in the temporary folder; and
+ * The places that pass, of: $XDG_RUNTIME_DIR; "mindtessel2-<uid>" in the temporary folder; and
  * "mindtessel2" in the user's cache folder; the last two made with mode 0700 when missing. Each
- * is opened without following a link and checked as opened; so every start of a session agrees
- * on one place.
+ * is opened without following a link and checked as opened; sockets named name (and name.new)
+ * must be reachable in it, through its descriptor or, where /proc is missing, its path.
  */
-TInstancePlace FindInstancePlace(const TSessionEnvironment& session);
+TInstancePlaces FindInstancePlaces(const TSessionEnvironment& session, const QByteArray& name);
 
 /** The message telling the user that no place is safe: what is wrong with each, and what to do. */
 QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver);

@@ -56,7 +56,7 @@ QString FaultReason(const TPlaceCheck& check)
             .arg(Shown(check.Parent), mode, GroupName(check.Group));
     case EFolderFault::Unreachable: return QStringLiteral("調べられません（%1）").arg(error);
     case EFolderFault::NoDescriptorPath:
-        return QStringLiteral("/proc が使えないため、中のソケットに届きません");
+        return QStringLiteral("/proc が使えず、パスが長すぎて中のソケットに届きません");
     }
     return QString();
 }
@@ -67,7 +67,9 @@ QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver)
 {
     QStringList places;
     QStringList remedies;
+    bool withoutProc = false;
     for (const TPlaceCheck& check : passedOver) {
+        withoutProc = withoutProc || check.Fault == EFolderFault::NoDescriptorPath;
         const QString where = check.Path.isEmpty() || check.Fault == EFolderFault::NotSet
                                   ? PlaceLabel(check)
                                   : QStringLiteral("%1「%2」").arg(PlaceLabel(check), Shown(check.Path));
@@ -75,8 +77,11 @@ QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver)
         if (check.Fault == EFolderFault::OtherOwner && check.Place != EPlace::Runtime)
             remedies.append(QStringLiteral("・%1に「%2」を消してもらう").arg(UserCalled(check.Owner), Shown(check.Path)));
     }
-    remedies.append(QStringLiteral("・環境変数 XDG_RUNTIME_DIR に、自分だけが使えるフォルダ（アクセス権 700）を設定する"));
-    remedies.append(QStringLiteral("・環境変数 TMPDIR に、ほかのユーザーが書き込めないフォルダを設定する"));
+    // Without /proc a socket is reached by its folder's path, which a socket's address holds only when short.
+    const QString shortPath = withoutProc ? QStringLiteral("パスの短い、") : QString();
+    if (withoutProc) remedies.append(QStringLiteral("・/proc をマウントする"));
+    remedies.append(QStringLiteral("・環境変数 XDG_RUNTIME_DIR に、%1自分だけが使えるフォルダ（アクセス権 700）を設定する").arg(shortPath));
+    remedies.append(QStringLiteral("・環境変数 TMPDIR に、%1ほかのユーザーが書き込めないフォルダを設定する").arg(shortPath));
     return QStringLiteral("起動中のMindtessel2を見つけるためのフォルダを置ける、安全な場所がないため、起動できません。"
                           "\n\n%1\n\n次のどれかをしてから、もう一度起動してください。\n%2")
         .arg(places.join(u'\n'), remedies.join(u'\n'));

@@ -45,11 +45,39 @@ QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number
 
 QByteArray DescriptorPath(int folder, const QByteArray& name) { return DescriptorPath(folder) + '/' + name; }
 
+namespace {
+
+bool SameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+} // namespace
+
+std::optional<sockaddr_un> TSocketFolder::Address(const QByteArray& name) const
+{
+    if (Reach.isEmpty()) return std::nullopt;
+    return LocalAddress(Reach.endsWith('/') ? Reach + name : Reach + '/' + name);
+}
+
+TSocketFolder SocketFolder(TFd fd, const QByteArray& path)
+{
+    TSocketFolder folder{std::move(fd), QByteArray()};
+    struct stat opened {};
+    struct stat reached {};
+    if (!folder.Fd.Valid() || ::fstat(folder.Fd.Get(), &opened) != 0) return folder;
+    if (::stat(DescriptorPath(folder.Fd.Get(), ".").constData(), &reached) == 0 && SameFile(reached, opened))
+        folder.Reach = DescriptorPath(folder.Fd.Get());
+    else if (!path.isEmpty() && ::stat(path.constData(), &reached) == 0 && SameFile(reached, opened))
+        folder.Reach = path; // without /proc
+    return folder;
+}
+
 TSocketName SocketNameOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    return {TFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)), path.mid(slash + 1)};
+    return {SocketFolder(TFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)), folder), path.mid(slash + 1)};
 }
 
 bool WaitFor(int fd, short events, QDeadlineTimer deadline)
@@ -64,13 +92,13 @@ bool WaitFor(int fd, short events, QDeadlineTimer deadline)
     }
 }
 
-TFd ConnectToOwnSocket(int folder, const QByteArray& name, QDeadlineTimer deadline)
+TFd ConnectToOwnSocket(const TSocketFolder& folder, const QByteArray& name, QDeadlineTimer deadline)
 {
     // Connecting follows links and reaches any socket the name leads to; only a socket file of
     // this user is tried at all.
     struct stat status {};
-    const std::optional<sockaddr_un> address = LocalAddress(DescriptorPath(folder, name));
-    if (!address || ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(status.st_mode) ||
+    const std::optional<sockaddr_un> address = folder.Address(name);
+    if (!address || ::fstatat(folder.Fd.Get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(status.st_mode) ||
         status.st_uid != ::geteuid())
         return TFd();
     TFd fd = NewLocalSocket();

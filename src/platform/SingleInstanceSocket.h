@@ -42,9 +42,27 @@ QByteArray DescriptorPath(int folder, const QByteArray& name);
 /** The path of the open file fd itself, through its descriptor. */
 QByteArray DescriptorPath(int fd);
 
+/**
+ * An open folder of sockets, and the path through which sockets in it are bound and reached: its
+ * descriptor's path where /proc shows it (as short as a name, whatever the folder's own path, and
+ * leading to this folder even if its own path now leads elsewhere), else the folder's own path,
+ * which led to it when it was opened.
+ */
+struct TSocketFolder {
+    TFd Fd;
+    QByteArray Reach; // empty when neither way leads to the folder
+
+    bool Valid() const { return Fd.Valid() && !Reach.isEmpty(); }
+    /** The address of the socket file name in the folder; none when it is too long for one. */
+    std::optional<sockaddr_un> Address(const QByteArray& name) const;
+};
+
+/** The open folder fd, opened at path, as a folder of sockets. */
+TSocketFolder SocketFolder(TFd fd, const QByteArray& path);
+
 /** The socket file at a path as an open folder (links followed) and a name in it. */
 struct TSocketName {
-    TFd Folder;
+    TSocketFolder Folder;
     QByteArray Name;
 };
 TSocketName SocketNameOf(const QByteArray& path);
@@ -61,7 +79,7 @@ bool WaitFor(int fd, short events, QDeadlineTimer deadline);
  * when nobody listens there (yet), the listen queue is full, or the socket is not this user's:
  * the caller decides whether to try again.
  */
-TFd ConnectToOwnSocket(int folder, const QByteArray& name, QDeadlineTimer deadline);
+TFd ConnectToOwnSocket(const TSocketFolder& folder, const QByteArray& name, QDeadlineTimer deadline);
 
 /** True when the process at the other end of fd runs as this process's user. */
 bool PeerIsThisUser(int fd);

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,15 +49,26 @@ ELock TryLock(int fd)
     }
 }
 
-TInstanceStart BecomeFirst(TFd folder, const QByteArray& path, const QByteArray& name, TFd lock)
+TInstanceStart BecomeFirst(TInstancePlaces& places, const QByteArray& name, std::vector<TFd>& locks)
 {
     TInstanceStart start;
     start.Instance = std::make_unique<TSingleInstance>();
-    // Without listening the program still runs as the one first instance; later starts then
-    // say that it does not respond instead of starting a second one.
-    if (!start.Instance->Listen(std::move(folder), name, std::move(lock)))
-        qWarning("Mindtessel2: cannot listen at %s: %s", path.constData(), qPrintable(qt_error_string(errno)));
+    for (TFd& lock : locks) start.Instance->HoldLock(std::move(lock));
+    // Listening in every place that holds a lock of this instance's: a later start reaches it at
+    // whichever it finds held, even one where another place now fails or did not pass before.
+    // Without listening the program still runs as the one first instance; later starts then say
+    // that it does not respond instead of starting a second one.
+    for (TOpenPlace& place : places.Open) {
+        if (!start.Instance->Listen(std::move(place.Folder), name))
+            qWarning("Mindtessel2: cannot listen in %s: %s", place.Path.constData(), qPrintable(qt_error_string(errno)));
+    }
     return start;
+}
+
+/** Lets go of the locks taken so far in a round that found another's. */
+void LetGo(std::vector<TFd>& locks, size_t taken)
+{
+    for (size_t i = 0; i < taken; ++i) ::flock(locks[i].Get(), LOCK_UN);
 }
 
 } // namespace
@@ -80,40 +92,49 @@ QString LockFileMessage(const QByteArray& path, int error)
 TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,
                                    const TInstanceWaits& waits)
 {
-    TInstancePlace place = FindInstancePlace(session);
-    if (!place.Folder.Valid()) return Ended(EInstanceStart::FolderRefused, NoSafePlaceMessage(place.PassedOver));
-    const int folder = place.Folder.Get();
     const QByteArray name = QFile::encodeName(SingleInstanceName(session));
+    TInstancePlaces places = FindInstancePlaces(session, name);
+    if (places.Open.empty()) return Ended(EInstanceStart::FolderRefused, NoSafePlaceMessage(places.PassedOver));
     const QByteArray lockName = name + ".lock";
-    auto lockRefused = [&] {
+    auto lockRefused = [&](const TOpenPlace& place) {
         const int error = errno;
         return Ended(EInstanceStart::FolderRefused, LockFileMessage(place.Path + '/' + lockName, error));
     };
-    TFd lock = OpenLockFile(folder, lockName);
-    if (!lock.Valid()) return lockRefused();
+    std::vector<TFd> locks;
+    for (const TOpenPlace& place : places.Open) {
+        locks.push_back(OpenLockFile(place.Folder.Fd.Get(), lockName));
+        if (!locks.back().Valid()) return lockRefused(place);
+    }
 
     int broken = 0;
     QDeadlineTimer connectBy(waits.ConnectMs);
     for (;;) {
-        // Tried again each time: a holder that ended before listening leaves the lock free.
-        switch (TryLock(lock.Get())) {
-        case ELock::Taken: return BecomeFirst(std::move(place.Folder), place.Path + '/' + name, name, std::move(lock));
-        case ELock::Failed: return lockRefused();
-        case ELock::Held: break;
+        // The first becomes first only holding the lock of every place that passes, taken in the
+        // fixed order: an instance that runs in any of them, wherever it settled, is found. Tried
+        // again each round: a holder that ended before listening leaves its locks free.
+        size_t held = 0;
+        for (; held < locks.size(); ++held) {
+            const ELock lock = TryLock(locks[held].Get());
+            if (lock == ELock::Failed) return lockRefused(places.Open[held]);
+            if (lock == ELock::Held) break;
         }
+        if (held == locks.size()) return BecomeFirst(places, name, locks);
+        // Not kept while handing over: the running instance may take its time answering, and
+        // other starts are to find it meanwhile.
+        LetGo(locks, held);
         if (!FitsOneHandOver(commandLine))
             return Ended(EInstanceStart::CommandLineTooLong,
                          QStringLiteral("コマンドラインが長すぎるため、既に起動しているMindtessel2に渡せません。"
                                         "一度に開く文書の数を減らしてください。"));
 
-        const TFd fd = ConnectToOwnSocket(folder, name, connectBy);
+        const TFd fd = ConnectToOwnSocket(places.Open[held].Folder, name, connectBy);
         if (fd.Valid()) {
             switch (HandOverOn(fd.Get(), commandLine, waits)) {
             case EHandOver::Answered: return Ended(EInstanceStart::HandedOver, QString());
             case EHandOver::Unreachable:
             case EHandOver::NotResponding: return Ended(EInstanceStart::NotResponding, NotRespondingMessage());
             case EHandOver::BrokenOff:
-                // The running instance went, or is going: the lock tells who comes next.
+                // The running instance went, or is going: the locks tell who comes next.
                 if (++broken >= MaxBrokenHandOvers) return Ended(EInstanceStart::NotResponding, NotRespondingMessage());
                 connectBy = QDeadlineTimer(waits.ConnectMs);
                 continue;

@@ -1,7 +1,9 @@
 #pragma once
 // The start's one decision: become the program's first instance for this session, or hand the
-// command line to the instance that is. Becoming first is one step, taking a lock file beside the
-// socket; every wait for the running instance is bounded except its dealing with the documents.
+// command line to the instance that is. Becoming first is taking the lock file of every place that
+// passes, in their fixed order, and the first instance listens in each of them, so that a start
+// finds it wherever it settled; every wait for the running instance is bounded except its dealing
+// with the documents.
 
 #include "SingleInstance.h"
 #include "SingleInstancePlace.h"
@@ -41,8 +43,9 @@ QString NotRespondingMessage();
 QString LockFileMessage(const QByteArray& path, int error);
 
 /**
- * Takes the lock of the session, or hands commandLine over to its holder. Blocking, for at most
- * the waits before the holder confirms the message; needs no event loop.
+ * Takes the locks of the session in every place that passes, or hands commandLine over to the
+ * holder of one of them. Blocking, for at most the waits before the holder confirms the message;
+ * needs no event loop.
  */
 TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,
                                    const TInstanceWaits& waits = {});

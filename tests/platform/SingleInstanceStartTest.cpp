@@ -1,6 +1,7 @@
 #include "SingleInstanceStart.h"
 #include "SocketFile.h"
 #include "TestAccounts.h"
+#include "TestChild.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -191,7 +192,7 @@ protected:
     }
 
     QTemporaryDir Runtime;
-    QTemporaryDir Temporary; // the temporary folder and the cache folder: never used while the runtime folder is fine
+    QTemporaryDir Temporary; // the temporary folder and the cache folder, where the instance holds places too
     QTemporaryDir Cache;
 };
 
@@ -502,6 +503,120 @@ TEST(SingleInstancePlaces, CacheFolderItsPrivateGroupMayWriteHoldsThePlaceAndASh
     }
 }
 
+TEST(SingleInstancePlaces, ALaterStartReachesTheInstanceWhereverItSettledAndNeverBecomesASecondFirst)
+{
+    struct TCase {
+        const char* Name;
+        /** Spoils the places for the first start and sets them as the later start finds them. */
+        std::function<bool(TPlaces&)> BeforeFirst;
+        std::function<bool(TPlaces&, TSessionEnvironment&)> BeforeLater;
+        EPlace FirstIn;
+    };
+    const auto noRuntime = [](TPlaces& p) { p.Runtime.clear(); };
+    const TCase cases[] = {
+        {"the temporary place is taken at the first start, freed after",
+         [&](TPlaces& p) {
+             noRuntime(p);
+             QFile file(QFile::decodeName(p.TemporaryPlace()));
+             return file.open(QIODevice::WriteOnly) && file.write("theirs") == 6;
+         },
+         [](TPlaces& p, TSessionEnvironment&) { return QFile::remove(QFile::decodeName(p.TemporaryPlace())); },
+         EPlace::Cache},
+        {"the temporary folder cannot hold a place at the first start, can after",
+         [&](TPlaces& p) {
+             noRuntime(p);
+             return ::chmod(p.Temporary.constData(), 0777) == 0;
+         },
+         [](TPlaces& p, TSessionEnvironment&) { return ::chmod(p.Temporary.constData(), 01777) == 0; }, EPlace::Cache},
+        {"the later start has another temporary folder",
+         [&](TPlaces& p) { noRuntime(p); return true; },
+         [](TPlaces& p, TSessionEnvironment& later) {
+             later.TempDir = Encoded(p.Root) + "/tmp2";
+             return ::mkdir(later.TempDir.constData(), 0700) == 0;
+         },
+         EPlace::Temporary},
+        {"the later start has no runtime folder", [](TPlaces&) { return true; },
+         [](TPlaces&, TSessionEnvironment& later) {
+             later.RuntimeDir.clear();
+             return true;
+         },
+         EPlace::Runtime},
+        {"only the later start has a runtime folder", [&](TPlaces& p) { noRuntime(p); return true; },
+         [](TPlaces& p, TSessionEnvironment& later) {
+             later.RuntimeDir = Encoded(p.Root) + "/run";
+             return true;
+         },
+         EPlace::Temporary},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlaces places;
+        ASSERT_TRUE(c.BeforeFirst(places));
+        const TSessionEnvironment session = places.Session();
+        TRunningFirst first(session);
+        ASSERT_TRUE(first.Running());
+        const QByteArray settled = c.FirstIn == EPlace::Runtime     ? places.Runtime
+                                   : c.FirstIn == EPlace::Temporary ? places.TemporaryPlace()
+                                                                    : places.CachePlace();
+        EXPECT_TRUE(ListensIn(settled, session));
+
+        TSessionEnvironment later = session;
+        ASSERT_TRUE(c.BeforeLater(places, later));
+        const TInstanceStart start = StartBeside(later, QStringLiteral("a.mtd"), GenerousWaits);
+        EXPECT_EQ(start.Outcome, EInstanceStart::HandedOver);
+        EXPECT_EQ(start.Instance, nullptr);
+        EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
+    }
+}
+
+TEST(SingleInstancePlaces, WithoutProcAStartHandsOverThroughThePathsOfItsPlaces)
+{
+    if (!InTestChild()) {
+        if (!RunTestInChildWithoutProc()) GTEST_SKIP() << "this system does not let the test hide /proc (uid " << ::geteuid() << ")";
+        return;
+    }
+    struct stat status {};
+    ASSERT_NE(::stat("/proc/self", &status), 0) << "/proc is still there";
+
+    const QByteArray longName(150, 'd');
+    struct TCase {
+        const char* Name;
+        std::function<void(TPlaces&)> Set;
+        QByteArray (TPlaces::*Used)() const;
+    };
+    const TCase cases[] = {
+        {"in the runtime folder", [](TPlaces&) {}, nullptr},
+        {"without a runtime folder", [](TPlaces& p) { p.Runtime.clear(); }, &TPlaces::TemporaryPlace},
+        {"past a runtime folder whose path is too long", [&](TPlaces& p) {
+             p.Runtime = Encoded(p.Root) + '/' + longName;
+             ::mkdir(p.Runtime.constData(), 0700);
+         }, &TPlaces::TemporaryPlace},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlaces places;
+        c.Set(places);
+        const TSessionEnvironment session = places.Session();
+        TRunningFirst first(session);
+        ASSERT_TRUE(first.Running());
+        EXPECT_TRUE(ListensIn(c.Used ? (places.*c.Used)() : places.Runtime, session));
+        EXPECT_EQ(StartBeside(session, QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+        EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
+    }
+
+    // Where every path is too long, the start is refused and told what helps without /proc.
+    TPlaces places;
+    for (QByteArray* folder : {&places.Runtime, &places.Temporary, &places.Cache}) {
+        *folder += '/' + longName;
+        ASSERT_EQ(::mkdir(folder->constData(), 0700), 0);
+    }
+    const TInstanceStart refused = StartSingleInstance(places.Session(), QStringLiteral("a.mtd"), ShortWaits);
+    EXPECT_EQ(refused.Outcome, EInstanceStart::FolderRefused);
+    EXPECT_EQ(refused.Message.count(QStringLiteral("/proc が使えず、パスが長すぎて")), 3) << qPrintable(refused.Message);
+    EXPECT_TRUE(refused.Message.contains(QStringLiteral("・/proc をマウントする"))) << qPrintable(refused.Message);
+    EXPECT_EQ(refused.Message.count(QStringLiteral("パスの短い、")), 2) << qPrintable(refused.Message);
+}
+
 TEST(SingleInstancePlaces, LongFoldersStartAndHandOver)
 {
     for (const EPlace place : {EPlace::Runtime, EPlace::Temporary, EPlace::Cache}) {
@@ -590,6 +705,7 @@ TEST_F(SingleInstanceStart, StartThatGivesUpEndsWithItsOwnCodeAndItsDocumentsNev
 {
     TRunningFirst first(Session());
     ASSERT_TRUE(first.Running());
+    const qsizetype listening = first.Start.Instance->children().size(); // a notifier for each place
     // The first instance is busy, serving nobody, for longer than the second start waits.
     TInstanceStart gaveUp;
     std::thread([&] { gaveUp = StartSingleInstance(Session(), QStringLiteral("given up.mtd"), ShortWaits); }).join();
@@ -601,7 +717,7 @@ TEST_F(SingleInstanceStart, StartThatGivesUpEndsWithItsOwnCodeAndItsDocumentsNev
     // Serving again, it takes the next start's documents, never those of the start that told its
     // user they did not arrive.
     EXPECT_EQ(StartBeside(Session(), QStringLiteral("next.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
-    ServeUntil([&] { return first.Start.Instance->children().size() == 1; }); // its listening notifier only
+    ServeUntil([&] { return first.Start.Instance->children().size() == listening; }); // every connection done with
     EXPECT_EQ(first.Received, QStringList{QStringLiteral("next.mtd")});
 }
 

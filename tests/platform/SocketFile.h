@@ -97,7 +97,7 @@ private:
     void Run(const QByteArray& path, const QString& commandLine, EEnd end)
     {
         const TSocketName socket = SocketNameOf(path);
-        const std::optional<sockaddr_un> address = LocalAddress(DescriptorPath(socket.Folder.Get(), socket.Name));
+        const std::optional<sockaddr_un> address = socket.Folder.Address(socket.Name);
         if (address && ::connect(mFd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
             const QByteArray message = TSingleInstance::EncodeMessage(commandLine);
             Sent = ::send(mFd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) == message.size();

@@ -508,7 +508,7 @@ TEST(SingleInstance, ListensAndConnectsInTheFolderItWasGivenWhereverItsPathNowLe
     const QByteArray checked = QFile::encodeName(dir.filePath(QStringLiteral("checked")));
     const QByteArray moved = QFile::encodeName(dir.filePath(QStringLiteral("moved")));
     ASSERT_EQ(::mkdir(checked.constData(), 0700), 0);
-    TFd folder(::open(checked.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    TSocketFolder folder = SocketFolder(TFd(::open(checked.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)), checked);
     ASSERT_TRUE(folder.Valid());
     // Once the folder has been checked its path is taken over: it moves away, another stands there.
     ASSERT_EQ(::rename(checked.constData(), moved.constData()), 0);
@@ -524,9 +524,9 @@ TEST(SingleInstance, ListensAndConnectsInTheFolderItWasGivenWhereverItsPathNowLe
     EXPECT_NE(::lstat((checked + "/s").constData(), &status), 0);
 
     // A second start that checked the same folder reaches it through its own descriptor.
-    const TFd again(::open(moved.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const TSocketFolder again = SocketFolder(TFd(::open(moved.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)), moved);
     EXPECT_TRUE(RunClient([&] {
-        return SendToRunningInstance(again.Get(), "s", QStringLiteral("a.mtd"), GenerousWaits) == EHandOver::Answered;
+        return SendToRunningInstance(again, "s", QStringLiteral("a.mtd"), GenerousWaits) == EHandOver::Answered;
     }));
     EXPECT_EQ(received, QStringList{QStringLiteral("a.mtd")});
 }
