@@ -233,11 +233,14 @@ void TOptionDlg::RegExtBtnClick()
 {
     TFileAssocTarget target = DefaultFileAssocTarget();
     if (AdjustAssocTarget) AdjustAssocTarget(target);
-    QString error;
-    if (RegisterFileType(target, &error)) {
-        PlainBox(QStringLiteral("関連付けを行いました"), QStringLiteral("確認"));
+    QString error, notice;
+    const bool ok = RegisterFileType(target, &error, &notice);
+    // What an interrupted earlier registration left is told in the one box of the result.
+    const QString told = notice.isEmpty() ? QString() : QStringLiteral("\n") + notice;
+    if (ok) {
+        PlainBox(QStringLiteral("関連付けを行いました") + told, QStringLiteral("確認"));
     } else {
-        ErrorBox(QStringLiteral("設定に失敗しました") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error),
+        ErrorBox(QStringLiteral("設定に失敗しました") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error) + told,
                  QStringLiteral("エラー"));
     }
 }

@@ -280,8 +280,9 @@ QString DesktopExecLine(const QString& executable)
     return QLatin1Char('"') + quoted + QStringLiteral("\" %f");
 }
 
-bool RegisterFileType(const TFileAssocTarget& target, QString* error)
+bool RegisterFileType(const TFileAssocTarget& target, QString* error, QString* notice)
 {
+    if (notice) notice->clear();
     auto fail = [error](const QString& reason) {
         if (error) *error = reason;
         return false;
@@ -304,7 +305,7 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
         {MimeIconPath(target.DataHome), icon},
         {listPath, MimeAppsWithDefault(list.Bytes)},
     };
-    TWriteJournal journal;
+    TWriteJournal journal(target.AfterWriteStep);
     bool ok = true;
     for (const auto& [path, bytes] : files) {
         if (!journal.Write(path, bytes, error)) {
@@ -316,6 +317,8 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error)
         const QList<TNotRestored> notRestored = journal.Rollback();
         if (!notRestored.isEmpty() && error) *error += QLatin1Char('\n') + NotRestoredText(notRestored);
     }
+    // One line for all files, the attempt standing or taken back: either way the copies are gone.
+    if (notice && journal.Leftovers() > 0) *notice = QStringLiteral("前回中断された関連付けの控えを片付けました");
     UpdateDatabases(target);
     if (!ok) return false;
     const QString unresolved = VerifyRegistration(target, files);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriteJournal.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,6 +36,8 @@ struct TFileAssocTarget {
      * ask gio (or xdg-mime) how the desktop resolves a .mtd file, where those exist.
      */
     bool UpdateDatabases = true;
+    /** Called after each step of each file's write (see TWriteJournal): where a test sees what a crash there leaves. */
+    TWriteStepHook AfterWriteStep;
 };
 
 /** The user's data folder as the desktop finds it: $XDG_DATA_HOME when absolute, else ~/.local/share. */
@@ -80,9 +84,11 @@ QByteArray MimeAppsWithoutDefault(const QByteArray& bytes);
  * Writes the registration and checks that the desktop now opens .mtd files with the program.
  * False, with error naming the cause, when a file cannot be written (what this attempt wrote is
  * then taken back), when the existing mimeapps.list cannot be read or is one the desktop ignores
- * (nothing is written then), or when the desktop still resolves .mtd files otherwise.
+ * (nothing is written then), or when the desktop still resolves .mtd files otherwise. notice,
+ * when given, is set to one line for the user when an interrupted earlier registration had left
+ * copies that this one cleared up (whether it succeeds or not), else emptied.
  */
-bool RegisterFileType(const TFileAssocTarget& target, QString* error);
+bool RegisterFileType(const TFileAssocTarget& target, QString* error, QString* notice = nullptr);
 /**
  * Removes exactly what RegisterFileType writes (nothing registered is no failure), in the
  * user's mimeapps.list and in the one of the data folder that earlier versions wrote. False,

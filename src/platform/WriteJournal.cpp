@@ -2,9 +2,11 @@
 
 #include "AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -13,6 +15,10 @@
 #include <unistd.h>
 
 namespace {
+
+// Names of this program's own beside a file: no user file has them, so none is ever in the way.
+const QString kKeptSuffix = QStringLiteral(".mindtessel2-kept");
+const QString kCopyingSuffix = QStringLiteral(".mindtessel2-keeping");
 
 /** Writes all of data to fd; 0, or the error. */
 int WriteAll(int fd, const char* data, ssize_t size)
@@ -28,8 +34,9 @@ int WriteAll(int fd, const char* data, ssize_t size)
 }
 
 /**
- * Copies the file from into a new file to, with from's permissions; to is made only when no
- * file has that name (EEXIST then). 0, or the error; a copy that failed part-way is removed.
+ * Copies the file from into a new file to, with from's permissions, on the disk when it returns;
+ * to is made only when no file has that name (EEXIST then). 0, or the error; a copy that failed
+ * part-way is removed.
  */
 int CopyToNewFile(const QByteArray& from, const QByteArray& to)
 {
@@ -59,31 +66,91 @@ int CopyToNewFile(const QByteArray& from, const QByteArray& to)
         if (got <= 0 || (failure = WriteAll(out, buffer, got)) != 0) break;
     }
     if (!failure && ::fchmod(out, status.st_mode & 07777) != 0) failure = errno;
+    if (!failure && ::fsync(out) != 0) failure = errno;
     if (::close(out) != 0 && !failure) failure = errno;
     ::close(in);
     if (failure) ::unlink(to.constData());
     return failure;
 }
 
-/** Keeps a copy of target beside it under a name no file has; its path, or empty with the reason in error. */
-QString KeepBeside(const QString& target, QString* error)
+/** Puts the names just given in folder on the disk, so they outlast a power loss; some file systems cannot, and stay as they are. */
+void SyncFolder(const QString& folder)
 {
-    if (!QFileInfo(target).isFile()) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+/** The file's name with its folder's links followed too: every spelling of one file gives one name. */
+QString SameFileName(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+/** What keeping the content of a file found and did. */
+struct TKeep {
+    bool Ok = false;
+    QString Kept;          // the copy of what the file held; empty when it was not there
+    bool Made = false;     // Kept was made now (else a crash left it)
+    bool Leftover = false; // a crash had left a copy of ours beside the file
+};
+
+/**
+ * Keeps what target holds beside it under its kept name, or takes up the kept copy an
+ * interrupted attempt left there; with the reason in error when neither can be done.
+ */
+TKeep KeepBeside(const QString& target, const TWriteStepHook& afterStep, QString* error)
+{
+    TKeep keep;
+    const QString kept = KeptCopyName(target), copying = target + kCopyingSuffix;
+    const QByteArray keptName = QFile::encodeName(kept), copyingName = QFile::encodeName(copying);
+    // A temporary copy never goes back: a crash left it unfinished or never named it kept.
+    keep.Leftover = ::unlink(copyingName.constData()) == 0;
+    const QFileInfo file(target);
+    const bool there = file.exists() || file.isSymLink();
+    if (there && !file.isFile()) {
         if (error) *error = QStringLiteral("通常のファイルではないため書き込みません: %1").arg(target);
-        return QString();
+        return keep;
     }
-    int failure = EEXIST;
-    QString name;
-    for (int n = 1; n < 100 && failure == EEXIST; ++n) {
-        name = target + QStringLiteral(".bak") + (n > 1 ? QString::number(n) : QString());
-        failure = CopyToNewFile(QFile::encodeName(target), QFile::encodeName(name));
+    struct stat status {};
+    if (::lstat(keptName.constData(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            if (error) *error = QStringLiteral("元の内容を残す %1 がほかのものでふさがっているため書き込みません: %2").arg(kept, target);
+            return keep;
+        }
+        // Renamed kept only once whole: what the file held before the interrupted attempt.
+        keep.Ok = keep.Leftover = true;
+        keep.Kept = kept;
+        return keep;
     }
-    if (!failure) return name;
-    if (error) *error = QStringLiteral("元の内容を %1 に残せないため書き込みません: %2 (%3)").arg(name, target, qt_error_string(failure));
-    return QString();
+    if (!there) {
+        keep.Ok = true;
+        return keep;
+    }
+    int failure = CopyToNewFile(QFile::encodeName(target), copyingName);
+    if (!failure && afterStep) afterStep(TWriteStep::Copying, target);
+    if (!failure && ::rename(copyingName.constData(), keptName.constData()) != 0) {
+        failure = errno;
+        ::unlink(copyingName.constData());
+    }
+    if (failure) {
+        if (error) *error = QStringLiteral("元の内容を %1 に残せないため書き込みません: %2 (%3)").arg(kept, target, qt_error_string(failure));
+        return keep;
+    }
+    // The kept name is on the disk before the file is replaced.
+    SyncFolder(file.absolutePath());
+    if (afterStep) afterStep(TWriteStep::Kept, target);
+    keep.Ok = keep.Made = true;
+    keep.Kept = kept;
+    return keep;
 }
 
 } // namespace
+
+QString KeptCopyName(const QString& file) { return file + kKeptSuffix; }
 
 TFileRead ReadFileIfThere(const QString& path)
 {
@@ -128,18 +195,26 @@ bool TWriteJournal::Write(const QString& path, const QByteArray& bytes, QString*
             return false;
         }
     }
-    TWritten written{path, AtomicWriteTarget(path), QString()};
-    const QFileInfo target(written.Target);
+    TWritten written{path, AtomicWriteTarget(path), QString(), QString()};
+    written.Same = SameFileName(written.Target);
+    // Written before in this attempt: its kept copy holds what it held before, and stays so.
+    const bool again = std::any_of(mWritten.cbegin(), mWritten.cend(), [&written](const TWritten& w) { return w.Same == written.Same; });
+    TKeep keep;
+    keep.Ok = true;
     // A folder in the file's place is no content to keep: the write fails on it.
-    if ((target.exists() || target.isSymLink()) && !target.isDir()) {
-        written.Kept = KeepBeside(written.Target, error);
-        if (written.Kept.isEmpty()) return false;
+    if (!again && !QFileInfo(written.Target).isDir()) {
+        keep = KeepBeside(written.Target, mAfterStep, error);
+        if (!keep.Ok) return false;
     }
+    written.Kept = keep.Kept;
     if (!WriteFileAtomically(path, bytes, error)) {
-        if (!written.Kept.isEmpty()) QFile::remove(written.Kept);
+        // A copy left by a crash stays: it is still what the file held before that attempt.
+        if (keep.Made) QFile::remove(written.Kept);
         return false;
     }
-    mWritten.push_back(std::move(written));
+    if (mAfterStep) mAfterStep(TWriteStep::Written, written.Target);
+    if (keep.Leftover) ++mLeftovers;
+    if (!again) mWritten.push_back(std::move(written));
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 /** A file as read: missing, present but unreadable, or its bytes. */
@@ -31,14 +33,36 @@ struct TNotRestored {
 QString NotRestoredText(const QList<TNotRestored>& files);
 
 /**
+ * The name of the copy of what a file held that a write journal keeps beside it while an attempt
+ * is open: one name per file, of this program's own, which no user file has and which is never
+ * taken for one.
+ */
+QString KeptCopyName(const QString& file);
+
+/** The steps of one file's write, for TWriteStepHook. */
+enum class TWriteStep {
+    Copying, // the copy of what the file held is complete under a temporary name of ours
+    Kept,    // the copy is under its kept name (KeptCopyName), the file not yet written
+    Written, // the file holds the new bytes
+};
+/** Called after each step of a write with the file it replaces: where a test sees what a crash there leaves. */
+using TWriteStepHook = std::function<void(TWriteStep step, const QString& file)>;
+
+/**
  * Writes files so that a failed attempt of several writes can be taken back. Each write is
  * atomic: one that fails leaves its file as it was. What a file held before is kept on disk beside
- * it (name.bak, or name.bak2 ... when that is taken) until the attempt stands or is taken back, so
- * it survives whatever keeps the rollback from putting it back: a folder made read-only, a crash.
+ * it (KeptCopyName) until the attempt stands or is taken back, so it survives whatever keeps the
+ * rollback from putting it back: a folder made read-only, a crash. A copy is complete and on the
+ * disk before it gets its kept name, so a kept copy is always whole. A kept copy that a crash left
+ * is what the file held before the interrupted attempt: the next write of that file takes it up as
+ * its own, so a rollback puts that content back and a write that stands removes it. Taken up
+ * rather than put back at once, it never replaces the file as the caller read it unless this
+ * attempt is taken back. A temporary copy a crash left is removed; a file that was new leaves no
+ * copy and stays as the interrupted attempt wrote it. The user's own files beside are never touched.
  */
 class TWriteJournal {
 public:
-    TWriteJournal() = default;
+    explicit TWriteJournal(TWriteStepHook afterStep = {}) : mAfterStep(std::move(afterStep)) {}
     /** The writes not taken back stand: their kept copies are removed. */
     ~TWriteJournal();
     TWriteJournal(const TWriteJournal&) = delete;
@@ -46,7 +70,9 @@ public:
 
     /**
      * Writes bytes to path, making its folders; false, with the path and the reason, when it
-     * could not, or when what the file held cannot be kept (then it is not written).
+     * could not, or when what the file held cannot be kept (then it is not written). A file
+     * written again in the same attempt keeps its first kept copy, which holds what it held
+     * before the attempt.
      */
     bool Write(const QString& path, const QByteArray& bytes, QString* error);
     /**
@@ -55,13 +81,18 @@ public:
      * of what such a file held stays where it was kept.
      */
     QList<TNotRestored> Rollback();
+    /** How many of the files written found copies that an interrupted earlier attempt had left beside them. */
+    int Leftovers() const { return mLeftovers; }
 
 private:
     struct TWritten {
         QString Path;   // as the caller named it
         QString Target; // the file replaced: Path with its links followed
+        QString Same;   // Target with its folder's links followed too: one name per file, to find a second write
         QString Kept;   // the copy of what Target held; empty when it was not there
     };
+    TWriteStepHook mAfterStep;
     std::vector<TWritten> mWritten;
     QStringList mMadeDirs; // in the order they were made
+    int mLeftovers = 0;
 };

@@ -284,6 +284,61 @@ TEST_F(OptDlgTest, FileTypeButtonsReportInTheDialogsOwnWords)
     EXPECT_EQ(Boxes[2].Caption, QStringLiteral("エラー"));
 }
 
+// Copies that an interrupted registration left beside several files are told of once, in the
+// one box of the result, whether the registration then succeeds or fails.
+TEST_F(OptDlgTest, WhatAnInterruptedRegistrationLeftIsToldOnceInTheResult)
+{
+    const struct {
+        const char* what;
+        bool fails;
+        TBoxKind kind;
+        const char* first; // the box's first line
+    } cases[] = {
+        {"the registration succeeds", false, TBoxKind::Plain, "関連付けを行いました"},
+        {"the registration fails", true, TBoxKind::Error, "設定に失敗しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Boxes.clear();
+        QTemporaryDir dir;
+        TFileAssocTarget target;
+        target.DataHome = dir.filePath(QStringLiteral("share"));
+        target.ConfigHome = dir.filePath(QStringLiteral("config"));
+        Dlg->AdjustAssocTarget = [&target](TFileAssocTarget& adjusted) {
+            adjusted.DataHome = target.DataHome;
+            adjusted.ConfigHome = target.ConfigHome;
+            adjusted.DataDirs.clear();
+            adjusted.Desktops.clear();
+            adjusted.UpdateDatabases = false;
+        };
+        // Killed after writing the entry and the package: what each held before is kept beside it.
+        QDir().mkpath(target.DataHome + QStringLiteral("/applications"));
+        QDir().mkpath(target.DataHome + QStringLiteral("/mime/packages"));
+        for (const QString& file : FileAssocOwnFiles(target.DataHome).mid(0, 2)) {
+            QFile written(file), kept(KeptCopyName(file));
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly) && kept.open(QIODevice::WriteOnly));
+            written.write("written by the killed registration");
+            kept.write("held before");
+        }
+        // A folder where the mime icon goes makes the fourth file fail.
+        if (c.fails) QDir().mkpath(FileAssocOwnFiles(target.DataHome)[3]);
+        Dlg->RegExtBtnClick();
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_EQ(Boxes[0].Kind, c.kind);
+        const QStringList lines = Boxes[0].Text.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), QString::fromUtf8(c.first));
+        EXPECT_EQ(lines.last(), QStringLiteral("前回中断された関連付けの控えを片付けました"));
+        EXPECT_EQ(Boxes[0].Text.count(QStringLiteral("控え")), 1) << Boxes[0].Text.toStdString();
+        for (const QString& file : FileAssocOwnFiles(target.DataHome).mid(0, 2)) {
+            EXPECT_FALSE(QFileInfo::exists(KeptCopyName(file)));
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            // Taken back, a file holds what it held before the interrupted registration.
+            EXPECT_EQ(written.readAll() == "held before", c.fails) << file.toStdString();
+        }
+    }
+}
+
 TEST_F(OptDlgTest, FileTypeRegistrationTheDesktopWouldNotFollowIsNoSuccess)
 {
     // The session's desktop keeps its own choice, which outranks the user's mimeapps.list.

@@ -1,5 +1,6 @@
 #include "FileAssoc.h"
 
+#include "InterruptedWrite.h"
 #include "ScratchFiles.h"
 #include "SocketFile.h"
 
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
@@ -24,11 +28,11 @@ void PutFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(WriteAll(path, bytes)) << path.toStdString();
 }
 
-/** The copies of earlier content a write journal keeps beside files (name.bak, name.bak2 ...), under root. */
+/** The copies of earlier content a write journal keeps beside files, whole or in the making, under root. */
 QStringList KeptCopies(const QString& root)
 {
     QStringList found;
-    for (QDirIterator it(root, {QStringLiteral("*.bak*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    for (QDirIterator it(root, {QStringLiteral("*.mindtessel2-*")}, QDir::AllEntries | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
          it.hasNext();)
         found << it.next();
     return found;
@@ -63,9 +67,75 @@ protected:
     }
     QString Path(const char* relative) const { return Target.DataHome + QLatin1Char('/') + QLatin1String(relative); }
     QString UserList() const { return Target.ConfigHome + QStringLiteral("/mimeapps.list"); }
+    /** The target with its folders in the copy of the scratch folder at root. */
+    TFileAssocTarget In(const QString& root) const
+    {
+        TFileAssocTarget target = Target;
+        target.DataHome = root + QStringLiteral("/share");
+        target.ConfigHome = root + QStringLiteral("/config");
+        return target;
+    }
+    /** The files a registration writes, in the order it writes them. */
+    static QStringList Written(const TFileAssocTarget& target)
+    {
+        return FileAssocOwnFiles(target.DataHome) << UserMimeAppsPath(target.ConfigHome);
+    }
+    /**
+     * An earlier registration of the program, its entry edited by hand since, the user's own
+     * name.bak beside each file the registration writes; then a program elsewhere to register.
+     */
+    void RegisterEarlier()
+    {
+        ASSERT_TRUE(RegisterFileType(Target, nullptr));
+        const QString desktop = Path("applications/mindtessel2.desktop");
+        PutFile(desktop, ReadAll(desktop) + "Keywords=notes;\n");
+        for (const QString& file : Written(Target)) PutFile(file + QStringLiteral(".bak"), "the user's own " + QFile::encodeName(file));
+        Target.Executable = MakeProgram(Dir.filePath(QStringLiteral("moved")));
+        ASSERT_FALSE(Target.Executable.isEmpty());
+    }
+    /** The tree a registration that is let finish makes from the scratch folder, in a copy under scratch. */
+    std::map<std::string, std::string> Registered(const QString& scratch) const
+    {
+        const QString reference = scratch + QStringLiteral("/reference");
+        QString error, notice;
+        EXPECT_TRUE(CopyTree(Dir.path(), reference) && RegisterFileType(In(reference), &error, &notice)) << error.toStdString();
+        EXPECT_EQ(notice, QString()); // nothing to clear up
+        return TreeContent(reference);
+    }
+    /**
+     * Registers in the copy of the scratch folder at root, killed at the step of the file (by its
+     * place in Written): crashed then holds what the kill left. False when the attempt never
+     * came to that step; crashed then holds what it left when it finished.
+     */
+    bool RegisterKilled(const QString& root, qsizetype file, TWriteStep step, const QString& crashed) const
+    {
+        TFileAssocTarget killed = In(root);
+        killed.AfterWriteStep = CrashAt(step, Written(killed)[file], root, crashed);
+        RegisterFileType(killed, nullptr);
+        if (QFileInfo::exists(crashed)) return true;
+        EXPECT_TRUE(CopyTree(root, crashed));
+        return false;
+    }
+    /**
+     * Registers in the copy at root, which a kill left, and expects the tree a registration that
+     * is let finish makes, the user's own name.bak files untouched, and the one line that says
+     * what was left is cleared up.
+     */
+    void ExpectPutRight(const QString& root, const std::map<std::string, std::string>& expected) const
+    {
+        QString error, notice;
+        EXPECT_TRUE(RegisterFileType(In(root), &error, &notice)) << error.toStdString();
+        EXPECT_EQ(notice, ClearedUp);
+        EXPECT_EQ(TreeContent(root), expected);
+        const QStringList inDir = Written(Target), inRoot = Written(In(root));
+        for (qsizetype i = 0; i < inDir.size(); ++i)
+            EXPECT_EQ(ReadAll(inRoot[i] + QStringLiteral(".bak")), "the user's own " + QFile::encodeName(inDir[i])) << inRoot[i].toStdString();
+    }
 
     QTemporaryDir Dir;
     TFileAssocTarget Target;
+    /** The line of the result that tells of what an interrupted registration left. */
+    const QString ClearedUp = QStringLiteral("前回中断された関連付けの控えを片付けました");
     const QByteArray ForeignMime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"
                                    "<mime-type type=\"application/x-other\"><glob pattern=\"*.mtd\" weight=\"60\"/></mime-type></mime-info>\n";
@@ -189,7 +259,9 @@ TEST_F(FileAssocTest, RegisterTwiceGivesTheSameFiles)
     ASSERT_TRUE(RegisterFileType(Target, nullptr));
     const QByteArray list = ReadAll(UserList());
     const QByteArray desktop = ReadAll(Path("applications/mindtessel2.desktop"));
-    ASSERT_TRUE(RegisterFileType(Target, nullptr));
+    QString notice = QStringLiteral("stale");
+    ASSERT_TRUE(RegisterFileType(Target, nullptr, &notice));
+    EXPECT_EQ(notice, QString()); // nothing was left to clear up
     EXPECT_EQ(ReadAll(UserList()), list);
     EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), desktop);
     EXPECT_EQ(KeptCopies(Dir.path()), QStringList()); // the earlier content is kept only until the writes stand
@@ -264,6 +336,90 @@ TEST_F(FileAssocTest, PartialFailureRestoresAnEarlierRegistration)
     EXPECT_FALSE(RegisterFileType(Target, nullptr));
     EXPECT_EQ(ReadAll(Path("applications/mindtessel2.desktop")), edited);
     EXPECT_EQ(KeptCopies(Dir.path()), QStringList());
+}
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+/** The steps of a file's write, for tables of where a registration is killed. */
+const struct {
+    TWriteStep Step;
+    const char* Name;
+} kSteps[] = {
+    {TWriteStep::Copying, "in the middle of copying"},
+    {TWriteStep::Kept, "copied, not yet written"},
+    {TWriteStep::Written, "written"},
+};
+
+} // namespace
+
+// A registration killed at any step of any file's write leaves what the next one puts right: the
+// files hold the registration, no copy of ours stays, the user's own name.bak files beside are
+// untouched, and the result says once that it cleared up.
+TEST_F(FileAssocTest, ARegistrationKilledHalfWayIsPutRightByTheNext)
+{
+    RegisterEarlier();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const Tree expected = Registered(scratch.path());
+    for (qsizetype file = 0; file < Written(Target).size(); ++file) {
+        for (const auto& step : kSteps) {
+            const QString name = QStringLiteral("%1-%2").arg(file).arg(int(step.Step));
+            SCOPED_TRACE(QFileInfo(Written(Target)[file]).fileName().toStdString() + ": " + step.Name);
+            const QString killedRoot = scratch.filePath(name), crashed = scratch.filePath(name + QStringLiteral("-left"));
+            ASSERT_TRUE(CopyTree(Dir.path(), killedRoot));
+            ASSERT_TRUE(RegisterKilled(killedRoot, file, step.Step, crashed));
+
+            ExpectPutRight(crashed, expected);
+        }
+    }
+}
+
+// Registrations killed one after another, each at another step, each on what the last one left:
+// no copies pile up, and the next registration that is let finish puts all right.
+TEST_F(FileAssocTest, RegistrationsKilledOneAfterAnotherNeverPileUpCopies)
+{
+    RegisterEarlier();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const Tree expected = Registered(scratch.path());
+    QString root = scratch.filePath(QStringLiteral("0"));
+    ASSERT_TRUE(CopyTree(Dir.path(), root));
+    int attempt = 0;
+    for (qsizetype file = 0; file < Written(Target).size(); ++file) {
+        for (const auto& step : kSteps) {
+            const QString crashed = scratch.filePath(QString::number(++attempt));
+            // Copying is needless where the last kill left a copy: that attempt then finishes.
+            RegisterKilled(root, file, step.Step, crashed);
+            EXPECT_LE(KeptCopies(crashed).size(), Written(Target).size()) << "attempt " << attempt;
+            root = crashed;
+        }
+    }
+    ExpectPutRight(root, expected);
+}
+
+// A registration that fails after a killed one takes back to what the files held before the
+// killed one: the earlier registration with the user's own edit.
+TEST_F(FileAssocTest, AFailureAfterAKilledRegistrationPutsBackTheEarlierOne)
+{
+    RegisterEarlier();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString killedRoot = scratch.filePath(QStringLiteral("killed")), crashed = scratch.filePath(QStringLiteral("left"));
+    ASSERT_TRUE(CopyTree(Dir.path(), killedRoot));
+    ASSERT_TRUE(RegisterKilled(killedRoot, 2, TWriteStep::Written, crashed));
+    // A folder where the mime icon goes makes the fourth file fail.
+    const QString mimeIcon = Written(In(crashed))[3];
+    ASSERT_TRUE(QFile::remove(mimeIcon) && QDir().mkpath(mimeIcon));
+    Tree expected = TreeContent(Dir.path());
+    expected[QDir(Dir.path()).relativeFilePath(Written(Target)[3]).toStdString()] = "(folder)";
+
+    QString error, notice;
+    EXPECT_FALSE(RegisterFileType(In(crashed), &error, &notice));
+    EXPECT_TRUE(error.contains(mimeIcon)) << error.toStdString();
+    EXPECT_EQ(notice, ClearedUp);
+    EXPECT_EQ(TreeContent(crashed), expected);
 }
 
 // An own file that is there but cannot be read, so that no copy of it can be kept, is not

@@ -1,5 +1,6 @@
 #include "WriteJournal.h"
 
+#include "InterruptedWrite.h"
 #include "ScratchFiles.h"
 #include "SocketFile.h"
 
@@ -10,7 +11,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,12 +45,14 @@ TEST(WriteJournal, RollbackPutsBackOrReports)
         {"a new file goes, and the folders made for it", nullptr, nullptr, nullptr,
          [](const QString& p) { return !QFileInfo::exists(p) && !QFileInfo::exists(QFileInfo(p).absolutePath()); }, {}},
         {"an earlier file that cannot be written back is kept beside it", [](const QString& p) { return WriteAll(p, "old"); },
-         PutFolderInPlace, "file.bak", [](const QString& p) { return QFileInfo(p).isDir() && ReadAll(p + QStringLiteral(".bak")) == "old"; },
-         {QStringLiteral("file"), QStringLiteral("file.bak")}},
-        {"a copy of the user's own goes under a name still free",
+         PutFolderInPlace, "file.mindtessel2-kept",
+         [](const QString& p) { return QFileInfo(p).isDir() && ReadAll(p + QStringLiteral(".mindtessel2-kept")) == "old"; },
+         {QStringLiteral("file"), QStringLiteral("file.mindtessel2-kept")}},
+        {"the user's own file.bak is not in the way and stays as it is",
          [](const QString& p) { return WriteAll(p, "old") && WriteAll(p + QStringLiteral(".bak"), "mine"); }, PutFolderInPlace,
-         "file.bak2", [](const QString& p) { return ReadAll(p + QStringLiteral(".bak")) == "mine" && ReadAll(p + QStringLiteral(".bak2")) == "old"; },
-         {QStringLiteral("file"), QStringLiteral("file.bak"), QStringLiteral("file.bak2")}},
+         "file.mindtessel2-kept",
+         [](const QString& p) { return ReadAll(p + QStringLiteral(".bak")) == "mine" && ReadAll(p + QStringLiteral(".mindtessel2-kept")) == "old"; },
+         {QStringLiteral("file"), QStringLiteral("file.bak"), QStringLiteral("file.mindtessel2-kept")}},
         {"a new file that cannot be removed", nullptr, PutFolderInPlace, "", [](const QString& p) { return QFileInfo(p).isDir(); },
          {QStringLiteral("made")}},
     };
@@ -177,4 +184,201 @@ TEST(WriteJournal, AFailedWriteIsNotTakenBack)
     EXPECT_TRUE(journal.Rollback().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(written));
     EXPECT_EQ(ReadAll(blocked + QStringLiteral("/inside")), "x");
+}
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+const QStringList kFiles = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+
+/** Writes each of kFiles in folder with its name and the word; false, with the failure added, when one fails. */
+bool WriteEach(TWriteJournal& journal, const QString& folder, const char* word)
+{
+    for (const QString& name : kFiles) {
+        QString error;
+        if (!journal.Write(folder + QLatin1Char('/') + name, (name + QLatin1Char(' ') + QLatin1String(word)).toUtf8(), &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// An attempt killed at any step leaves at most one copy of ours beside a file, whole or under a
+// temporary name; the next attempt takes them up: writes that stand leave none, a rollback puts
+// back what the files held before the killed attempt. The user's own a.bak is never touched.
+TEST(WriteJournal, WhatAKilledAttemptLeftIsTakenUpByTheNext)
+{
+    const struct {
+        const char* what;
+        TWriteStep step;
+        const char* file;
+        int leftovers;   // files beside which the next attempt finds what the killed one left
+        bool newWritten; // the killed attempt had written c, which was not there before
+    } cases[] = {
+        {"in the middle of copying a", TWriteStep::Copying, "a", 1, false},
+        {"a kept, not yet written", TWriteStep::Kept, "a", 1, false},
+        {"a written", TWriteStep::Written, "a", 1, false},
+        {"b kept, a written", TWriteStep::Kept, "b", 2, false},
+        {"b written", TWriteStep::Written, "b", 2, false},
+        {"all written, the new file c last", TWriteStep::Written, "c", 2, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool stands : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (stands ? ", then writes that stand" : ", then a rollback"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString folder = dir.filePath(QStringLiteral("files")), crashed = dir.filePath(QStringLiteral("crashed"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(WriteAll(folder + QStringLiteral("/a"), "a before") && WriteAll(folder + QStringLiteral("/b"), "b before") &&
+                        WriteAll(folder + QStringLiteral("/a.bak"), "mine"));
+            {
+                TWriteJournal killed(CrashAt(c.step, folder + QLatin1Char('/') + QLatin1String(c.file), folder, crashed));
+                ASSERT_TRUE(WriteEach(killed, folder, "killed"));
+            }
+            ASSERT_TRUE(QFileInfo::exists(crashed));
+            Tree expected;
+            {
+                TWriteJournal next;
+                ASSERT_TRUE(WriteEach(next, crashed, "next"));
+                EXPECT_EQ(next.Leftovers(), c.leftovers);
+                if (stands) {
+                    expected = {{"a", "a next"}, {"b", "b next"}, {"c", "c next"}, {"a.bak", "mine"}};
+                } else {
+                    EXPECT_TRUE(next.Rollback().isEmpty());
+                    // A file that was new has no copy to tell so: it stays as the killed attempt wrote it.
+                    expected = {{"a", "a before"}, {"b", "b before"}, {"a.bak", "mine"}};
+                    if (c.newWritten) expected["c"] = "c killed";
+                }
+            }
+            EXPECT_EQ(TreeContent(crashed), expected);
+        }
+    }
+}
+
+// However many attempts are killed, a file has one copy of ours at most, so no write is ever
+// refused for want of a name, and that copy holds what the file held before the first of them.
+TEST(WriteJournal, ManyKilledAttemptsNeverPileUpCopies)
+{
+    // Beyond the 99 numbered names a file's copies once had; killed while copying, an attempt never
+    // gets as far as a kept copy, so a few show that the unfinished ones do not pile up either.
+    const struct {
+        const char* what;
+        TWriteStep step;
+        int attempts;
+    } cases[] = {
+        {"killed after the write", TWriteStep::Written, 120},
+        {"killed while copying", TWriteStep::Copying, 10},
+    };
+    for (const auto& [what, step, attempts] : cases) {
+        SCOPED_TRACE(what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QString folder = dir.filePath(QStringLiteral("0"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteAll(folder + QStringLiteral("/f"), "before") && WriteAll(folder + QStringLiteral("/f.bak"), "mine"));
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            const QString crashed = dir.filePath(QString::number(attempt));
+            {
+                TWriteJournal killed(CrashAt(step, folder + QStringLiteral("/f"), folder, crashed));
+                QString error;
+                ASSERT_TRUE(killed.Write(folder + QStringLiteral("/f"), QByteArray::number(attempt), &error))
+                    << "attempt " << attempt << ": " << error.toStdString();
+            }
+            ASSERT_TRUE(QFileInfo::exists(crashed)) << "attempt " << attempt;
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            folder = crashed;
+        }
+        ASSERT_LE(Entries(folder).size(), 3);
+        for (const bool stands : {true, false}) {
+            const QString last = dir.filePath(stands ? QStringLiteral("stands") : QStringLiteral("rolled back"));
+            ASSERT_TRUE(CopyTree(folder, last));
+            {
+                TWriteJournal next;
+                QString error;
+                ASSERT_TRUE(next.Write(last + QStringLiteral("/f"), "last", &error)) << error.toStdString();
+                EXPECT_EQ(next.Leftovers(), 1);
+                if (!stands) {
+                    EXPECT_TRUE(next.Rollback().isEmpty());
+                }
+            }
+            EXPECT_EQ(TreeContent(last), (Tree{{"f", stands ? "last" : "before"}, {"f.bak", "mine"}}));
+        }
+    }
+}
+
+// A file written twice in one attempt, under one name or two, keeps the one copy its first write
+// made: what it held before the attempt, whatever ends the attempt.
+TEST(WriteJournal, AFileWrittenTwiceKeepsWhatItHeldBeforeTheAttempt)
+{
+    const struct {
+        const char* what;
+        const char* link;   // a symbolic link made in the folder beside f (name, text), or null
+        const char* linkTo;
+        const char* second; // the name the second write goes to
+    } cases[] = {
+        {"the same name", nullptr, nullptr, "f"},
+        {"a link to it", "l", "f", "l"},
+        {"through a link to its folder", "here", ".", "here/f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("files")), crashed = dir.filePath(QStringLiteral("crashed"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteAll(folder + QStringLiteral("/f"), "before") && WriteAll(folder + QStringLiteral("/f.bak"), "mine"));
+        Tree before = {{"f", "before"}, {"f.bak", "mine"}};
+        if (c.link) {
+            ASSERT_EQ(::symlink(c.linkTo, QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(c.link)).constData()), 0);
+            before[c.link] = std::string("-> ") + c.linkTo;
+        }
+        TWriteJournal journal;
+        QString error;
+        ASSERT_TRUE(journal.Write(folder + QStringLiteral("/f"), "first", &error)) << error.toStdString();
+        ASSERT_TRUE(journal.Write(folder + QLatin1Char('/') + QLatin1String(c.second), "second", &error)) << error.toStdString();
+        EXPECT_EQ(ReadAll(folder + QStringLiteral("/f")), "second");
+        EXPECT_EQ(ReadAll(KeptCopyName(folder + QStringLiteral("/f"))), "before");
+        // Killed now, the next attempt puts back what was there before.
+        ASSERT_TRUE(CopyTree(folder, crashed));
+        {
+            TWriteJournal next;
+            ASSERT_TRUE(next.Write(crashed + QStringLiteral("/f"), "next", &error)) << error.toStdString();
+            EXPECT_TRUE(next.Rollback().isEmpty());
+        }
+        EXPECT_EQ(TreeContent(crashed), before);
+        EXPECT_TRUE(journal.Rollback().isEmpty());
+        EXPECT_EQ(TreeContent(folder), before);
+    }
+}
+
+// The kept name held by what is no copy of ours, a folder or a link, is never taken for one nor
+// removed: the write stops there and changes nothing.
+TEST(WriteJournal, AKeptNameHeldByAnotherThingStopsTheWrite)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const QString& kept)> make;
+    } cases[] = {
+        {"a folder", PutFolderInPlace},
+        {"a link to another file", [](const QString& kept) { return ::symlink("other", QFile::encodeName(kept).constData()) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("file"));
+        ASSERT_TRUE(WriteAll(path, "old") && WriteAll(dir.filePath(QStringLiteral("other")), "other's"));
+        ASSERT_TRUE(c.make(KeptCopyName(path)));
+        const Tree before = TreeContent(dir.path());
+        TWriteJournal journal;
+        QString error;
+        EXPECT_FALSE(journal.Write(path, "new", &error));
+        EXPECT_TRUE(error.contains(path) && error.contains(KeptCopyName(path))) << error.toStdString();
+        EXPECT_TRUE(journal.Rollback().isEmpty());
+        EXPECT_EQ(TreeContent(dir.path()), before);
+    }
 }
