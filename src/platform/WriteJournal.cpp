@@ -17,8 +17,8 @@
 namespace {
 
 // Names of this program's own beside a file: no user file has them, so none is ever in the way.
-const QString kKeptSuffix = QStringLiteral(".mindtessel2-kept");
-const QString kCopyingSuffix = QStringLiteral(".mindtessel2-keeping");
+const QString KeptSuffix = QStringLiteral(".mindtessel2-kept");
+const QString CopyingSuffix = QStringLiteral(".mindtessel2-keeping");
 
 /** Writes all of data to fd; 0, or the error. */
 int WriteAll(int fd, const char* data, ssize_t size)
@@ -105,7 +105,7 @@ struct TKeep {
 TKeep KeepBeside(const QString& target, const TWriteStepHook& afterStep, QString* error)
 {
     TKeep keep;
-    const QString kept = KeptCopyName(target), copying = target + kCopyingSuffix;
+    const QString kept = KeptCopyName(target), copying = target + CopyingSuffix;
     const QByteArray keptName = QFile::encodeName(kept), copyingName = QFile::encodeName(copying);
     // A temporary copy never goes back: a crash left it unfinished or never named it kept.
     keep.Leftover = ::unlink(copyingName.constData()) == 0;
@@ -150,7 +150,7 @@ TKeep KeepBeside(const QString& target, const TWriteStepHook& afterStep, QString
 
 } // namespace
 
-QString KeptCopyName(const QString& file) { return file + kKeptSuffix; }
+QString KeptCopyName(const QString& file) { return file + KeptSuffix; }
 
 TFileRead ReadFileIfThere(const QString& path)
 {
