@@ -45,6 +45,11 @@ QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number
 
 QByteArray DescriptorPath(int folder, const QByteArray& name) { return DescriptorPath(folder) + '/' + name; }
 
+bool SameFileIdentity(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 TSocketName SocketNameOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');

@@ -41,6 +41,8 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
 QByteArray DescriptorPath(int folder, const QByteArray& name);
 /** The path of the open file fd itself, through its descriptor. */
 QByteArray DescriptorPath(int fd);
+/** True when two statuses are of one file: the same device and inode. */
+bool SameFileIdentity(const struct stat& one, const struct stat& other);
 
 /** The socket file at a path as an open folder (links followed) and a name in it. */
 struct TSocketName {
