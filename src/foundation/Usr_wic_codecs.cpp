@@ -34,7 +34,11 @@ const char* const RawExtensions[] = {
     ".raw", ".rw2", ".rwl", ".sr2", ".srf", ".srw", ".x3f",
 };
 
-/** The folder of the running program's file; empty when it cannot be told. */
+/**
+ * The folder of the running program's file; empty when it cannot be told. Qt reads /proc/self/exe,
+ * and where /proc is missing takes the path the program was started by (its first argument, found
+ * on PATH when it is a bare name), links resolved.
+ */
 QString ProgramFolder()
 {
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
@@ -124,12 +128,12 @@ TFd OpenToRead(int folder, const QByteArray& name, const struct stat& checked)
 
 /**
  * The module file at path opened for loading, when no other user can change it or choose what it
- * is; else an invalid descriptor and why not. The path is
+ * is, and its path without links in realPath; else an invalid descriptor and why not. The path is
  * walked from the root one name at a time, following no link on its own, so that what is checked
  * on the way is what is opened: every folder and the file at the end as WhyOthersCanChange checks
  * them, and every link anywhere on the way, and on the way it leads, as FollowLink does.
  */
-TFd OpenLoadable(const QString& path, QString& why)
+TFd OpenLoadable(const QString& path, QByteArray& realPath, QString& why)
 {
     std::vector<QByteArray> names; // still to walk, the next one last
     PushNames(QFile::encodeName(path), names);
@@ -161,6 +165,7 @@ TFd OpenLoadable(const QString& path, QString& why)
                 }
                 TFd file = OpenToRead(folders.back().Fd.Get(), name, info);
                 if (!file.Valid()) why = QStringLiteral("%1 を開けません").arg(shown);
+                realPath = walked;
                 return file;
             }
             if (!S_ISDIR(info.st_mode)) {
@@ -185,18 +190,59 @@ TFd OpenLoadable(const QString& path, QString& why)
     }
 }
 
-/** The table of the module at path, or null with the reason in why. */
-const TWicCodecTable* LoadTable(const QString& path, TFd& file, QString& why)
+/** True when path leads to the file of status checked. */
+bool LeadsTo(const QByteArray& path, const struct stat& checked)
 {
-    file = OpenLoadable(path, why);
-    if (!file.Valid()) return nullptr;
-    // The very file checked, whatever its path leads to by now. Kept loaded for the life of the
-    // program: its functions may be called at any time.
-    void* module = ::dlopen(DescriptorPath(file.Get()).constData(), RTLD_NOW | RTLD_LOCAL);
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && SameFileIdentity(status, checked);
+}
+
+/**
+ * Loads the module file open as file, checked at realPath; null with the reason in why. Through
+ * its descriptor, so that the very file checked is loaded whatever its path leads to by now. Where
+ * the descriptor's path leads nowhere (no /proc: a chroot, a small container), by realPath, kept
+ * only when that path led to the checked file both just before and just after loading.
+ */
+void* LoadChecked(const TFd& file, const QByteArray& realPath, QString& why)
+{
+    if (DescriptorPathWorks(file.Get())) {
+        const QByteArray through = DescriptorPath(file.Get());
+        void* module = ::dlopen(through.constData(), RTLD_NOW | RTLD_LOCAL);
+        // The system names the file by the descriptor's path, which would tell the user nothing.
+        if (!module)
+            why = QString::fromLocal8Bit(::dlerror()).replace(QFile::decodeName(through), QFile::decodeName(realPath));
+        return module;
+    }
+    struct stat checked {};
+    // Swapped while it loads (an update), it may be loaded when the program starts again.
+    const QString swapped = QStringLiteral("%1 は調べてから読み込むまでの間に置き換えられました。プログラムを起動し直してください")
+                                .arg(QFile::decodeName(realPath));
+    if (::fstat(file.Get(), &checked) != 0 || !LeadsTo(realPath, checked)) {
+        why = swapped;
+        return nullptr;
+    }
+    void* module = ::dlopen(realPath.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         why = QString::fromLocal8Bit(::dlerror());
         return nullptr;
     }
+    if (!LeadsTo(realPath, checked)) {
+        why = swapped;
+        ::dlclose(module);
+        return nullptr;
+    }
+    return module;
+}
+
+/** The table of the module at path, or null with the reason in why. */
+const TWicCodecTable* LoadTable(const QString& path, TFd& file, QString& why)
+{
+    QByteArray realPath;
+    file = OpenLoadable(path, realPath, why);
+    if (!file.Valid()) return nullptr;
+    // Kept loaded for the life of the program: its functions may be called at any time.
+    void* module = LoadChecked(file, realPath, why);
+    if (!module) return nullptr;
     // The identity comes first: the table of another build may not even have this layout.
     using TBuildIdFunction = const char* (*)();
     const auto buildId = reinterpret_cast<TBuildIdFunction>(::dlsym(module, WicCodecBuildIdSymbol));

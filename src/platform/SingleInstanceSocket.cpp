@@ -45,6 +45,13 @@ QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number
 
 QByteArray DescriptorPath(int folder, const QByteArray& name) { return DescriptorPath(folder) + '/' + name; }
 
+bool DescriptorPathWorks(int fd)
+{
+    struct stat open {};
+    struct stat through {};
+    return ::fstat(fd, &open) == 0 && ::stat(DescriptorPath(fd).constData(), &through) == 0 && SameFileIdentity(open, through);
+}
+
 bool SameFileIdentity(const struct stat& one, const struct stat& other)
 {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;

@@ -21,9 +21,12 @@
 #include <fcntl.h>
 #include <gnu/libc-version.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +48,28 @@ bool SetMode(const QString& path, mode_t mode)
 
 /** A uid that is neither this user's nor the system's: "nobody". */
 constexpr uid_t OtherUser = 65534;
+
+/**
+ * Puts an empty folder in the place of /proc for the calling process, in a mount namespace of its
+ * own; false when the system refuses. Runs between fork and exec: system calls only.
+ */
+bool HideProc()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+/** Why a probe cannot be run without /proc here; empty when it can (tried in a child of the test's). */
+QString WhyProcCannotBeHidden()
+{
+    if (::geteuid() != 0) return QStringLiteral("hiding /proc needs root; this test runs as uid %1").arg(::geteuid());
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(HideProc() ? 0 : 1);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return QStringLiteral("cannot start a child process");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString()
+                                                         : QStringLiteral("the system refuses a mount namespace of the test's own");
+}
 
 /** The path of the system's C library, as this process loaded it. */
 QString SystemLibrary()
@@ -89,6 +114,8 @@ struct TModuleCase {
     std::vector<TCaseLink> links = {};
     /** A file or folder of the case that the box names. */
     const char* named = nullptr;
+    /** The program runs with an empty folder in the place of /proc. */
+    bool withoutProc = false;
 };
 
 /** Lays out the case in root, runs the program there on the HD Photo picture hdp and checks whether it decoded it. */
@@ -123,9 +150,13 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
         ASSERT_EQ(::chown(QFile::encodeName(at(c.otherOwner)).constData(), OtherUser, OtherUser), 0);
     }
 
+    const auto hideProc = [] {
+        if (!HideProc()) ::_exit(127);
+    };
     const QStringList lines =
-        RunCodecProbe(at("bin/codecprobe"), {QStringLiteral("groups"), QLatin1String(c.privateGroups ? "private" : "shared"),
-                                             QStringLiteral("load"), hdp});
+        RunCodecProbe(at("bin/codecprobe"),
+                      {QStringLiteral("groups"), QLatin1String(c.privateGroups ? "private" : "shared"), QStringLiteral("load"), hdp},
+                      c.withoutProc ? std::function<void()>(hideProc) : std::function<void()>());
     const std::string output = lines.join(u'\n').toStdString();
     EXPECT_EQ(ProbeLines(lines, QStringLiteral("load")),
               QStringList(c.loads ? QStringLiteral("load ok 40x24") : QStringLiteral("load failed")))
@@ -256,6 +287,30 @@ TEST(WicModule, ModuleOrFolderOfAnotherUserIsRefused)
          .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../via/mindtessel2-codecs.so")},
                    {"via", QStringLiteral("real"), true}},
          .named = "via"},
+    };
+    int index = 0;
+    for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);
+}
+
+TEST(WicModule, ModuleLoadsWithoutProc)
+{
+    if (const QString why = WhyProcCannotBeHidden(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    const QString hdp = dir.filePath(QStringLiteral("picture.hdp"));
+    WriteHdPhoto(hdp);
+    const QString module = QStringLiteral(MT_CODEC_MODULE);
+    // The program is started by its absolute path: without /proc that is how it finds its folder.
+    const TModuleCase cases[] = {
+        {.name = "beside the program", .module = module, .file = "bin/mindtessel2-codecs.so", .loads = true,
+         .withoutProc = true},
+        {.name = "installed", .module = module, .file = "lib/mindtessel2/mindtessel2-codecs.so", .loads = true,
+         .withoutProc = true},
+        {.name = "through links of the user's own", .module = module, .file = "real/mindtessel2-codecs.so", .loads = true,
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../via/mindtessel2-codecs.so")},
+                   {"via", QStringLiteral("real")}},
+         .withoutProc = true},
+        {.name = "another build", .module = QStringLiteral(MT_OTHER_BUILD_CODEC_MODULE), .file = "bin/mindtessel2-codecs.so",
+         .refusal = "別のビルド", .withoutProc = true},
     };
     int index = 0;
     for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);
