@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <cstdlib>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -33,7 +34,11 @@ const char* const RawExtensions[] = {
     ".raw", ".rw2", ".rwl", ".sr2", ".srf", ".srw", ".x3f",
 };
 
-/** The folder of the running program's file; empty when it cannot be told. */
+/**
+ * The folder of the running program's file; empty when it cannot be told. Qt reads /proc/self/exe,
+ * and where /proc is missing takes the path the program was started by (its first argument, found
+ * on PATH when it is a bare name), links resolved.
+ */
 QString ProgramFolder()
 {
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
@@ -74,85 +79,170 @@ QString WhyOthersCanChange(const struct stat& info, const QString& shown)
                   : QStringLiteral("%1も書き換えられます").arg(who);
 }
 
-/**
- * The file (or folder, opened only to be looked at) at realPath, a path without links, opened by
- * walking down from the root without following any, so that what is checked on the way is what
- * is opened: every folder and the end itself as WhyOthersCanChange checks them. An invalid
- * descriptor and the reason in why when one fails.
- */
-TFd OpenCheckedPath(const QByteArray& realPath, bool file, QString& why)
+/** Links followed on the way to the module at most, as many as the system follows on a path. */
+constexpr int MaxLinkHops = 40;
+
+/** Puts the names of path on names, still to be walked: the first name last. */
+void PushNames(const QByteArray& path, std::vector<QByteArray>& names)
 {
-    QList<QByteArray> names = realPath.split('/');
-    names.removeAll(QByteArray());
-    QByteArray walked = "/";
-    TFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (qsizetype i = 0;; ++i) {
-        struct stat info {};
-        if (!at.Valid() || ::fstat(at.Get(), &info) != 0) {
-            why = QStringLiteral("%1 を調べられません").arg(QFile::decodeName(walked));
-            return TFd();
-        }
-        why = WhyOthersCanChange(info, QFile::decodeName(walked));
-        if (!why.isEmpty()) return TFd();
-        if (i == names.size()) {
-            if (file && !S_ISREG(info.st_mode)) {
-                why = QStringLiteral("ファイルではありません");
-                return TFd();
-            }
-            return at;
-        }
-        // Not blocking on a pipe put in the module's place.
-        const int flags = file && i + 1 == names.size() ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH | O_DIRECTORY;
-        at = TFd(::openat(at.Get(), names[i].constData(), flags | O_NOFOLLOW | O_CLOEXEC));
-        walked = (i == 0 ? QByteArray() : walked) + '/' + names[i];
-    }
+    const QList<QByteArray> parts = path.split('/');
+    for (qsizetype i = parts.size(); i-- > 0;)
+        if (!parts[i].isEmpty() && parts[i] != ".") names.push_back(parts[i]);
+}
+
+/** A folder walked through on the way to the module: open only to be looked at, and its path without links. */
+struct TWalkedFolder {
+    TFd Fd;
+    QByteArray Path;
+};
+
+/**
+ * Follows the link open as link (status info, path shown) on the walk to the module: puts the
+ * names it holds on names, and leaves only the root in folders when it holds a path from the root.
+ * Empty, or why it may not be followed.
+ */
+QString FollowLink(int link, const struct stat& info, const QString& shown, std::vector<QByteArray>& names,
+                   std::vector<TWalkedFolder>& folders)
+{
+    // A link chooses the file: only the user or the system may have made it (its folder was checked
+    // on the way).
+    if (!OwnedByUserOrSystem(info)) return QStringLiteral("リンク %1 は他のユーザーのものです").arg(shown);
+    // Read through its descriptor: the very link checked.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(link, "", target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target) return QStringLiteral("リンク %1 を読めません").arg(shown);
+    if (target[0] == '/') folders.resize(1);
+    PushNames(QByteArray(target, length), names);
+    return {};
+}
+
+/** The file name in the open folder opened to be read, when it is still the file of status checked; else invalid. */
+TFd OpenToRead(int folder, const QByteArray& name, const struct stat& checked)
+{
+    // Not blocking on a pipe put there meanwhile.
+    TFd file(::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (file.Valid() && (::fstat(file.Get(), &opened) != 0 || !SameFileIdentity(opened, checked))) file.Reset();
+    return file;
 }
 
 /**
- * The module file at path opened for loading, when no other user can change it: the place, the
- * folders to it and, through a link, the file it leads to and the folders to that. Else an
- * invalid descriptor and why not.
+ * The module file at path opened for loading, when no other user can change it or choose what it
+ * is, and its path without links in realPath; else an invalid descriptor and why not. The path is
+ * walked from the root one name at a time, following no link on its own, so that what is checked
+ * on the way is what is opened: every folder and the file at the end as WhyOthersCanChange checks
+ * them, and every link anywhere on the way, and on the way it leads, as FollowLink does.
  */
-TFd OpenLoadable(const QString& path, QString& why)
+TFd OpenLoadable(const QString& path, QByteArray& realPath, QString& why)
 {
-    const QByteArray name = QFile::encodeName(path);
-    char* resolved = ::realpath(name.constData(), nullptr);
-    if (!resolved) {
-        why = QStringLiteral("ファイルがありません");
-        return TFd();
-    }
-    const QByteArray realPath(resolved);
-    std::free(resolved);
-    // A link must be of the user's own or the system's, in a folder that others cannot change.
-    struct stat link {};
-    if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (!OwnedByUserOrSystem(link)) {
-            why = QStringLiteral("他のユーザーのリンクです");
+    std::vector<QByteArray> names; // still to walk, the next one last
+    PushNames(QFile::encodeName(path), names);
+    std::vector<TWalkedFolder> folders; // from the root to the folder the next name is in
+    QByteArray name;                    // of next in that folder; empty for the root
+    QByteArray walked = "/";            // the path of next
+    TFd next(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int hops = 0;;) {
+        const QString shown = QFile::decodeName(walked);
+        struct stat info {};
+        if (!next.Valid() || ::fstat(next.Get(), &info) != 0) {
+            why = (errno == ENOENT ? QStringLiteral("%1 がありません") : QStringLiteral("%1 を調べられません")).arg(shown);
             return TFd();
         }
-        char* folder = ::realpath(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), nullptr);
-        const QByteArray linkFolder(folder ? folder : "");
-        std::free(folder);
-        if (linkFolder.isEmpty() || !OpenCheckedPath(linkFolder, false, why).Valid()) {
-            if (why.isEmpty()) why = QStringLiteral("リンクのフォルダーを調べられません");
+        if (S_ISLNK(info.st_mode)) {
+            if (++hops > MaxLinkHops) {
+                why = QStringLiteral("リンク %1 から先はリンクが多すぎるか、輪になっています").arg(shown);
+                return TFd();
+            }
+            why = FollowLink(next.Get(), info, shown, names, folders);
+            if (!why.isEmpty()) return TFd();
+        } else {
+            why = WhyOthersCanChange(info, shown);
+            if (!why.isEmpty()) return TFd();
+            if (names.empty()) {
+                if (!S_ISREG(info.st_mode)) {
+                    why = QStringLiteral("%1 はファイルではありません").arg(shown);
+                    return TFd();
+                }
+                TFd file = OpenToRead(folders.back().Fd.Get(), name, info);
+                if (!file.Valid()) why = QStringLiteral("%1 を開けません").arg(shown);
+                realPath = walked;
+                return file;
+            }
+            if (!S_ISDIR(info.st_mode)) {
+                why = QStringLiteral("%1 はフォルダーではありません").arg(shown);
+                return TFd();
+            }
+            folders.push_back({std::move(next), walked});
+        }
+        // ".." leads to the folder walked before, where the system goes too.
+        for (; !names.empty() && names.back() == ".."; names.pop_back())
+            if (folders.size() > 1) folders.pop_back();
+        if (names.empty()) {
+            why = QStringLiteral("%1 はファイルではありません").arg(QFile::decodeName(folders.back().Path));
             return TFd();
         }
+        name = names.back();
+        names.pop_back();
+        const TWalkedFolder& in = folders.back();
+        walked = (in.Path.endsWith('/') ? in.Path : in.Path + '/') + name;
+        next.Reset(); // closed first, so that errno stays the open's
+        next = TFd(::openat(in.Fd.Get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     }
-    return OpenCheckedPath(realPath, true, why);
+}
+
+/** True when path leads to the file of status checked. */
+bool LeadsTo(const QByteArray& path, const struct stat& checked)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && SameFileIdentity(status, checked);
+}
+
+/**
+ * Loads the module file open as file, checked at realPath; null with the reason in why. Through
+ * its descriptor, so that the very file checked is loaded whatever its path leads to by now. Where
+ * the descriptor's path leads nowhere (no /proc: a chroot, a small container), by realPath, kept
+ * only when that path led to the checked file both just before and just after loading.
+ */
+void* LoadChecked(const TFd& file, const QByteArray& realPath, QString& why)
+{
+    if (DescriptorPathWorks(file.Get())) {
+        const QByteArray through = DescriptorPath(file.Get());
+        void* module = ::dlopen(through.constData(), RTLD_NOW | RTLD_LOCAL);
+        // The system names the file by the descriptor's path, which would tell the user nothing.
+        if (!module)
+            why = QString::fromLocal8Bit(::dlerror()).replace(QFile::decodeName(through), QFile::decodeName(realPath));
+        return module;
+    }
+    struct stat checked {};
+    // Swapped while it loads (an update), it may be loaded when the program starts again.
+    const QString swapped = QStringLiteral("%1 は調べてから読み込むまでの間に置き換えられました。プログラムを起動し直してください")
+                                .arg(QFile::decodeName(realPath));
+    if (::fstat(file.Get(), &checked) != 0 || !LeadsTo(realPath, checked)) {
+        why = swapped;
+        return nullptr;
+    }
+    void* module = ::dlopen(realPath.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        why = QString::fromLocal8Bit(::dlerror());
+        return nullptr;
+    }
+    if (!LeadsTo(realPath, checked)) {
+        why = swapped;
+        ::dlclose(module);
+        return nullptr;
+    }
+    return module;
 }
 
 /** The table of the module at path, or null with the reason in why. */
 const TWicCodecTable* LoadTable(const QString& path, TFd& file, QString& why)
 {
-    file = OpenLoadable(path, why);
+    QByteArray realPath;
+    file = OpenLoadable(path, realPath, why);
     if (!file.Valid()) return nullptr;
-    // The very file checked, whatever its path leads to by now. Kept loaded for the life of the
-    // program: its functions may be called at any time.
-    void* module = ::dlopen(DescriptorPath(file.Get()).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        why = QString::fromLocal8Bit(::dlerror());
-        return nullptr;
-    }
+    // Kept loaded for the life of the program: its functions may be called at any time.
+    void* module = LoadChecked(file, realPath, why);
+    if (!module) return nullptr;
     // The identity comes first: the table of another build may not even have this layout.
     using TBuildIdFunction = const char* (*)();
     const auto buildId = reinterpret_cast<TBuildIdFunction>(::dlsym(module, WicCodecBuildIdSymbol));

@@ -45,14 +45,17 @@ QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number
 
 QByteArray DescriptorPath(int folder, const QByteArray& name) { return DescriptorPath(folder) + '/' + name; }
 
-namespace {
+bool DescriptorPathWorks(int fd)
+{
+    struct stat open {};
+    struct stat through {};
+    return ::fstat(fd, &open) == 0 && ::stat(DescriptorPath(fd).constData(), &through) == 0 && SameFileIdentity(open, through);
+}
 
-bool SameFile(const struct stat& one, const struct stat& other)
+bool SameFileIdentity(const struct stat& one, const struct stat& other)
 {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
-
-} // namespace
 
 std::optional<sockaddr_un> TSocketFolder::Address(const QByteArray& name) const
 {
@@ -66,9 +69,9 @@ TSocketFolder SocketFolder(TFd fd, const QByteArray& path)
     struct stat opened {};
     struct stat reached {};
     if (!folder.Fd.Valid() || ::fstat(folder.Fd.Get(), &opened) != 0) return folder;
-    if (::stat(DescriptorPath(folder.Fd.Get(), ".").constData(), &reached) == 0 && SameFile(reached, opened))
+    if (DescriptorPathWorks(folder.Fd.Get()))
         folder.Reach = DescriptorPath(folder.Fd.Get());
-    else if (!path.isEmpty() && ::stat(path.constData(), &reached) == 0 && SameFile(reached, opened))
+    else if (!path.isEmpty() && ::stat(path.constData(), &reached) == 0 && SameFileIdentity(reached, opened))
         folder.Reach = path; // without /proc
     return folder;
 }

@@ -41,6 +41,13 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
 QByteArray DescriptorPath(int folder, const QByteArray& name);
 /** The path of the open file fd itself, through its descriptor. */
 QByteArray DescriptorPath(int fd);
+/**
+ * True when DescriptorPath(fd) leads to the very file fd is open on; false where /proc is missing
+ * (a chroot, a small container) or is not this process's.
+ */
+bool DescriptorPathWorks(int fd);
+/** True when two statuses are of one file: the same device and inode. */
+bool SameFileIdentity(const struct stat& one, const struct stat& other);
 
 /**
  * An open folder of sockets, and the path through which sockets in it are bound and reached: its

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 /** Copies the file at from to to (folders made), keeping its permissions; true when done. */
@@ -20,23 +21,29 @@ inline bool CopyInto(const QString& from, const QString& to)
     return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
 }
 
-/** Copies the probe program to program and starts it with args in probe; false when it could not. */
-inline bool StartCodecProbe(QProcess& probe, const QString& program, const QStringList& args)
+/**
+ * Copies the probe program to program and starts it with args in probe; false when it could not.
+ * A childSetUp runs in the new process just before the probe program replaces it.
+ */
+inline bool StartCodecProbe(QProcess& probe, const QString& program, const QStringList& args,
+                            const std::function<void()>& childSetUp = {})
 {
     if (!CopyInto(QStringLiteral(MT_CODEC_PROBE), program)) {
         ADD_FAILURE() << "cannot copy the probe to " << program.toStdString();
         return false;
     }
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (childSetUp) probe.setChildProcessModifier(childSetUp);
     probe.start(program, args);
     return true;
 }
 
 /** Copies the probe program to program and runs it with args; its output lines ("" when it failed). */
-inline QStringList RunCodecProbe(const QString& program, const QStringList& args)
+inline QStringList RunCodecProbe(const QString& program, const QStringList& args,
+                                 const std::function<void()>& childSetUp = {})
 {
     QProcess probe;
-    if (!StartCodecProbe(probe, program, args)) return {};
+    if (!StartCodecProbe(probe, program, args, childSetUp)) return {};
     // Generous: a sanitizer build on a busy machine starts slowly.
     if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
         probe.kill();

@@ -15,12 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <gnu/libc-version.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +50,45 @@ bool SetMode(const QString& path, mode_t mode)
 constexpr uid_t OtherUser = 65534;
 
 /**
+ * Puts an empty folder in the place of /proc for the calling process, in a mount namespace of its
+ * own; false when the system refuses. Runs between fork and exec: system calls only.
+ */
+bool HideProc()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+/** Why a probe cannot be run without /proc here; empty when it can (tried in a child of the test's). */
+QString WhyProcCannotBeHidden()
+{
+    if (::geteuid() != 0) return QStringLiteral("hiding /proc needs root; this test runs as uid %1").arg(::geteuid());
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(HideProc() ? 0 : 1);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return QStringLiteral("cannot start a child process");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString()
+                                                         : QStringLiteral("the system refuses a mount namespace of the test's own");
+}
+
+/** The path of the system's C library, as this process loaded it. */
+QString SystemLibrary()
+{
+    Dl_info info{};
+    const bool found = ::dladdr(reinterpret_cast<void*>(&::gnu_get_libc_version), &info) != 0 && info.dli_fname;
+    return found ? QFile::decodeName(info.dli_fname) : QString();
+}
+
+/** A link a case makes, at a path in the case's folder. */
+struct TCaseLink {
+    const char* at;
+    /** What the link holds, as is: relative to its own folder, or absolute. */
+    QString to;
+    /** Given to another user. */
+    bool theirs = false;
+};
+
+/**
  * Where a case puts the module and what it changes, relative to the case's folder, which holds the
  * program in bin/. Every folder made has mode 0755 unless the case says otherwise.
  */
@@ -65,6 +110,12 @@ struct TModuleCase {
     bool privateGroups = false;
     /** What the box about a refused module says, besides the module's name. */
     const char* refusal = nullptr;
+    /** Further links the case makes. */
+    std::vector<TCaseLink> links = {};
+    /** A file or folder of the case that the box names. */
+    const char* named = nullptr;
+    /** The program runs with an empty folder in the place of /proc. */
+    bool withoutProc = false;
 };
 
 /** Lays out the case in root, runs the program there on the HD Photo picture hdp and checks whether it decoded it. */
@@ -76,6 +127,13 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
     ASSERT_TRUE(QDir().mkpath(at("bin")));
     if (c.link) {
         ASSERT_TRUE(QFile::link(at(c.file), at(c.link)));
+    }
+    for (const TCaseLink& link : c.links) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(at(link.at)).absolutePath()));
+        ASSERT_EQ(::symlink(QFile::encodeName(link.to).constData(), QFile::encodeName(at(link.at)).constData()), 0);
+        if (link.theirs) {
+            ASSERT_EQ(::lchown(QFile::encodeName(at(link.at)).constData(), OtherUser, OtherUser), 0);
+        }
     }
     // Modes as the case gives them, whatever the umask made.
     ASSERT_TRUE(SetMode(at(c.file), c.fileMode));
@@ -92,9 +150,13 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
         ASSERT_EQ(::chown(QFile::encodeName(at(c.otherOwner)).constData(), OtherUser, OtherUser), 0);
     }
 
+    const auto hideProc = [] {
+        if (!HideProc()) ::_exit(127);
+    };
     const QStringList lines =
-        RunCodecProbe(at("bin/codecprobe"), {QStringLiteral("groups"), QLatin1String(c.privateGroups ? "private" : "shared"),
-                                             QStringLiteral("load"), hdp});
+        RunCodecProbe(at("bin/codecprobe"),
+                      {QStringLiteral("groups"), QLatin1String(c.privateGroups ? "private" : "shared"), QStringLiteral("load"), hdp},
+                      c.withoutProc ? std::function<void()>(hideProc) : std::function<void()>());
     const std::string output = lines.join(u'\n').toStdString();
     EXPECT_EQ(ProbeLines(lines, QStringLiteral("load")),
               QStringList(c.loads ? QStringLiteral("load ok 40x24") : QStringLiteral("load failed")))
@@ -103,6 +165,12 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
     EXPECT_EQ(boxes.size(), c.loads ? 0 : 1) << output;
     if (c.refusal) {
         EXPECT_TRUE(boxes.value(0).contains(QString::fromUtf8(c.refusal))) << output;
+    }
+    if (c.named) {
+        // As the program walked to it: the case's folder without links on its way.
+        const QFileInfo named(at(c.named));
+        const QString shown = QFileInfo(named.absolutePath()).canonicalFilePath() + u'/' + named.fileName();
+        EXPECT_TRUE(boxes.value(0).contains(shown + u' ')) << output;
     }
 }
 
@@ -168,6 +236,24 @@ TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesOfThisBuildAndSafeFromOthers)
         {.name = "through a link into a folder its shared group may write", .module = module,
          .file = "lib/mindtessel2/mindtessel2-codecs.so", .link = "bin/mindtessel2-codecs.so", .folder = "lib",
          .folderMode = 0775},
+        {.name = "through a chain of two links of the user's own", .module = module, .file = "own/mindtessel2-codecs.so",
+         .loads = true,
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../hop/first")},
+                   {"hop/first", QStringLiteral("../own/mindtessel2-codecs.so")}}},
+        {.name = "through a folder that is a link of the user's own", .module = module, .file = "real/mindtessel2-codecs.so",
+         .loads = true,
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../via/mindtessel2-codecs.so")},
+                   {"via", QStringLiteral("real")}}},
+        {.name = "through a second link in a folder everyone may write", .module = module, .file = "own/mindtessel2-codecs.so",
+         .folder = "hop", .folderMode = 0777, .refusal = "には他のユーザーも書き込めます",
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../hop/first")},
+                   {"hop/first", QStringLiteral("../own/mindtessel2-codecs.so")}},
+         .named = "hop"},
+        {.name = "through a loop of links", .module = module, .file = "own/mindtessel2-codecs.so",
+         .refusal = "輪になっています",
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../hop/first")},
+                   {"hop/first", QStringLiteral("second")},
+                   {"hop/second", QStringLiteral("./first")}}},
     };
     int index = 0;
     for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);
@@ -186,6 +272,45 @@ TEST(WicModule, ModuleOrFolderOfAnotherUserIsRefused)
         {.name = "a folder above it", .module = module, .file = "bin/mindtessel2-codecs.so", .otherOwner = "."},
         {.name = "the folder a link leads to", .module = module, .file = "theirs/mindtessel2-codecs.so",
          .link = "bin/mindtessel2-codecs.so", .otherOwner = "theirs"},
+        {.name = "the second link of a chain, to a system library", .module = module, .file = "own/mindtessel2-codecs.so",
+         .refusal = "は他のユーザーのものです",
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../hop/first")},
+                   {"hop/first", SystemLibrary(), true}},
+         .named = "hop/first"},
+        {.name = "the second link of a chain, to this build's module", .module = module, .file = "own/mindtessel2-codecs.so",
+         .refusal = "は他のユーザーのものです",
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../hop/first")},
+                   {"hop/first", QStringLiteral("../own/mindtessel2-codecs.so"), true}},
+         .named = "hop/first"},
+        {.name = "a folder on the way that is their link", .module = module, .file = "real/mindtessel2-codecs.so",
+         .refusal = "は他のユーザーのものです",
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../via/mindtessel2-codecs.so")},
+                   {"via", QStringLiteral("real"), true}},
+         .named = "via"},
+    };
+    int index = 0;
+    for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);
+}
+
+TEST(WicModule, ModuleLoadsWithoutProc)
+{
+    if (const QString why = WhyProcCannotBeHidden(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    const QString hdp = dir.filePath(QStringLiteral("picture.hdp"));
+    WriteHdPhoto(hdp);
+    const QString module = QStringLiteral(MT_CODEC_MODULE);
+    // The program is started by its absolute path: without /proc that is how it finds its folder.
+    const TModuleCase cases[] = {
+        {.name = "beside the program", .module = module, .file = "bin/mindtessel2-codecs.so", .loads = true,
+         .withoutProc = true},
+        {.name = "installed", .module = module, .file = "lib/mindtessel2/mindtessel2-codecs.so", .loads = true,
+         .withoutProc = true},
+        {.name = "through links of the user's own", .module = module, .file = "real/mindtessel2-codecs.so", .loads = true,
+         .links = {{"bin/mindtessel2-codecs.so", QStringLiteral("../via/mindtessel2-codecs.so")},
+                   {"via", QStringLiteral("real")}},
+         .withoutProc = true},
+        {.name = "another build", .module = QStringLiteral(MT_OTHER_BUILD_CODEC_MODULE), .file = "bin/mindtessel2-codecs.so",
+         .refusal = "別のビルド", .withoutProc = true},
     };
     int index = 0;
     for (const TModuleCase& c : cases) RunModuleCase(c, dir.filePath(QString::number(index++)), hdp);

@@ -39,6 +39,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A test runs the probe without /proc. The sanitizer runtime reads ASAN_OPTIONS from
+// /proc/self/environ, so there the tests' options are lost and leak checking comes back on; and
+// without /proc it cannot look at the threads and ends the process with a fatal error at exit.
+// Compiled in, leak checking stays off wherever the probe runs (unused without the sanitizer).
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 /**
