@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -253,7 +252,7 @@ TEST_F(DocFileTest, FailedSavesKeepTheOldFile)
              t.WriteBytes(t.Path(QStringLiteral("plain")), old);
              return t.Path(QStringLiteral("plain/x.MTD"));
          },
-         QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+         qt_error_string(ENOTDIR)},
         {"read-only target",
          [&](DocFileTest& t) {
              const QString p = t.Path(QStringLiteral("ro.MTD"));
@@ -274,7 +273,7 @@ TEST_F(DocFileTest, FailedSavesKeepTheOldFile)
              setrlimit(RLIMIT_FSIZE, &lim);
              return p;
          },
-         QString::fromLocal8Bit(std::strerror(EFBIG))},
+         qt_error_string(EFBIG)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,10 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <functional>
-
 #include <cerrno>
-#include <cstring>
+#include <functional>
 
 // Under a file-size limit (ulimit -f) every way the program writes a file fails as on a full
 // disk: the save reports itself with its box, naming the file and the reason, or gives that
@@ -51,7 +49,7 @@ TEST_F(DocFileTest, SavesBeyondTheFileSizeLimitFailAndTheProgramGoesOn)
         WriteBytes(path, "old");
         QString error;
         EXPECT_FALSE(c.save(path, &error));
-        const QString description = WriteFailureText(path, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        const QString description = WriteFailureText(path, qt_error_string(EFBIG));
         QStringList boxes;
         if (c.box) {
             const QString own = QString::fromUtf8(c.box);

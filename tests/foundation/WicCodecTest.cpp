@@ -14,7 +14,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <set>
@@ -224,7 +223,7 @@ TEST_F(WicFiles, AFailedSaveNamesTheFileAndWhatFailed)
         QString error;
         EXPECT_FALSE(SaveWicFile(path, picture, c.quality, 0, 0, &error));
         const QString expected = c.failed ? QString::fromUtf16(c.failed) + QStringLiteral(": ") + path
-                                          : WriteFailureText(path, QString::fromLocal8Bit(std::strerror(ENOENT)));
+                                          : WriteFailureText(path, qt_error_string(ENOENT));
         EXPECT_EQ(error.toStdString(), expected.toStdString());
     }
 }

@@ -41,10 +41,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <set>
-
 #include <cerrno>
-#include <cstring>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -568,7 +566,7 @@ protected:
 TEST_F(SaveFailureBoxes, AFolderGoneSinceTheStart)
 {
     ExpectEachBoxNamesTheFileAndTheReason([](const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); },
-                                          QString::fromLocal8Bit(std::strerror(ENOENT)));
+                                          qt_error_string(ENOENT));
 }
 
 TEST_F(SaveFailureBoxes, AFileSizeLimit)
@@ -583,7 +581,7 @@ TEST_F(SaveFailureBoxes, AFileSizeLimit)
             Doc()->Frags->at(0)->TX = big;
             IniStore->WriteString(u"Big"_s, u"Value"_s, big);
         },
-        QString::fromLocal8Bit(std::strerror(EFBIG)));
+        qt_error_string(EFBIG));
 }
 
 TEST_F(MainCommands, PrintGoesThroughThePrintDialog)
