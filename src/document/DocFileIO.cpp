@@ -47,7 +47,7 @@ bool WriteFileSafely(const QString& path, const TFileContent& content, bool keep
     const bool existed = before.exists();
     // Root could write over it, but the user marked it read-only.
     if (existed && IsFileReadOnly(target)) {
-        error = QStringLiteral("%1 is read-only").arg(target);
+        error = WriteFailureText(target, QStringLiteral("読み取り専用のファイルです"));
         return false;
     }
     const QDateTime oldTime = existed ? before.lastModified() : QDateTime();

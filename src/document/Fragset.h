@@ -146,7 +146,8 @@ public:
      * Writes the document file at path, replacing an existing file only when the whole text was
      * written (a symbolic link is followed and kept; a read-only file is refused). keepDate: an
      * existing file keeps its modification time. True on success: FileName = path, Modified and
-     * ReadOnly cleared. On failure an error box names the file and the result is false.
+     * ReadOnly cleared. On failure an error box names the file, with the writer's description of
+     * path and reason below, and the result is false.
      * The text is encoded and written pieceChars characters at a time (the same bytes whatever
      * the size), so a save takes the same small memory however large the document.
      */
@@ -499,9 +500,10 @@ public:
     void DrawToCanvas(TCanvas* canvas, int width, int height, int footer);
     /**
      * Refreshes the sheet and saves the used part of it (the whole sheet when division lines are
-     * shown) as an image in the format of the file's extension. False when the writer failed.
+     * shown) as an image in the format of the file's extension. False when the writer failed,
+     * with the path and what is known of the reason in error when given (SaveWicFile).
      */
-    bool SaveImage(const QString& file);
+    bool SaveImage(const QString& file, QString* error = nullptr);
     /** Pixel height of the 3.1743 mm footer on a page of vertRes pixels and vertSizeMM millimetres. */
     static int PrintFooterHeight(int vertRes, int vertSizeMM);
 

@@ -244,7 +244,7 @@ void TFragSet::DrawToCanvas(TCanvas* canvas, int width, int height, int footer)
     }
 }
 
-bool TFragSet::SaveImage(const QString& file)
+bool TFragSet::SaveImage(const QString& file, QString* error)
 {
     Refresh(false);
     const TPoint ext = UsedExtent(*this, true);
@@ -253,7 +253,10 @@ bool TFragSet::SaveImage(const QString& file)
     const int h = whole ? ScrHeight : static_cast<int>(1.05 * ext.y);
 
     TBitmap bitmap;
-    if (!bitmap.SetSize(std::max(1, w), std::max(1, h))) return false;
+    if (!bitmap.SetSize(std::max(1, w), std::max(1, h))) {
+        if (error) *error = QStringLiteral("%1 x %2 の画像を用意できません: %3").arg(w).arg(h).arg(file);
+        return false;
+    }
     {
         TCanvas canvas(&bitmap.Image, TCanvasTarget::Image);
         canvas.Brush.Style = TBrushStyle::bsSolid;
@@ -262,5 +265,5 @@ bool TFragSet::SaveImage(const QString& file)
         if (whole) DrawDivLines(&canvas, ScrWidth, ScrHeight, 1.0);
         DrawContent(*this, TOutput{&canvas, 1.0, false, false}, bitmap.Width(), bitmap.Height());
     }
-    return SaveWicFile(file, bitmap, EnvData->JpegQuality, 0, 0);
+    return SaveWicFile(file, bitmap, EnvData->JpegQuality, 0, 0, error);
 }

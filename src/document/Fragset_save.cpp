@@ -198,7 +198,8 @@ bool TFragSet::SaveToFile(const QString& path, bool keepDate, qsizetype pieceCha
     };
     QString error;
     if (!WriteFileSafely(path, content, keepDate, error)) {
-        ErrorBox(QStringLiteral(" [%1] の保存に失敗しました").arg(QFileInfo(path).fileName()), QStringLiteral("エラー"));
+        ErrorBox(WithReason(QStringLiteral(" [%1] の保存に失敗しました").arg(QFileInfo(path).fileName()), error),
+                 QStringLiteral("エラー"));
         return false;
     }
     FileName = path;

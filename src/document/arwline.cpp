@@ -123,10 +123,9 @@ void TArrowList::ClearMarks()
 void TArrowList::RenumberEnd(int oldID, int newID)
 {
     auto renumber = [&](int& end, bool& mark) {
-        if (mark || end != oldID) return false;
+        if (mark || end != oldID) return;
         end = newID;
         mark = true;
-        return true;
     };
     for (TArrowLine* line : std::as_const(*this)) {
         if (!line) continue;
@@ -134,8 +133,11 @@ void TArrowList::RenumberEnd(int oldID, int newID)
         case lkGroupFrag: renumber(line->TO, line->ToRenumbered); break;
         case lkFragGroup: renumber(line->FR, line->FrRenumbered); break;
         case lkFragFrag:
-            // One call renumbers one end only, the from-end first.
-            if (!renumber(line->FR, line->FrRenumbered)) renumber(line->TO, line->ToRenumbered);
+            // The from-end first, then the to-end: both ends on oldID are a line from the card to
+            // itself, and it stays one. Renumbering only one end would join the pasted card to
+            // whatever card holds the old ID in the document pasted into.
+            renumber(line->FR, line->FrRenumbered);
+            renumber(line->TO, line->ToRenumbered);
             break;
         default: break;
         }

@@ -102,7 +102,11 @@ public:
     void AssignFrom(const TArrowList& source);
     /** Clears the renumber marks of every line. */
     void ClearMarks();
-    /** Replaces fragment ID oldID by newID at line ends not yet renumbered since ClearMarks. */
+    /**
+     * Replaces fragment ID oldID by newID at the fragment ends (group ends never) not yet
+     * renumbered since ClearMarks, each end at most once: a line from a card to itself has both
+     * ends renumbered by the one call.
+     */
     void RenumberEnd(int oldID, int newID);
     /** Overpaints every drawn line of the kind (0: all kinds) in Owner's colour; nothing without Owner. */
     void EraseAll(int kind);

@@ -124,8 +124,11 @@ public:
     void ColorsFromDialog(const QStringList& list);
     /** The program that AssocList names for the file's extension, or empty. */
     QString GetAssociation(const QString& fileName) const;
-    /** Writes every setting into IniStore and then the file; false when the file was not written. */
-    bool Save();
+    /**
+     * Writes every setting into IniStore and then the file; false when the file was not written,
+     * with the file and the reason of a failed write in error when given (TIniStore::UpdateFile).
+     */
+    bool Save(QString* error = nullptr);
 
     /** The main window; not owned. */
     QWidget* Owner = nullptr;

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-bool TEnvData::Save()
+bool TEnvData::Save(QString* error)
 {
     TIniStore& ini = *IniStore;
     for (int i = fnFragment; i < FontCount; ++i) ini.WriteFont(FontSections[i], Fonts[i]);
@@ -29,7 +29,7 @@ bool TEnvData::Save()
         ini.WriteString(QStringLiteral("FileHistory"), QStringLiteral("File%1").arg(n), FileHistory.value(n));
     for (int n = 0; n < FindHistoryMax; ++n)
         ini.WriteString(QStringLiteral("FindHistory"), QStringLiteral("Find%1").arg(n), FindHistory.value(n));
-    return ini.UpdateFile();
+    return ini.UpdateFile(error);
 }
 
 void TEnvData::AddFileHistory(const QString& fileName)

@@ -80,6 +80,11 @@ void ErrorBox(const QString& text, const QString& caption)
     if (!text.isEmpty()) ShowBox(TBoxKind::Error, text, caption);
 }
 
+QString WithReason(const QString& text, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + u'\n' + reason;
+}
+
 void WarningBox(const QString& text, const QString& caption)
 {
     if (!text.isEmpty()) ShowBox(TBoxKind::Warning, text, caption);

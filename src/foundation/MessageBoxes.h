@@ -14,6 +14,11 @@ inline constexpr int mrOk = 1;
 
 /** An error box (OK, error icon); an empty text shows nothing. */
 void ErrorBox(const QString& text, const QString& caption);
+/**
+ * The text of a box that reports a failure, with what is known of where and why on a line of
+ * its own below; the text alone when nothing is known.
+ */
+QString WithReason(const QString& text, const QString& reason);
 /** A warning box (OK, warning icon); an empty text shows nothing. */
 void WarningBox(const QString& text, const QString& caption);
 /** A box with OK and no icon; shown also for an empty text. */

@@ -66,9 +66,12 @@ bool ScaleWicBitmap(TBitmap& source, TBitmap& target, float scale, int width, in
  * Encodes bitmap into path with the encoder that the extension names (see ChooseWicEncoder).
  * quality is 0..100 (JPEG, HD Photo); subsampling 0..3 and compression 0..7 follow the imaging
  * platform's enumerations, other values leave the encoder's default. The file is replaced only
- * when the whole picture was written: a failed save keeps the previous file.
+ * when the whole picture was written: a failed save keeps the previous file. On failure, when
+ * error is given, it names path and what is known of the reason: the writer's description of a
+ * failed write, or the step that failed before anything was written.
  */
-bool SaveWicFile(const QString& path, TBitmap& bitmap, int quality, unsigned subsampling, unsigned compression);
+bool SaveWicFile(const QString& path, TBitmap& bitmap, int quality, unsigned subsampling, unsigned compression,
+                 QString* error = nullptr);
 
 /** The encoder and options that SaveWicFile uses for a name; filled by ChooseWicEncoder. */
 struct TWicEncoderChoice {

@@ -31,6 +31,13 @@ bool Encode(const QImage& image, const TWicEncoderChoice& choice, QIODevice& dev
     return false;
 }
 
+/** Sets what failed at path (when error is given) and returns false. */
+bool Failed(QString* error, const QString& what, const QString& path)
+{
+    if (error) *error = QStringLiteral("%1: %2").arg(what, path);
+    return false;
+}
+
 } // namespace
 
 bool ChooseWicEncoder(const QString& path, int quality, unsigned subsampling, unsigned compression,
@@ -62,22 +69,27 @@ bool ChooseWicEncoder(const QString& path, int quality, unsigned subsampling, un
     return true;
 }
 
-bool SaveWicFile(const QString& path, TBitmap& bitmap, int quality, unsigned subsampling, unsigned compression)
+bool SaveWicFile(const QString& path, TBitmap& bitmap, int quality, unsigned subsampling, unsigned compression,
+                 QString* error)
 {
+    // Failures before the write name only the step: the encoders give no reason.
+    const QString notEncoded = QStringLiteral("画像を変換できません");
     TWicEncoderChoice choice;
-    if (!ChooseWicEncoder(path, quality, subsampling, compression, choice)) return false;
+    if (!ChooseWicEncoder(path, quality, subsampling, compression, choice))
+        return Failed(error, QStringLiteral("この拡張子の画像形式では保存できません"), path);
     try {
         // A quality below 0 is outside the range the encoders accept.
-        if (choice.ImageQuality && *choice.ImageQuality < 0.0f) return false;
-        if (bitmap.Image.isNull()) return false;
+        if (choice.ImageQuality && *choice.ImageQuality < 0.0f)
+            return Failed(error, QStringLiteral("画質 %1 では保存できません").arg(quality), path);
+        if (bitmap.Image.isNull()) return Failed(error, QStringLiteral("保存する画像がありません"), path);
         const QImage image = bitmap.Image.format() == QImage::Format_BGR888 ? bitmap.Image : WicPrivate::ToBgr888(bitmap.Image);
-        if (image.isNull()) return false;
+        if (image.isNull()) return Failed(error, notEncoded, path);
         // Encode in memory first: a failing encoder then never touches the old file.
         QBuffer encoded;
         encoded.open(QIODevice::ReadWrite); // the TIFF writer reads back what it wrote
-        if (!Encode(image, choice, encoded)) return false;
-        return WriteFileAtomically(path, encoded.data());
+        if (!Encode(image, choice, encoded)) return Failed(error, notEncoded, path);
+        return WriteFileAtomically(path, encoded.data(), error);
     } catch (...) {
-        return false;
+        return Failed(error, notEncoded, path);
     }
 }

@@ -286,7 +286,7 @@ void TIniStore::WriteSectionLines(const QString& section, const QStringList* sou
     mModified = true;
 }
 
-bool TIniStore::UpdateFile()
+bool TIniStore::UpdateFile(QString* error)
 {
     if (!mModified) return true;
     if (mReadFailed) return false;
@@ -296,7 +296,7 @@ bool TIniStore::UpdateFile()
         mModified = false;
         return true;
     }
-    const bool ok = WriteFileAtomically(mFileName, bytes);
+    const bool ok = WriteFileAtomically(mFileName, bytes, error);
     if (ok) mModified = false;
     return ok;
 }

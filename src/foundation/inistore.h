@@ -63,9 +63,10 @@ public:
      * Writes the whole file when something changed, through a temporary file that replaces the
      * old one only when complete; a file that already holds exactly that text is left alone. False when writing failed (the store stays modified) or when
      * the file could not be read at creation, so that a file we could not understand is never
-     * replaced by our defaults.
+     * replaced by our defaults. On a failed write, when error is given, it names the file and the
+     * reason (WriteFileAtomically); a file not read at creation leaves it as it is.
      */
-    bool UpdateFile();
+    bool UpdateFile(QString* error = nullptr);
 
     bool Modified() const { return mModified; }
     const QString& FileName() const { return mFileName; }

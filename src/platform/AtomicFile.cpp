@@ -11,10 +11,15 @@ QString WriteFailure(const QString& path, const QSaveFile& out)
     const QString reason = out.error() != QFileDevice::NoError && !out.errorString().isEmpty()
                                ? out.errorString()
                                : QStringLiteral("書き込みが途中で止められました");
-    return QStringLiteral("書き込めません: %1 (%2)").arg(path, reason);
+    return WriteFailureText(path, reason);
 }
 
 } // namespace
+
+QString WriteFailureText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("書き込めません: %1 (%2)").arg(path, reason);
+}
 
 bool TAtomicFileOut::Write(QByteArrayView bytes)
 {

@@ -24,6 +24,9 @@ private:
 /** Writes the content of a file; false when a write failed. */
 using TFileContent = std::function<bool(TAtomicFileOut& out)>;
 
+/** How a failed write is described: the path and the reason, as WriteFileAtomically's error gives it. */
+QString WriteFailureText(const QString& path, const QString& reason);
+
 /** The file a write at path replaces: path with its symbolic links followed (path itself when they loop). */
 QString AtomicWriteTarget(const QString& path);
 

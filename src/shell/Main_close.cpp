@@ -63,8 +63,9 @@ void TMindtesMainForm::FormClose(const QString& lastFile)
     EnvData->SaveFormPos(QStringLiteral("General"), this);
     // The settings file is written once, here; a failure is reported and the program still ends.
     // A file that could not be read is never written: the start already said it stays as it was.
-    if (!EnvData->Save() && !IniStore->ReadFailed())
-        ErrorBox(QStringLiteral("INIファイルの保存に失敗しました"), QStringLiteral("エラー"));
+    QString error;
+    if (!EnvData->Save(&error) && !IniStore->ReadFailed())
+        ErrorBox(WithReason(QStringLiteral("INIファイルの保存に失敗しました"), error), QStringLiteral("エラー"));
 }
 
 void TMindtesMainForm::LoadShortCutSections()

@@ -268,10 +268,11 @@ void TMindtesMainForm::FileImgOutExecute()
         TWaitCursor wait;
         SetStatusText(3, QStringLiteral("画像保存中..."));
         statusBar()->repaint();
-        const bool saved = doc->SaveImage(name);
+        QString error;
+        const bool saved = doc->SaveImage(name, &error);
         // The format follows the name, and so does the filter offered next time, saved or not.
         EnvData->ImgFilterIdx = ImageFilterIndexOf(name);
-        if (!saved) ErrorBox(QStringLiteral("保存に失敗しました"), QStringLiteral("エラー"));
+        if (!saved) ErrorBox(WithReason(QStringLiteral("保存に失敗しました"), error), QStringLiteral("エラー"));
     }
     SetStatusText(3, QString());
 }

@@ -1,6 +1,7 @@
 #include "arwline.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -174,32 +175,43 @@ TEST_F(ArrowListTest, LineAtGivesTheFirstHit)
 
 TEST_F(ArrowListTest, RenumberEndReplacesEachEndOnce)
 {
-    TArrowLine* ff = Add(lkFragFrag, 5, 5);
+    TArrowLine* self = Add(lkFragFrag, 5, 5);
+    TArrowLine* ff = Add(lkFragFrag, 5, 6);
+    TArrowLine* back = Add(lkFragFrag, 6, 5);
     TArrowLine* fg = Add(lkFragGroup, 5, 5);
     TArrowLine* gf = Add(lkGroupFrag, 5, 5);
     TArrowLine* gg = Add(lkGroupGroup, 5, 5);
+    using Ends = std::pair<int, int>;
+    const auto ends = [](const TArrowLine* line) { return Ends(line->FR, line->TO); };
+
+    // A paste that swaps the IDs 5 and 6: each end moves once, whatever the order of the calls.
     list.ClearMarks();
     list.RenumberEnd(5, 6);
-    EXPECT_EQ(ff->FR, 6);
-    EXPECT_EQ(ff->TO, 5); // one end per call, the from-end first
-    EXPECT_EQ(fg->FR, 6);
-    EXPECT_EQ(fg->TO, 5); // a group end
-    EXPECT_EQ(gf->FR, 5);
-    EXPECT_EQ(gf->TO, 6);
-    EXPECT_EQ(gg->FR, 5);
-    EXPECT_EQ(gg->TO, 5);
-
-    // A chain in one paste: 6 -> 5 must not take the end just renumbered from 5 to 6.
-    list.RenumberEnd(6, 5);
-    EXPECT_EQ(ff->FR, 6);
-    EXPECT_EQ(fg->FR, 6);
+    EXPECT_EQ(ends(self), Ends(6, 6)); // a line from the card to itself stays one
+    EXPECT_EQ(ends(ff), Ends(6, 6));
+    EXPECT_EQ(ends(back), Ends(6, 6));
+    EXPECT_EQ(ends(fg), Ends(6, 5)); // the group end stays
+    EXPECT_EQ(ends(gf), Ends(5, 6));
+    EXPECT_EQ(ends(gg), Ends(5, 5));
+    list.RenumberEnd(6, 5); // must not take the ends just renumbered from 5 to 6
+    EXPECT_EQ(ends(self), Ends(6, 6));
+    EXPECT_EQ(ends(ff), Ends(6, 5));
+    EXPECT_EQ(ends(back), Ends(5, 6));
+    EXPECT_EQ(ends(fg), Ends(6, 5));
+    EXPECT_EQ(ends(gf), Ends(5, 6));
     list.RenumberEnd(5, 7);
-    EXPECT_EQ(ff->TO, 7);
+    EXPECT_EQ(ends(ff), Ends(6, 5));
+    EXPECT_EQ(ends(back), Ends(5, 6));
+
+    // The next paste starts afresh.
     list.ClearMarks();
     list.RenumberEnd(6, 5);
-    EXPECT_EQ(ff->FR, 5);
-    EXPECT_EQ(fg->FR, 5);
-    EXPECT_EQ(gf->TO, 5);
+    EXPECT_EQ(ends(self), Ends(5, 5));
+    EXPECT_EQ(ends(ff), Ends(5, 5));
+    EXPECT_EQ(ends(back), Ends(5, 5));
+    EXPECT_EQ(ends(fg), Ends(5, 5));
+    EXPECT_EQ(ends(gf), Ends(5, 5));
+    EXPECT_EQ(ends(gg), Ends(5, 5));
 }
 
 TEST_F(ArrowListTest, AssignFromMakesIndependentCopies)

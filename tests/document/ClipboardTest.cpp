@@ -719,3 +719,45 @@ TEST_F(ClipboardTest, PastedCardsStayWithinTheCoordinatesADocumentHolds)
         Doc.reset();
     }
 }
+
+TEST_F(ClipboardTest, ALineFromACardToItselfJoinsThePastedCardToItself)
+{
+    struct Case {
+        const char* what;
+        bool atPoint;
+    };
+    const Case cases[] = {{"in place", false}, {"at a point", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDoc(true);
+        Text(10, 10, {}, u"a"_s);
+        TFragment* b = Text(60, 10, {}, u"b"_s);
+        Build->Line(lkFragFrag, b->ID, b->ID);
+        Doc->UpdateGroups();
+        Select({b});
+        Doc->CopyToBuffer(false);
+        ASSERT_EQ(CutBuffer->Lines->Count(), 1);
+
+        // The other document holds a card under the copied ID.
+        TFragSet& other = MakeOtherWithGroups(2);
+        ASSERT_NE(other.Frags->FindByID(b->ID), nullptr);
+        const QList<const TFragment*> pasted = c.atPoint ? PasteInto(other, 20, 150) : PasteInto(other, -1, -1);
+
+        ASSERT_EQ(pasted.size(), 1);
+        const int id = pasted[0]->ID;
+        ASSERT_EQ(other.Lines->Count(), 1);
+        EXPECT_EQ(other.Lines->at(0)->Kind, lkFragFrag);
+        EXPECT_EQ(std::make_pair(other.Lines->at(0)->FR, other.Lines->at(0)->TO), std::make_pair(id, id));
+        ExpectSameAfterReadingBack(other);
+        const QString path = u"/nonexistent/self.MTD"_s;
+        TFragSet back(nullptr);
+        back.LoadFromText(other.BuildFileText(path), path, false);
+        ASSERT_EQ(back.Lines->Count(), 1);
+        EXPECT_EQ(std::make_pair(back.Lines->at(0)->FR, back.Lines->at(0)->TO), std::make_pair(id, id));
+
+        Other.reset();
+        OtherHost.reset();
+        Build.reset();
+        Doc.reset();
+    }
+}

@@ -1,5 +1,6 @@
 #include "DocFileTestUtil.h"
 
+#include "AtomicFile.h"
 #include "CodePage.h"
 #include "DocFormat.h"
 #include "Grpinfs.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -242,20 +244,23 @@ TEST_F(DocFileTest, FailedSavesKeepTheOldFile)
     struct Case {
         const char* name;
         std::function<QString(DocFileTest&)> prepare; // returns the path to save to
+        QString reason;                                // as the box gives it
     };
     const Case cases[] = {
         {"parent is a file",
          [&](DocFileTest& t) {
              t.WriteBytes(t.Path(QStringLiteral("plain")), old);
              return t.Path(QStringLiteral("plain/x.MTD"));
-         }},
+         },
+         qt_error_string(ENOTDIR)},
         {"read-only target",
          [&](DocFileTest& t) {
              const QString p = t.Path(QStringLiteral("ro.MTD"));
              t.WriteBytes(p, old);
              QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
              return p;
-         }},
+         },
+         QStringLiteral("読み取り専用のファイルです")},
         {"write fails part-way",
          [&](DocFileTest& t) {
              const QString p = t.Path(QStringLiteral("big.MTD"));
@@ -267,7 +272,8 @@ TEST_F(DocFileTest, FailedSavesKeepTheOldFile)
              lim.rlim_cur = 1024;
              setrlimit(RLIMIT_FSIZE, &lim);
              return p;
-         }},
+         },
+         qt_error_string(EFBIG)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +291,11 @@ TEST_F(DocFileTest, FailedSavesKeepTheOldFile)
         EXPECT_TRUE(doc->FileName.isEmpty());
         EXPECT_TRUE(doc->Modified);
         ASSERT_EQ(Boxes.size(), 1);
-        EXPECT_EQ(Boxes[0], QStringLiteral("エラー| [%1] の保存に失敗しました").arg(QFileInfo(path).fileName()));
+        // The box's own line, then the file and the reason.
+        const QStringList box = Boxes[0].split(u'\n');
+        ASSERT_EQ(box.size(), 2) << Boxes[0].toStdString();
+        EXPECT_EQ(box[0], QStringLiteral("エラー| [%1] の保存に失敗しました").arg(QFileInfo(path).fileName()));
+        EXPECT_EQ(box[1].toStdString(), WriteFailureText(path, c.reason).toStdString());
         if (QFileInfo(path).isFile()) {
             EXPECT_EQ(ReadBytes(path), old);
         }

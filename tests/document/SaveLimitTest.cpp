@@ -1,14 +1,17 @@
 #include "DocFileTestUtil.h"
 
+#include "AtomicFile.h"
 #include "TestChild.h"
 #include "inistore.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
 
 // Under a file-size limit (ulimit -f) every way the program writes a file fails as on a full
-// disk: the save reports itself with its box, the old file stays whole, and the program goes on.
+// disk: the save reports itself with its box, naming the file and the reason, or gives that
+// description back to the box of its caller; the old file stays whole, and the program goes on.
 TEST_F(DocFileTest, SavesBeyondTheFileSizeLimitFailAndTheProgramGoesOn)
 {
     constexpr rlim_t Limit = 1024 * 1024;
@@ -22,27 +25,39 @@ TEST_F(DocFileTest, SavesBeyondTheFileSizeLimitFailAndTheProgramGoesOn)
     struct Case {
         const char* what;
         const char* name;
-        std::function<bool(const QString& path)> save;
-        const char* box; // the box the save shows itself, else null
+        std::function<bool(const QString& path, QString* error)> save;
+        const char* box;  // the box the save shows itself, else null
+        bool described;   // the box, or else the error given back, names the file and the reason
     } cases[] = {
-        {"document", "a.MTD", [&](const QString& p) { return doc->SaveToFile(p, false); }, " [a.MTD] の保存に失敗しました"},
-        {"export", "a.csv", [&](const QString& p) { return doc->ExportDelimited(p, QStringLiteral(",")); }, "エクスポートに失敗しました"},
-        {"image", "a.bmp", [&](const QString& p) { return doc->SaveImage(p); }, nullptr},
+        {"document", "a.MTD", [&](const QString& p, QString*) { return doc->SaveToFile(p, false); },
+         " [a.MTD] の保存に失敗しました", true},
+        {"export", "a.csv", [&](const QString& p, QString*) { return doc->ExportDelimited(p, QStringLiteral(",")); },
+         "エクスポートに失敗しました", false},
+        {"image", "a.bmp", [&](const QString& p, QString* error) { return doc->SaveImage(p, error); }, nullptr, true},
         {"settings", "a.ini",
-         [](const QString& p) {
+         [](const QString& p, QString* error) {
              TIniStore store(p);
              store.WriteString(QStringLiteral("Big"), QStringLiteral("Value"), QString(3 * Limit, QLatin1Char('x')));
-             return store.UpdateFile();
+             return store.UpdateFile(error);
          },
-         nullptr},
+         nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Boxes.clear();
         const QString path = Path(QLatin1String(c.name));
         WriteBytes(path, "old");
-        EXPECT_FALSE(c.save(path));
-        EXPECT_EQ(Boxes, c.box ? QStringList{QStringLiteral("エラー|") + QString::fromUtf8(c.box)} : QStringList());
+        QString error;
+        EXPECT_FALSE(c.save(path, &error));
+        const QString description = WriteFailureText(path, qt_error_string(EFBIG));
+        QStringList boxes;
+        if (c.box) {
+            const QString own = QString::fromUtf8(c.box);
+            boxes << QStringLiteral("エラー|") + (c.described ? own + u'\n' + description : own);
+        } else {
+            EXPECT_EQ(error, description);
+        }
+        EXPECT_EQ(Boxes, boxes);
         EXPECT_EQ(ReadBytes(path), "old");
         EXPECT_EQ(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden).filter(QLatin1String(c.name) + QLatin1Char('.')),
                   QStringList())

@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
 #include "WicTestPictures.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -195,6 +197,35 @@ TEST_F(WicFiles, FailedSaveKeepsThePreviousFile)
     // No temporary file is left behind.
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 6);
     EXPECT_FALSE(SaveWicFile(Path(QStringLiteral("missing/p.png")), picture, 100, 0, 0));
+}
+
+TEST_F(WicFiles, AFailedSaveNamesTheFileAndWhatFailed)
+{
+    // An encoder gives no reason of its own: what failed before the write is named, a failed
+    // write is described by the writer.
+    struct Case {
+        const char* what;
+        const char* name;
+        bool empty; // no picture
+        int quality;
+        const char16_t* failed; // the text before ": path"; null for the writer's description
+    };
+    const Case cases[] = {
+        {"an extension without an encoder", "p.webp", false, 100, u"この拡張子の画像形式では保存できません"},
+        {"no picture", "p.png", true, 100, u"保存する画像がありません"},
+        {"a quality the encoders refuse", "p.jpg", false, -1, u"画質 -1 では保存できません"},
+        {"a folder that is not there", "missing/p.png", false, 100, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap picture = c.empty ? TBitmap() : BlockPicture(8, 8);
+        const QString path = Path(QString::fromLatin1(c.name));
+        QString error;
+        EXPECT_FALSE(SaveWicFile(path, picture, c.quality, 0, 0, &error));
+        const QString expected = c.failed ? QString::fromUtf16(c.failed) + QStringLiteral(": ") + path
+                                          : WriteFailureText(path, qt_error_string(ENOENT));
+        EXPECT_EQ(error.toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(WicFiles, SuccessfulSaveReplacesThePreviousFile)

@@ -5,6 +5,7 @@
 #include "ChildWin.h"
 #include "AppEntry.h"
 #include "CutBuffer.h"
+#include "AtomicFile.h"
 #include "DocFileIO.h"
 #include "Envdata.h"
 #include "Fraglist.h"
@@ -17,6 +18,7 @@
 #include "IdleUpdater.h"
 #include "MapView.h"
 #include "MainShellFixture.h"
+#include "TestChild.h"
 #include "Errors.h"
 #include "PropDlg.h"
 #include "ShellOpen.h"
@@ -39,6 +41,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cerrno>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -515,9 +518,70 @@ TEST_F(MainCommands, ImageOutputFollowsTheTypedExtension)
     Trigger("FileImgOut");
     EXPECT_EQ(Requests.back().DefaultExt, u"PNG"_s);
     EXPECT_EQ(ReadBytes(old), QByteArray("old"));
-    EXPECT_EQ(ErrorTexts(), QStringList{u"保存に失敗しました"_s});
+    // Nothing was written: the box says which file and that its extension names no format.
+    EXPECT_EQ(ErrorTexts(), QStringList{u"保存に失敗しました\nこの拡張子の画像形式では保存できません: "_s + old});
     EXPECT_EQ(EnvData->ImgFilterIdx, 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A save that cannot write keeps its box's own line and says below it which file and why: the
+// document, the picture of the sheet and, at the close, the settings.
+class SaveFailureBoxes : public MainCommands {
+protected:
+    /**
+     * Starts the program on a settings file and a document in the folder "files", lets spoil
+     * make the writes there fail, saves the document and its picture and closes the program.
+     * Each box must name its file with the reason the writer gives.
+     */
+    void ExpectEachBoxNamesTheFileAndTheReason(const std::function<void(const QString& folder)>& spoil, const QString& reason)
+    {
+        ASSERT_TRUE(QDir(Dir.path()).mkdir(u"files"_s));
+        const QString folder = Dir.filePath(u"files"_s);
+        const QString ini = WriteFile(u"files/Mindtes.INI"_s, "[General]\r\n");
+        const QString doc = WriteCards(u"files/doc.MTD"_s, {{"TXT", 1000, 1000, u"遠く"_s}});
+        const QString image = folder + u"/sheet.bmp"_s;
+        Form = new TMindtesMainForm({u"-I"_s + ini, doc});
+        Form->show();
+        Settle();
+        ASSERT_EQ(FileNames(), QStringList{doc});
+        spoil(folder);
+
+        Doc()->Modified = true;
+        Trigger("FileSave");
+        FileAnswers = {image};
+        Trigger("FileImgOut");
+        Answers = {mrNo}; // the changes not saved are let go
+        Form->close();
+
+        EXPECT_FALSE(Form->isVisible());
+        const auto box = [&reason](const char16_t* own, const QString& path) {
+            return QString::fromUtf16(own) + u'\n' + WriteFailureText(path, reason);
+        };
+        const QStringList expected{box(u" [doc.MTD] の保存に失敗しました", doc), box(u"保存に失敗しました", image),
+                                   box(u"INIファイルの保存に失敗しました", ini)};
+        EXPECT_EQ(ErrorTexts().join(u"\n---\n"_s).toStdString(), expected.join(u"\n---\n"_s).toStdString());
+    }
+};
+
+TEST_F(SaveFailureBoxes, AFolderGoneSinceTheStart)
+{
+    ExpectEachBoxNamesTheFileAndTheReason([](const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); },
+                                          qt_error_string(ENOENT));
+}
+
+TEST_F(SaveFailureBoxes, AFileSizeLimit)
+{
+    constexpr rlim_t Limit = 4096;
+    if (!InChildUnderFileSizeLimit(Limit)) return;
+    // The picture of a sheet reaching (1000, 1000) is far above the limit; the document and the
+    // settings are made so.
+    ExpectEachBoxNamesTheFileAndTheReason(
+        [this](const QString&) {
+            const QString big(4 * Limit, u'x');
+            Doc()->Frags->at(0)->TX = big;
+            IniStore->WriteString(u"Big"_s, u"Value"_s, big);
+        },
+        qt_error_string(EFBIG));
 }
 
 TEST_F(MainCommands, PrintGoesThroughThePrintDialog)
