@@ -113,7 +113,7 @@ bool WriteExport(const QString& path, const QString& text, const TExportQuestion
     if (!bytes) return false;
     QString error;
     if (WriteFileSafely(path, *bytes, false, error)) return true;
-    ErrorBox(failure, QStringLiteral("エラー"));
+    ErrorBox(WithReason(failure, error), QStringLiteral("エラー"));
     return false;
 }
 

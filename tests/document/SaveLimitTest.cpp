@@ -26,21 +26,20 @@ TEST_F(DocFileTest, SavesBeyondTheFileSizeLimitFailAndTheProgramGoesOn)
         const char* what;
         const char* name;
         std::function<bool(const QString& path, QString* error)> save;
-        const char* box;  // the box the save shows itself, else null
-        bool described;   // the box, or else the error given back, names the file and the reason
+        const char* box;  // the box the save shows itself, else null; it, or else the error given back, names the file and the reason
     } cases[] = {
         {"document", "a.MTD", [&](const QString& p, QString*) { return doc->SaveToFile(p, false); },
-         " [a.MTD] の保存に失敗しました", true},
+         " [a.MTD] の保存に失敗しました"},
         {"export", "a.csv", [&](const QString& p, QString*) { return doc->ExportDelimited(p, QStringLiteral(",")); },
-         "エクスポートに失敗しました", false},
-        {"image", "a.bmp", [&](const QString& p, QString* error) { return doc->SaveImage(p, error); }, nullptr, true},
+         "エクスポートに失敗しました"},
+        {"image", "a.bmp", [&](const QString& p, QString* error) { return doc->SaveImage(p, error); }, nullptr},
         {"settings", "a.ini",
          [](const QString& p, QString* error) {
              TIniStore store(p);
              store.WriteString(QStringLiteral("Big"), QStringLiteral("Value"), QString(3 * Limit, QLatin1Char('x')));
              return store.UpdateFile(error);
          },
-         nullptr, true},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,7 +52,7 @@ TEST_F(DocFileTest, SavesBeyondTheFileSizeLimitFailAndTheProgramGoesOn)
         QStringList boxes;
         if (c.box) {
             const QString own = QString::fromUtf8(c.box);
-            boxes << QStringLiteral("エラー|") + (c.described ? own + u'\n' + description : own);
+            boxes << QStringLiteral("エラー|") + own + u'\n' + description;
         } else {
             EXPECT_EQ(error, description);
         }

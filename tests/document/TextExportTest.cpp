@@ -1,5 +1,6 @@
 #include "SelectionEnv.h"
 
+#include "AtomicFile.h"
 #include "CodePage.h"
 #include "DocFileTestUtil.h"
 #include "Errors.h"
@@ -307,8 +308,11 @@ TEST_F(TextExportTest, FailedExportsShowTheirErrorAndKeepTheOldFile)
     Doc->ExportDelimited(path, u","_s);
     Doc->ExportText(Path(u"no/such/folder.txt"_s));
 
-    EXPECT_EQ(Boxes, (QStringList{u"エラー| [locked.csv] の保存に失敗しました"_s, u"エラー|エクスポートに失敗しました"_s,
-                                  u"エラー| [folder.txt] の保存に失敗しました"_s}));
+    // Each box's own line, then the file and the reason.
+    const QString readOnly = u"\n"_s + WriteFailureText(path, u"読み取り専用のファイルです"_s);
+    const QString missing = Path(u"no/such/folder.txt"_s);
+    EXPECT_EQ(Boxes, (QStringList{u"エラー| [locked.csv] の保存に失敗しました"_s + readOnly, u"エラー|エクスポートに失敗しました"_s + readOnly,
+                                  u"エラー| [folder.txt] の保存に失敗しました\n"_s + WriteFailureText(missing, qt_error_string(ENOENT))}));
     EXPECT_EQ(DocFileTest::ReadBytes(path), QByteArray("old"));
     EXPECT_FALSE(Doc->Modified);
 }
