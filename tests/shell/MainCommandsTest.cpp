@@ -442,7 +442,8 @@ TEST_F(MainCommands, ExportsWriteTheirFilesAndKeepTheOldOneOnFailure)
     FileAnswers = {locked};
     Trigger("TextExport");
     EXPECT_EQ(ReadBytes(locked), QByteArray("old"));
-    EXPECT_EQ(ErrorTexts().value(0), u" [locked.txt] の保存に失敗しました"_s);
+    EXPECT_EQ(ErrorTexts().value(0),
+              u" [locked.txt] の保存に失敗しました\n"_s + WriteFailureText(locked, u"読み取り専用のファイルです"_s));
 }
 
 TEST_F(MainCommands, ExportsAskBeforeLosingCharactersCodePage932Lacks)
