@@ -21,10 +21,15 @@ namespace WicPrivate {
 
 /** The extension of a file name with its dot ("" when the name has none). */
 QString FileExtension(const QString& path);
-/** True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB. */
+/**
+ * True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB.
+ * Any two sizes may be given: the check divides instead of multiplying, so no product of them can
+ * overflow, and a size that passes keeps width × height × 4 (and each side) well within int.
+ */
 inline bool FitsWicLimit(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
+    constexpr qint64 limitPixels = qint64(WicAllocationLimitMB) * 1024 * 1024 / 4;
+    return width > 0 && height > 0 && width <= limitPixels / height;
 }
 /**
  * The picture as 24-bit BGR (alpha dropped, colours kept); null when memory is short. A 32-bit
