@@ -51,6 +51,12 @@ struct TChildResult {
  * and the library, but no Qt. Sizes the child reports are checked against the limit first.
  */
 bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildResult& result);
+/**
+ * True when the program runs under a sanitizer (tests, fuzzing). A decoder child's sanitizer
+ * reports then go to the program's standard error, and one about the program's own code ends the
+ * program: such a fault must fail its test, not pass as a refused picture.
+ */
+bool RunsUnderSanitizer();
 /** The rows of a child's result as a 24-bit BGR picture; false when they are not whole. */
 bool PixelsToImage(const TChildResult& pixels, QImage& image);
 

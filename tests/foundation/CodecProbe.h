@@ -1,7 +1,6 @@
 #pragma once
 // Runs the codec probe program (codecprobe/CodecProbe.cpp) from a folder of the test's choosing.
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <sys/resource.h>
 
 /** Copies the file at from to to (folders made), keeping its permissions; true when done. */
 inline bool CopyInto(const QString& from, const QString& to)
@@ -20,14 +19,23 @@ inline bool CopyInto(const QString& from, const QString& to)
     return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
 }
 
-/** Copies the probe program to program and starts it with args in probe; false when it could not. */
-inline bool StartCodecProbe(QProcess& probe, const QString& program, const QStringList& args)
+/**
+ * Copies the probe program to program and starts it with args in probe, its standard error as
+ * channels says (this program's by default), without a core file should it crash; false when it
+ * could not.
+ */
+inline bool StartCodecProbe(QProcess& probe, const QString& program, const QStringList& args,
+                            QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
 {
     if (!CopyInto(QStringLiteral(MT_CODEC_PROBE), program)) {
         ADD_FAILURE() << "cannot copy the probe to " << program.toStdString();
         return false;
     }
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.setProcessChannelMode(channels);
+    probe.setChildProcessModifier([] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    });
     probe.start(program, args);
     return true;
 }
@@ -54,17 +62,4 @@ inline QStringList ProbeLines(const QStringList& lines, const QString& prefix)
     for (const QString& line : lines)
         if (line.startsWith(prefix)) found << line;
     return found;
-}
-
-/** The probe's next line that starts with prefix, waited for up to two minutes (a slow sanitizer start). */
-inline std::optional<QString> NextProbeLine(QProcess& probe, const QString& prefix)
-{
-    const QDeadlineTimer deadline(120000);
-    for (;;) {
-        while (probe.canReadLine()) {
-            const QString line = QString::fromUtf8(probe.readLine()).trimmed();
-            if (line.startsWith(prefix)) return line;
-        }
-        if (deadline.hasExpired() || !probe.waitForReadyRead(int(deadline.remainingTime()))) return std::nullopt;
-    }
 }
