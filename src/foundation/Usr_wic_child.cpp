@@ -9,13 +9,19 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unwind.h>
 
 // Decoders whose libraries abort or fault on some damaged files run in a child process made with
 // fork(). The child calls the library and plain C functions only (no Qt, whose other threads do
@@ -23,12 +29,123 @@
 // every size it is told before it allocates, and ends a child that takes too long. The child holds
 // nothing of the program (fork copies every descriptor, the single-instance lock among them, and
 // no exec closes them) and ends with the program, so a hung decoder never outlives it.
+//
+// Under a sanitizer (tests, fuzzing) the child's reports go to the program's standard error. A
+// report about the program's own code (the decoders' conversions, say) is a fault to mend, not a
+// damaged picture: the child then ends with a code of its own and the program ends loudly, so
+// that the test or fuzzing run that met it fails. A report about a fault inside a library the
+// child calls (LibRaw overflows on some damaged files) is what the child is there to contain:
+// the picture is refused, as without a sanitizer.
 
-// Present when the program runs under a sanitizer (tests, fuzzing): the hook that a report calls
-// before the process ends.
+// Present when the program runs under a sanitizer: the hook that a report calls before the
+// process ends.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
+
+/**
+ * How a decoder child ends after a sanitizer's report about the program's own code; a decoding
+ * itself ends with 0 or 1.
+ */
+constexpr int SanitizerReportExit = 86;
+
+using TDeathHook = void (*)(void (*callback)());
+
+/** The start of the loaded object that holds address; null when none does. */
+const void* ObjectOf(const void* address)
+{
+    Dl_info info{};
+    return ::dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+/** What a child needs to judge a sanitizer's report; found by the program, before it forks. */
+struct TReportJudge {
+    /** The sanitizer runtime's object (the program's own where the runtime is linked in). */
+    const void* Runtime = nullptr;
+    /** The object of this code and of the decoders. */
+    const void* Own = nullptr;
+    /** The C and C++ libraries, whose functions act for their callers (memcpy, a stream's read). */
+    const void* CLibrary = nullptr;
+    const void* CxxLibrary = nullptr;
+    /** The death hooks of every sanitizer runtime loaded: GCC's UBSan runtime has one of its own. */
+    std::vector<TDeathHook> Hooks;
+};
+
+/** The death hooks of the sanitizer runtimes loaded. */
+std::vector<TDeathHook> FindDeathHooks()
+{
+    std::vector<std::string> names;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            static_cast<std::vector<std::string>*>(list)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    std::vector<TDeathHook> hooks{__sanitizer_set_death_callback};
+    for (const std::string& name : names) {
+        void* object = name.empty() ? nullptr : ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!object) continue;
+        // The object's own definition comes first, before those of the objects it needs.
+        const auto hook = reinterpret_cast<TDeathHook>(::dlsym(object, "__sanitizer_set_death_callback"));
+        ::dlclose(object);
+        if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+    }
+    return hooks;
+}
+
+/** Made once under a sanitizer, by the program before its first child. */
+const TReportJudge& ReportJudge()
+{
+    // The C and C++ libraries by a function of each (getpid, std::terminate), looked up by name:
+    // an address taken here may be a stub in the program's own object.
+    static const TReportJudge judge{ObjectOf(reinterpret_cast<const void*>(__sanitizer_set_death_callback)),
+                                    ObjectOf(reinterpret_cast<const void*>(&ObjectOf)),
+                                    ObjectOf(::dlsym(RTLD_DEFAULT, "getpid")),
+                                    ObjectOf(::dlsym(RTLD_DEFAULT, "_ZSt9terminatev")), FindDeathHooks()};
+    return judge;
+}
+
+/** Return addresses of the calls on the stack, innermost first. */
+struct TCallStack {
+    const void* At[128];
+    int Count = 0;
+};
+
+_Unwind_Reason_Code AddCall(_Unwind_Context* context, void* stack)
+{
+    auto& calls = *static_cast<TCallStack*>(stack);
+    if (calls.Count == int(std::size(calls.At))) return _URC_END_OF_STACK;
+    // One byte back: the call, not what follows it (which may be another function's start).
+    calls.At[calls.Count++] = reinterpret_cast<const void*>(_Unwind_GetIP(context) - 1);
+    return _URC_NO_REASON;
+}
+
+/**
+ * True when the sanitizer report under way is about the program's own code: past the frames of
+ * this callback, of the report in the runtime and of C or C++ library functions that acted for
+ * their caller, the first frame is this code's, not a library's. A report that cannot be placed
+ * (one of a runtime whose frames are not where they were looked for) counts as the program's.
+ */
+bool ReportIsAboutOwnCode()
+{
+    const TReportJudge& judge = ReportJudge();
+    TCallStack stack;
+    _Unwind_Backtrace(AddCall, &stack);
+    int i = 0;
+    while (i < stack.Count && ObjectOf(stack.At[i]) != judge.Runtime) ++i;
+    while (i < stack.Count && ObjectOf(stack.At[i]) == judge.Runtime) ++i;
+    while (i < stack.Count && (ObjectOf(stack.At[i]) == judge.CLibrary || ObjectOf(stack.At[i]) == judge.CxxLibrary)) ++i;
+    return i == stack.Count || ObjectOf(stack.At[i]) == judge.Own;
+}
+
+/** The child's death callback under a sanitizer, called once the report is written. */
+void EndAfterSanitizerReport()
+{
+    if (ReportIsAboutOwnCode()) ::_exit(SanitizerReportExit);
+    constexpr char note[] = "The report above is about a library the picture decoder's child calls: the picture is refused.\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, note, sizeof note - 1);
+    ::_exit(1);
+}
 
 /** What the child sends first; then Size bytes follow. */
 struct TChildHeader {
@@ -87,8 +204,11 @@ bool EndsBefore(int fd, const QDeadlineTimer& deadline)
     }
 }
 
-/** The child's pipe as descriptor 3 and nothing else besides the standard ones; the new number of fd. */
-int KeepOnlyPipe(int fd)
+/**
+ * The child's pipe as descriptor 3, /dev/null as its standard input, output and, unless keepErrors,
+ * error, and nothing else; the new number of fd.
+ */
+int KeepOnlyPipe(int fd, bool keepErrors)
 {
     constexpr int Pipe = STDERR_FILENO + 1;
     if (fd != Pipe) {
@@ -97,26 +217,36 @@ int KeepOnlyPipe(int fd)
     }
     // Ends the child where it cannot close them all.
     ::closefrom(Pipe + 1);
+    // A program started with its standard descriptors closed has other files there (its display
+    // connection, say): a library that reads or prints must not reach them, nor find 0 or 1
+    // free for the next file it opens.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) ::_exit(1);
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (standard == null || (standard == STDERR_FILENO && keepErrors)) continue;
+        if (::dup2(null, standard) != standard) ::_exit(1);
+    }
+    if (null > STDERR_FILENO) ::close(null);
     return Pipe;
 }
 
+/** Runs in the child: decodes and sends the result down the pipe's end fd; never returns. */
 [[noreturn]] void RunChild(const std::function<bool(WicPrivate::TChildResult&)>& decode, pid_t program, int fd)
 {
     // The program may end while the child decodes (a force quit of a frozen window); the child
     // goes with it. It may have ended already, before the request was made.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != program) ::_exit(1);
-    fd = KeepOnlyPipe(fd);
+    // Library messages stay off the terminal; a sanitizer's reports reach it.
+    const bool sanitizer = WicPrivate::RunsUnderSanitizer();
+    fd = KeepOnlyPipe(fd, sanitizer);
     // An assertion or a fault ends the child quietly: no core file, no crash report of the
-    // parent's handlers (a fuzzing engine's among them), no library messages on the terminal.
+    // parent's handlers (a fuzzing engine's among them).
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
-    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
-    if (const int null = ::open("/dev/null", O_WRONLY); null >= 0 && null != STDERR_FILENO) {
-        ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
+    if (sanitizer)
+        for (const TDeathHook hook : ReportJudge().Hooks) hook(EndAfterSanitizerReport);
     WicPrivate::TChildResult result;
     bool ok = decode(result);
     const TChildHeader head{result.Encoded ? 1 : 0, result.Width, result.Height, qint64(result.Data.size())};
@@ -128,13 +258,23 @@ int KeepOnlyPipe(int fd)
 
 namespace WicPrivate {
 
+bool RunsUnderSanitizer()
+{
+    return __sanitizer_set_death_callback != nullptr;
+}
+
 bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildResult& result)
 {
+    if (RunsUnderSanitizer()) ReportJudge();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     const pid_t program = ::getpid();
     const pid_t child = ::fork();
-    if (child == 0) RunChild(decode, program, fds[1]);
+    if (child == 0) {
+        // The program's end: with the program's standard descriptors closed, it may sit on one of them.
+        ::close(fds[0]);
+        RunChild(decode, program, fds[1]);
+    }
     ::close(fds[1]);
     bool ok = child > 0;
     if (ok) {
@@ -157,6 +297,9 @@ bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildR
         if (!ok) ::kill(child, SIGKILL);
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        if (RunsUnderSanitizer() && WIFEXITED(status) && WEXITSTATUS(status) == SanitizerReportExit)
+            qFatal("A picture decoder's child process ended with a sanitizer report (on standard error above): "
+                   "a fault of the decoding code, not a damaged picture");
         ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     ::close(fds[0]);

@@ -391,8 +391,10 @@ bool DecodeJxrRows(PKImageDecode* decoder, TChildResult& out)
     const std::unique_ptr<const TSrgbTable> srgb(ok && !format->DecodeAs ? new TSrgbTable : nullptr);
     if (ok) {
         // The decoder writes whole 16-line macroblock rows of whole 16-pixel macroblocks, and the
-        // converter works in place: the band holds either layout.
-        const size_t paddedWidth = size_t(width + 15) / 16 * 16;
+        // converter works in place: the band holds either layout. FitsWicLimit keeps these
+        // products far from overflowing; the rounding up is done in size_t all the same, never
+        // in I32.
+        const size_t paddedWidth = (size_t(width) + 15) / 16 * 16;
         const size_t stride = (std::max<size_t>(paddedWidth * 3, (paddedWidth * info.cbitUnit + 7) / 8) + 3) / 4 * 4;
         std::vector<U8> band(stride * 16);
         const size_t row = size_t(width) * 3;

@@ -21,10 +21,15 @@ namespace WicPrivate {
 
 /** The extension of a file name with its dot ("" when the name has none). */
 QString FileExtension(const QString& path);
-/** True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB. */
+/**
+ * True when a width × height picture of up to 4 bytes a pixel stays within WicAllocationLimitMB.
+ * Any two sizes may be given: the check divides instead of multiplying, so no product of them can
+ * overflow, and a size that passes keeps width × height × 4 (and each side) well within int.
+ */
 inline bool FitsWicLimit(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width * height * 4 <= qint64(WicAllocationLimitMB) * 1024 * 1024;
+    constexpr qint64 limitPixels = qint64(WicAllocationLimitMB) * 1024 * 1024 / 4;
+    return width > 0 && height > 0 && width <= limitPixels / height;
 }
 /**
  * The picture as 24-bit BGR (alpha dropped, colours kept); null when memory is short. A 32-bit
@@ -46,6 +51,12 @@ struct TChildResult {
  * and the library, but no Qt. Sizes the child reports are checked against the limit first.
  */
 bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildResult& result);
+/**
+ * True when the program runs under a sanitizer (tests, fuzzing). A decoder child's sanitizer
+ * reports then go to the program's standard error, and one about the program's own code ends the
+ * program: such a fault must fail its test, not pass as a refused picture.
+ */
+bool RunsUnderSanitizer();
 /** The rows of a child's result as a 24-bit BGR picture; false when they are not whole. */
 bool PixelsToImage(const TChildResult& pixels, QImage& image);
 

@@ -1,7 +1,6 @@
 #pragma once
 // Runs the codec probe program (codecprobe/CodecProbe.cpp) from a folder of the test's choosing.
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 
 /** Copies the file at from to to (folders made), keeping its permissions; true when done. */
 inline bool CopyInto(const QString& from, const QString& to)
@@ -22,18 +22,24 @@ inline bool CopyInto(const QString& from, const QString& to)
 }
 
 /**
- * Copies the probe program to program and starts it with args in probe; false when it could not.
- * A childSetUp runs in the new process just before the probe program replaces it.
+ * Copies the probe program to program and starts it with args in probe, its standard error as
+ * channels says (this program's by default), without a core file should it crash; false when it
+ * could not. A childSetUp runs in the new process just before the probe program replaces it.
  */
 inline bool StartCodecProbe(QProcess& probe, const QString& program, const QStringList& args,
+                            QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
                             const std::function<void()>& childSetUp = {})
 {
     if (!CopyInto(QStringLiteral(MT_CODEC_PROBE), program)) {
         ADD_FAILURE() << "cannot copy the probe to " << program.toStdString();
         return false;
     }
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (childSetUp) probe.setChildProcessModifier(childSetUp);
+    probe.setProcessChannelMode(channels);
+    probe.setChildProcessModifier([childSetUp] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (childSetUp) childSetUp();
+    });
     probe.start(program, args);
     return true;
 }
@@ -43,7 +49,7 @@ inline QStringList RunCodecProbe(const QString& program, const QStringList& args
                                  const std::function<void()>& childSetUp = {})
 {
     QProcess probe;
-    if (!StartCodecProbe(probe, program, args, childSetUp)) return {};
+    if (!StartCodecProbe(probe, program, args, QProcess::ForwardedErrorChannel, childSetUp)) return {};
     // Generous: a sanitizer build on a busy machine starts slowly.
     if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
         probe.kill();
@@ -61,17 +67,4 @@ inline QStringList ProbeLines(const QStringList& lines, const QString& prefix)
     for (const QString& line : lines)
         if (line.startsWith(prefix)) found << line;
     return found;
-}
-
-/** The probe's next line that starts with prefix, waited for up to two minutes (a slow sanitizer start). */
-inline std::optional<QString> NextProbeLine(QProcess& probe, const QString& prefix)
-{
-    const QDeadlineTimer deadline(120000);
-    for (;;) {
-        while (probe.canReadLine()) {
-            const QString line = QString::fromUtf8(probe.readLine()).trimmed();
-            if (line.startsWith(prefix)) return line;
-        }
-        if (deadline.hasExpired() || !probe.waitForReadyRead(int(deadline.remainingTime()))) return std::nullopt;
-    }
 }

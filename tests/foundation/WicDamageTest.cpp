@@ -3,9 +3,13 @@
 #include "CodecProbe.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
+#include "Usr_wic_p.h"
 #include "WicTestPictures.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
 
 #include <malloc.h>
 
@@ -119,7 +123,100 @@ QByteArray HdPhoto(const TBitmap& picture, int quality)
     return SaveWicFile(path, copy, quality, 0, 0) ? ReadAll(path) : QByteArray();
 }
 
+quint32 Get32(const QByteArray& b, qsizetype at)
+{
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
+           | quint32(uchar(b[at + 3])) << 24;
+}
+
+void Set32(QByteArray& b, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i) & 0xff);
+}
+
+/**
+ * An HD Photo file of jxrlib's encoder (one tile, no window, image data last) rewritten to claim
+ * width × height pixels: its codestream header in the long form, whose 32-bit fields take any
+ * size, and the container's entries to match. Empty when the file is not of that kind.
+ */
+QByteArray HdPhotoClaiming(const QByteArray& file, quint32 width, quint32 height)
+{
+    QByteArray b = file;
+    const qsizetype header = b.indexOf(QByteArray("WMPHOTO\0", 8));
+    // After the signature and version: the tiling flag, then the short-header and windowing flags.
+    if (header < 0 || header + 16 > b.size() || (uchar(b[header + 9]) & 0x80) != 0 || (uchar(b[header + 10]) & 0xa0) != 0x80)
+        return {};
+    b[header + 10] = char(uchar(b[header + 10]) & 0x7f);
+    QByteArray sizes;
+    for (const quint32 side : {width - 1, height - 1})
+        for (int shift = 24; shift >= 0; shift -= 8) sizes.append(char(side >> shift & 0xff));
+    b.replace(header + 12, 4, sizes);
+    const qsizetype directory = Get32(b, 4);
+    const int count = uchar(b[directory]) | uchar(b[directory + 1]) << 8;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = directory + 2 + qsizetype(i) * 12;
+        const int tag = uchar(b[entry]) | uchar(b[entry + 1]) << 8;
+        if (tag == 0xbcc0 && Get32(b, entry + 8) != quint32(header)) return {};
+        if (tag == 0xbcc1) {
+            if (Get32(b, entry + 8) != quint32(file.size() - header)) return {};
+            Set32(b, entry + 8, quint32(b.size() - header));
+        }
+        if (tag == 0xbc80 || tag == 0xbc81) {
+            b[entry + 2] = 4; // LONG
+            b[entry + 3] = 0;
+            Set32(b, entry + 8, tag == 0xbc80 ? width : height);
+        }
+    }
+    return b;
+}
+
 } // namespace
+
+TEST(WicLimit, SizesAtAndBeyondTheEdgesAreJudgedWithoutOverflow)
+{
+    // 256 MB at 4 bytes a pixel: 2^26 pixels.
+    constexpr qint64 Pixels = qint64(WicAllocationLimitMB) * 1024 * 1024 / 4;
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    constexpr qint64 Min = std::numeric_limits<qint64>::min();
+    constexpr qint64 IntMax = INT_MAX;
+    constexpr qint64 Two31 = qint64(1) << 31;
+    const struct {
+        qint64 width, height;
+        bool fits;
+    } cases[] = {
+        {1, 1, true},
+        {8192, 8192, true},
+        {8192, 8193, false},
+        {8193, 8192, false},
+        {Pixels, 1, true},
+        {1, Pixels, true},
+        {Pixels + 1, 1, false},
+        {1, Pixels + 1, false},
+        {Pixels / 3, 3, true},
+        {Pixels / 3 + 1, 3, false},
+        {0, 1, false},
+        {1, 0, false},
+        {-1, -1, false},
+        {-8192, 8192, false},
+        {8192, -8192, false},
+        // Sides near 2^31: the products times 4 bytes pass 2^63 (and come round to 0 or below).
+        {IntMax, 1, false},
+        {1, IntMax, false},
+        {IntMax, IntMax, false},
+        {IntMax, (qint64(1) << 30) + 1, false},
+        {Two31, Two31, false},
+        {Two31 * 2, Two31 / 2, false},
+        // Products beyond int64 itself.
+        {Max, Max, false},
+        {Max, 2, false},
+        {2, Max, false},
+        {Max, 1, false},
+        {Min, Min, false},
+        {Min, -1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WicPrivate::FitsWicLimit(c.width, c.height), c.fits) << c.width << " x " << c.height;
+}
 
 TEST(WicDamage, GifWithoutScreenSizeOrBeyondTheLimitIsRefused)
 {
@@ -314,6 +411,30 @@ TEST(WicDamage, HdPhotoDirectoryThatJxrlibAssertsOnIsRefused)
     TBitmap target = BlockPicture(3, 2);
     EXPECT_FALSE(LoadWicStream(b, target, GUID_ContainerFormatWmp));
     EXPECT_EQ(target.Image.size(), QSize(3, 2));
+}
+
+TEST(WicDamage, HdPhotoClaimingHugeSizesIsRefused)
+{
+    const QByteArray small = HdPhoto(RampPicture(20, 12), 70);
+    ASSERT_FALSE(small.isEmpty());
+    // The rewriting itself keeps a picture whole.
+    const QByteArray same = HdPhotoClaiming(small, 20, 12);
+    ASSERT_FALSE(same.isEmpty());
+    TBitmap whole;
+    ASSERT_TRUE(LoadWicStream(same, whole, GUID_ContainerFormatWmp));
+    EXPECT_EQ(whole.Image.size(), QSize(20, 12));
+    // Beyond the limit; sides near 2^31 whose product (times 4 bytes) passes 2^63.
+    const struct {
+        quint32 width, height;
+    } cases[] = {{8192, 8193}, {0x7fffffff, 1}, {0x7fffffff, 0x40000001}, {0x7fffffff, 0x7fffffff}, {0x7ffffff0, 0x7ffffff0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const QByteArray claiming = HdPhotoClaiming(small, c.width, c.height);
+        ASSERT_FALSE(claiming.isEmpty());
+        TBitmap target = BlockPicture(3, 2);
+        EXPECT_FALSE(LoadWicStream(claiming, target, GUID_ContainerFormatWmp));
+        EXPECT_EQ(target.Image.size(), QSize(3, 2));
+    }
 }
 
 TEST(WicDamage, DamagedHdPhotoNeverEndsTheProgram)

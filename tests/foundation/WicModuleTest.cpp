@@ -8,6 +8,7 @@
 #include "Usr_wic.h"
 #include "WicTestPictures.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <vector>
 
 #include <dlfcn.h>
@@ -44,6 +46,22 @@ void WriteHdPhoto(const QString& path)
 bool SetMode(const QString& path, mode_t mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+/**
+ * The process id a probe's decoder child writes into the file at path, waited for up to two
+ * minutes (a slow sanitizer start) while the probe runs.
+ */
+std::optional<pid_t> WaitForChildId(const QString& path, QProcess& probe)
+{
+    const QDeadlineTimer deadline(120000);
+    for (;;) {
+        bool read = false;
+        const int id = ReadAll(path).toInt(&read);
+        if (read && id > 0) return pid_t(id);
+        if (deadline.hasExpired() || probe.state() == QProcess::NotRunning) return std::nullopt;
+        probe.waitForFinished(20);
+    }
 }
 
 /** A uid that is neither this user's nor the system's: "nobody". */
@@ -318,11 +336,45 @@ TEST(WicModule, ModuleLoadsWithoutProc)
 
 TEST(WicDecoderChild, HoldsNoneOfTheProgramsDescriptors)
 {
+    // The probe's steps: started as usual; started with descriptors 0 and 1 closed, which its
+    // lock and socket then take; with 0 and 1 closed and free when the child is made, so that
+    // the child's pipe takes them.
+    const QString steps[] = {QStringLiteral("child"), QStringLiteral("child-std-taken"), QStringLiteral("child-std-free")};
     QTemporaryDir dir;
-    const QStringList lines = RunCodecProbe(dir.filePath(QStringLiteral("bin/codecprobe")),
-                                            {QStringLiteral("child"), dir.filePath(QStringLiteral("instance.lock"))});
-    EXPECT_EQ(ProbeLines(lines, QStringLiteral("child")), QStringList(QStringLiteral("child keeps none")))
-        << lines.join(u'\n').toStdString();
+    for (const QString& step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        const QStringList lines =
+            RunCodecProbe(dir.filePath(step + QStringLiteral("/codecprobe")), {step, dir.filePath(step + QStringLiteral(".lock"))});
+        EXPECT_EQ(ProbeLines(lines, QStringLiteral("child")), QStringList(QStringLiteral("child keeps none")))
+            << lines.join(u'\n').toStdString();
+    }
+}
+
+TEST(WicDecoderChild, SanitizerReportAboutItsOwnCodeEndsTheProgram)
+{
+    // Faults of the decoding code itself, each noticed by a sanitizer: a read past a heap
+    // buffer, the same through memcpy (which reports on its caller's behalf), a signed overflow.
+    const struct {
+        const char* fault;
+        const char* report;
+    } cases[] = {{"read", "heap-buffer-overflow"}, {"copy", "heap-buffer-overflow"}, {"signed", "signed integer overflow"}};
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QProcess probe;
+        ASSERT_TRUE(StartCodecProbe(probe, dir.filePath(QStringLiteral("bin/codecprobe")),
+                                    {QStringLiteral("overflow"), QLatin1String(c.fault)}, QProcess::MergedChannels));
+        // Generous: a sanitizer build on a busy machine starts slowly, and its report takes a while.
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        const QString output = QString::fromUtf8(probe.readAll());
+        if (output.contains(QLatin1String("overflow unnoticed: no sanitizer")))
+            GTEST_SKIP() << "built without sanitizers: nothing notices these faults, and a child's end is a refused picture";
+        // The child's report is on the program's standard error, and the program ended with a message.
+        EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.report))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("ended with a sanitizer report"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QLatin1String("overflow refused"))) << output.toStdString();
+    }
 }
 
 TEST(WicDecoderChild, EndsWithTheProgramAndLeavesItsLockFree)
@@ -331,10 +383,10 @@ TEST(WicDecoderChild, EndsWithTheProgramAndLeavesItsLockFree)
     const QString lock = dir.filePath(QStringLiteral("instance.lock"));
     QProcess probe;
     ASSERT_TRUE(StartCodecProbe(probe, dir.filePath(QStringLiteral("bin/codecprobe")), {QStringLiteral("hang"), lock}));
-    const std::optional<QString> decoding = NextProbeLine(probe, QStringLiteral("decoding "));
+    const std::optional<pid_t> decoding = WaitForChildId(lock + QStringLiteral(".child"), probe);
     ASSERT_TRUE(decoding.has_value()) << "the probe's child did not start";
     // Followed through a descriptor of its own: the child's process id may be reused once it ends.
-    const int child = int(::syscall(SYS_pidfd_open, pid_t(decoding->mid(9).toInt()), 0));
+    const int child = int(::syscall(SYS_pidfd_open, *decoding, 0));
     ASSERT_GE(child, 0);
 
     // The program ends as a force quit ends it, while its child decodes.

@@ -7,10 +7,22 @@
 //   → "load ok <width>x<height>" or "load failed", "save ok" or "save failed",
 //     "box <text of the box>" lines, then "grew <kilobytes>"
 //
-// Two more steps run a decoder child as the codec does, while the probe holds what the program
-// holds (the single-instance lock taken on <lock file>, a socket):
-//   child <lock file> → "child keeps none", or "child keeps" and the probe's descriptors it holds
-//   hang <lock file>  → "decoding <child's process id>" from a child that then decodes for minutes
+// More steps run a decoder child as the codec does, while the probe holds what the program holds
+// (the single-instance lock taken on <lock file>, a socket):
+//   child <lock file> → "child keeps none", or "child keeps" and the child's descriptors that are
+//                       the probe's (its standard ones included) or not /dev/null where they
+//                       should be
+//   child-std-taken <lock file> → the same, the probe's descriptors 0 and 1 closed first, so that
+//                       the lock and the socket sit there (a program started with them closed)
+//   child-std-free <lock file> → the same, 0 and 1 closed once the lock and socket are taken, so
+//                       that they are free when the child is made
+//   hang <lock file>  → a child that writes its process id into "<lock file>.child", then decodes
+//                       for minutes
+// and one runs a decoder child whose own code commits a fault only a sanitizer notices: "read"
+// reads past the end of a heap buffer, "copy" copies from past its end with memcpy, "signed"
+// overflows a signed integer:
+//   overflow <fault>  → nothing when a sanitizer noticed it, which ends the probe; "overflow
+//                       unnoticed: no sanitizer" in a build without one
 //
 // And one step puts an account database of its own in the system's place for the steps after it:
 //   groups private | shared → every group is the user's private group ("mt-me", no other member),
@@ -25,10 +37,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -60,19 +74,42 @@ long PeakKilobytes()
     return -1;
 }
 
+/** Where the probe prints: its standard output, or a copy of it once a step closed that. */
+int Output = STDOUT_FILENO;
+
 void Print(const QString& line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    const QByteArray bytes = line.toUtf8() + '\n';
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(Output, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) std::abort();
+        done += n;
+    }
+}
+
+/** Closes the probe's standard input and output, as a program started without them has; prints go on. */
+void CloseStandardInAndOut()
+{
+    if (Output == STDOUT_FILENO) Output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
 }
 
 /** What an open descriptor refers to: its file's device and inode. */
 using TFileIdentity = std::pair<dev_t, ino_t>;
 
+/** What the open descriptor fd refers to; nothing when it is not open. */
+std::optional<TFileIdentity> IdentityOf(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return TFileIdentity{info.st_dev, info.st_ino};
+}
+
 /**
- * The descriptors this process holds besides the standard ones, with what each refers to (the
- * numbers alone would not do: a child may give a number of the program's to a file of its own).
- * Plain C and C++: runs in a child too.
+ * The descriptors this process holds, with what each refers to (the numbers alone would not do:
+ * a child may give a number of the program's to a file of its own). Plain C and C++: runs in a
+ * child too.
  */
 std::map<int, TFileIdentity> OpenDescriptors()
 {
@@ -80,9 +117,10 @@ std::map<int, TFileIdentity> OpenDescriptors()
     DIR* dir = ::opendir("/proc/self/fd");
     if (!dir) return fds;
     while (const dirent* entry = ::readdir(dir)) {
-        const int fd = std::atoi(entry->d_name); // "." and ".." give 0
-        struct stat info {};
-        if (fd > STDERR_FILENO && fd != ::dirfd(dir) && ::fstat(fd, &info) == 0) fds[fd] = {info.st_dev, info.st_ino};
+        if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
+        if (fd == ::dirfd(dir)) continue;
+        if (const std::optional<TFileIdentity> file = IdentityOf(fd)) fds[fd] = *file;
     }
     ::closedir(dir);
     return fds;
@@ -96,17 +134,33 @@ void HoldProgramDescriptors(const QString& lockPath)
     if (::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) < 0) Print(QStringLiteral("socket failed"));
 }
 
-/** Which of the probe's own descriptors a decoder child holds. */
+/**
+ * Which descriptors of a decoder child are not as they should be: its standard input and output
+ * not /dev/null, its standard error neither that nor the probe's own standard error (which a
+ * sanitizer build keeps for its reports), and any other descriptor of the probe's.
+ */
 void ReportChildDescriptors()
 {
     std::set<TFileIdentity> program;
-    for (const auto& [fd, file] : OpenDescriptors()) program.insert(file);
+    for (const auto& [fd, file] : OpenDescriptors())
+        if (fd > STDERR_FILENO) program.insert(file);
+    const std::optional<TFileIdentity> errors = IdentityOf(STDERR_FILENO);
+    const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const std::optional<TFileIdentity> null = IdentityOf(nullFd);
+    ::close(nullFd);
     WicPrivate::TChildResult result;
     const bool ok = WicPrivate::RunDecoderInChild(
-        [&program](WicPrivate::TChildResult& out) {
+        [&program, &errors, &null](WicPrivate::TChildResult& out) {
             std::string kept;
-            for (const auto& [fd, file] : OpenDescriptors())
-                if (program.count(file)) kept += ' ' + std::to_string(fd);
+            const std::map<int, TFileIdentity> fds = OpenDescriptors();
+            for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                const auto file = fds.find(fd);
+                const bool isNull = file != fds.end() && file->second == null;
+                const bool isErrors = fd == STDERR_FILENO && file != fds.end() && file->second == errors;
+                if (!isNull && !isErrors) kept += ' ' + std::to_string(fd);
+            }
+            for (const auto& [fd, file] : fds)
+                if (fd > STDERR_FILENO && program.count(file)) kept += ' ' + std::to_string(fd);
             out.Encoded = true;
             out.Data.assign(kept.begin(), kept.end());
             return true;
@@ -117,20 +171,56 @@ void ReportChildDescriptors()
               : QStringLiteral("child keeps") + (kept.isEmpty() ? QStringLiteral(" none") : QString::fromLatin1(kept)));
 }
 
-/** A decoder child that tells its process id, then decodes for minutes: it outlives a probe ended meanwhile. */
-void HangInChild()
+/**
+ * A decoder child that writes its process id into the file at path (whole, once it is there),
+ * then decodes for minutes: it outlives a probe ended meanwhile.
+ */
+void HangInChild(const QString& path)
 {
+    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string written = file + ".new";
     WicPrivate::TChildResult result;
     WicPrivate::RunDecoderInChild(
-        [](WicPrivate::TChildResult&) {
-            const std::string line = "decoding " + std::to_string(::getpid()) + '\n';
-            if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return false;
+        [&file, &written](WicPrivate::TChildResult&) {
+            const std::string pid = std::to_string(::getpid());
+            const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const bool done = fd >= 0 && ::write(fd, pid.data(), pid.size()) == ssize_t(pid.size());
+            if (fd >= 0) ::close(fd);
+            if (!done || ::rename(written.c_str(), file.c_str()) != 0) return false;
             // Bounded, so that a child left behind by a failing test ends by itself.
             for (int second = 0; second < 300; ++second) ::sleep(1);
             return false;
         },
         result);
     Print(QStringLiteral("hang ended"));
+}
+
+/** A decoder child whose own code commits the fault named, which only a sanitizer notices. */
+void OverflowInChild(const QString& fault)
+{
+    if (!WicPrivate::RunsUnderSanitizer()) {
+        Print(QStringLiteral("overflow unnoticed: no sanitizer"));
+        return;
+    }
+    const int kind = fault == QLatin1String("read") ? 0 : fault == QLatin1String("copy") ? 1 : 2;
+    WicPrivate::TChildResult result;
+    const bool ok = WicPrivate::RunDecoderInChild(
+        [kind](WicPrivate::TChildResult& out) {
+            const std::unique_ptr<uchar[]> bytes(new uchar[16]());
+            // Values the compiler cannot see through, so that the fault happens.
+            volatile size_t size = 16;
+            volatile int largest = INT_MAX;
+            out.Encoded = true;
+            out.Data.resize(32);
+            if (kind == 0) out.Data[0] = bytes[size];
+            if (kind == 1) std::memcpy(out.Data.data(), bytes.get(), size + 1);
+            volatile int sum = 0;
+            if (kind == 2) sum = largest + 1;
+            out.Data[1] = uchar(sum);
+            return true;
+        },
+        result);
+    Print(ok ? QStringLiteral("overflow decoded") : QStringLiteral("overflow refused"));
 }
 
 } // namespace
@@ -145,6 +235,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     std::unique_ptr<TAccountsOverride> accounts;
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        const QString& step = args[i];
         const QString& path = args[i + 1];
         if (args[i] == QLatin1String("groups")) {
             accounts.reset(); // one override at a time
@@ -153,15 +244,21 @@ int main(int argc, char** argv)
             continue;
         }
         const long before = PeakKilobytes();
-        if (args[i] == QLatin1String("child") || args[i] == QLatin1String("hang")) {
+        if (step == QLatin1String("child-std-taken")) CloseStandardInAndOut();
+        if (step.startsWith(QLatin1String("child")) || step == QLatin1String("hang")) {
             HoldProgramDescriptors(path);
-            if (args[i] == QLatin1String("child"))
-                ReportChildDescriptors();
+            if (step == QLatin1String("child-std-free")) CloseStandardInAndOut();
+            if (step == QLatin1String("hang"))
+                HangInChild(path + QStringLiteral(".child"));
             else
-                HangInChild();
+                ReportChildDescriptors();
             continue;
         }
-        if (args[i] == QLatin1String("load")) {
+        if (step == QLatin1String("overflow")) {
+            OverflowInChild(path);
+            continue;
+        }
+        if (step == QLatin1String("load")) {
             TBitmap picture;
             Print(LoadWicFile(path, picture, wpkFrame)
                       ? QStringLiteral("load ok %1x%2").arg(picture.Width()).arg(picture.Height())
