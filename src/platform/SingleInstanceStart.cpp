@@ -38,10 +38,12 @@ TFd OpenLockFile(int folder, const QByteArray& name)
     return fd;
 }
 
-enum class ELock { Taken, Held, Failed };
+/** The lock attempt a test put in the system's place; none outside tests. */
+const std::function<ELock(int fd)>* LockAttempt = nullptr;
 
 ELock TryLock(int fd)
 {
+    if (LockAttempt) return (*LockAttempt)(fd);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return ELock::Taken;
         if (errno == EINTR) continue;
@@ -72,6 +74,13 @@ void LetGo(std::vector<TFd>& locks, size_t taken)
 }
 
 } // namespace
+
+TLockAttemptOverride::TLockAttemptOverride(std::function<ELock(int fd)> attempt) : mAttempt(std::move(attempt))
+{
+    LockAttempt = &mAttempt;
+}
+
+TLockAttemptOverride::~TLockAttemptOverride() { LockAttempt = nullptr; }
 
 QString NotRespondingMessage()
 {
@@ -113,10 +122,18 @@ TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QSt
         // fixed order: an instance that runs in any of them, wherever it settled, is found. Tried
         // again each round: a holder that ended before listening leaves its locks free.
         size_t held = 0;
-        for (; held < locks.size(); ++held) {
+        while (held < locks.size()) {
             const ELock lock = TryLock(locks[held].Get());
-            if (lock == ELock::Failed) return lockRefused(places.Open[held]);
             if (lock == ELock::Held) break;
+            if (lock == ELock::Taken) {
+                ++held;
+                continue;
+            }
+            // Where no lock can be taken (a file system without locks) no instance holds one:
+            // the place is passed over, unless it was the last.
+            if (locks.size() == 1) return lockRefused(places.Open[held]);
+            locks.erase(locks.begin() + qsizetype(held));
+            places.Open.erase(places.Open.begin() + qsizetype(held));
         }
         if (held == locks.size()) return BecomeFirst(places, name, locks);
         // Not kept while handing over: the running instance may take its time answering, and

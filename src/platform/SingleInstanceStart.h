@@ -9,6 +9,7 @@
 #include "SingleInstancePlace.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 enum class EInstanceStart {
@@ -34,6 +35,24 @@ struct TInstanceStart {
     QString Message;
     /** First only: the listening end, which holds the lock until it goes. */
     std::unique_ptr<TSingleInstance> Instance;
+};
+
+/** How trying a lock file's lock without waiting ended. */
+enum class ELock { Taken, Held, Failed };
+
+/**
+ * Puts attempt in the place of the system's lock (flock) for the starts made while it lives (tests
+ * only: a file system whose locks fail).
+ */
+class TLockAttemptOverride {
+public:
+    explicit TLockAttemptOverride(std::function<ELock(int fd)> attempt);
+    ~TLockAttemptOverride();
+    TLockAttemptOverride(const TLockAttemptOverride&) = delete;
+    TLockAttemptOverride& operator=(const TLockAttemptOverride&) = delete;
+
+private:
+    std::function<ELock(int fd)> mAttempt;
 };
 
 /** The message when the running instance does not take a command line in time. */

@@ -682,6 +682,44 @@ TEST_F(SingleInstanceStart, LockFileThatCannotBeUsedIsNamedInTheMessage)
     }
 }
 
+TEST_F(SingleInstanceStart, PlaceWhoseFileSystemTakesNoLocksIsPassedOverUnlessItIsTheLast)
+{
+    // Locks fail in the folders named here, as on a file system without locks.
+    QList<QByteArray> lockless;
+    const TLockAttemptOverride override([&](int fd) {
+        struct stat status {};
+        ::fstat(fd, &status);
+        for (const QByteArray& folder : std::as_const(lockless)) {
+            struct stat place {};
+            if (::stat(folder.constData(), &place) == 0) {
+                const QByteArray lock = folder + '/' + QFile::encodeName(SingleInstanceName(Session())) + ".lock";
+                struct stat file {};
+                if (::stat(lock.constData(), &file) == 0 && file.st_ino == status.st_ino && file.st_dev == status.st_dev) {
+                    errno = ENOLCK;
+                    return ELock::Failed;
+                }
+            }
+        }
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? ELock::Taken : errno == EWOULDBLOCK ? ELock::Held : ELock::Failed;
+    });
+    const QByteArray runtime = QFile::encodeName(Runtime.path());
+    const QByteArray cache = QFile::encodeName(Cache.path()) + "/mindtessel2";
+    const QByteArray temporary = QFile::encodeName(Temporary.path()) + "/mindtessel2-" + QByteArray::number(::geteuid());
+    {
+        lockless = {cache, runtime};
+        TRunningFirst first(Session());
+        ASSERT_TRUE(first.Running());
+        EXPECT_EQ(StartBeside(Session(), QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+        EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
+    }
+    lockless = {runtime, temporary, cache};
+    const TInstanceStart refused = StartSingleInstance(Session(), QStringLiteral("a.mtd"), ShortWaits);
+    EXPECT_EQ(refused.Outcome, EInstanceStart::FolderRefused);
+    EXPECT_TRUE(refused.Message.contains(QFile::decodeName(cache + '/' + QFile::encodeName(SingleInstanceName(Session())) + ".lock")))
+        << qPrintable(refused.Message);
+    EXPECT_TRUE(refused.Message.contains(qt_error_string(ENOLCK))) << qPrintable(refused.Message);
+}
+
 TEST_F(SingleInstanceStart, EverySpellingOfOneDisplayReachesOneInstance)
 {
     TRunningFirst x11(Session(":93"));
