@@ -234,15 +234,11 @@ void TOptionDlg::RegExtBtnClick()
     TFileAssocTarget target = DefaultFileAssocTarget();
     if (AdjustAssocTarget) AdjustAssocTarget(target);
     QString error, notice;
-    const bool ok = RegisterFileType(target, &error, &notice);
     // What an interrupted earlier registration left is told in the one box of the result.
-    const QString told = notice.isEmpty() ? QString() : QStringLiteral("\n") + notice;
-    if (ok) {
-        PlainBox(QStringLiteral("関連付けを行いました") + told, QStringLiteral("確認"));
-    } else {
-        ErrorBox(QStringLiteral("設定に失敗しました") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error) + told,
-                 QStringLiteral("エラー"));
-    }
+    if (RegisterFileType(target, &error, &notice))
+        PlainBox(WithReason(QStringLiteral("関連付けを行いました"), notice), QStringLiteral("確認"));
+    else
+        ErrorBox(WithReason(WithReason(QStringLiteral("設定に失敗しました"), error), notice), QStringLiteral("エラー"));
 }
 
 void TOptionDlg::DelExtBtnClick()

@@ -43,8 +43,6 @@ std::optional<sockaddr_un> LocalAddress(const QByteArray& path)
 
 QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
-QByteArray DescriptorPath(int folder, const QByteArray& name) { return DescriptorPath(folder) + '/' + name; }
-
 bool DescriptorPathWorks(int fd)
 {
     struct stat open {};

@@ -33,12 +33,6 @@ TFd NewLocalSocket();
 /** The address of a socket file; none when the path is too long for one. */
 std::optional<sockaddr_un> LocalAddress(const QByteArray& path);
 
-/**
- * The path of the entry name in the open folder, through the folder's descriptor: as short as the
- * name whatever the folder's own path, and it reaches that folder even if its path now leads
- * elsewhere.
- */
-QByteArray DescriptorPath(int folder, const QByteArray& name);
 /** The path of the open file fd itself, through its descriptor. */
 QByteArray DescriptorPath(int fd);
 /**
