@@ -1,7 +1,9 @@
 #include "Accounts.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPair>
 
 #include <grp.h>
 #include <pwd.h>
@@ -82,13 +84,40 @@ bool SystemPrimaryOfAnother(gid_t group, uid_t user)
 const TAccountDatabase SystemDatabase{SystemUser, SystemGroup, SystemPrimaryOfAnother};
 const TAccountDatabase* InUse = &SystemDatabase;
 
+/**
+ * What IsPrivateGroupOf found, for each group and user: the folders on one path mostly share a
+ * group, and each answer may walk every user. Forgotten whenever another database comes in.
+ */
+struct TPrivateGroupMemo {
+    QMutex Lock;
+    QHash<QPair<gid_t, uid_t>, bool> Known;
+};
+TPrivateGroupMemo Memo;
+
+void UseDatabase(const TAccountDatabase* database)
+{
+    const QMutexLocker lock(&Memo.Lock);
+    InUse = database;
+    Memo.Known.clear();
+}
+
+bool LooksLikePrivateGroup(gid_t group, uid_t user)
+{
+    const std::optional<TUserEntry> owner = Accounts().User(user);
+    const std::optional<TGroupEntry> entry = owner ? Accounts().Group(group) : std::nullopt;
+    if (!entry || entry->Name != owner->Name) return false;
+    for (const QString& member : entry->Members)
+        if (member != owner->Name) return false;
+    return !Accounts().PrimaryOfAnother(group, user);
+}
+
 } // namespace
 
 const TAccountDatabase& Accounts() { return *InUse; }
 
-TAccountsOverride::TAccountsOverride(TAccountDatabase database) : mDatabase(std::move(database)) { InUse = &mDatabase; }
+TAccountsOverride::TAccountsOverride(TAccountDatabase database) : mDatabase(std::move(database)) { UseDatabase(&mDatabase); }
 
-TAccountsOverride::~TAccountsOverride() { InUse = &SystemDatabase; }
+TAccountsOverride::~TAccountsOverride() { UseDatabase(&SystemDatabase); }
 
 std::optional<TUserEntry> LookUpUser(uid_t uid) { return Accounts().User(uid); }
 
@@ -100,12 +129,13 @@ QString GroupName(gid_t gid)
 
 bool IsPrivateGroupOf(gid_t group, uid_t user)
 {
-    const std::optional<TUserEntry> owner = Accounts().User(user);
-    const std::optional<TGroupEntry> entry = owner ? Accounts().Group(group) : std::nullopt;
-    if (!entry || entry->Name != owner->Name) return false;
-    for (const QString& member : entry->Members)
-        if (member != owner->Name) return false;
-    return !Accounts().PrimaryOfAnother(group, user);
+    const QMutexLocker lock(&Memo.Lock);
+    const QPair<gid_t, uid_t> key(group, user);
+    const auto known = Memo.Known.constFind(key);
+    if (known != Memo.Known.cend()) return *known;
+    const bool answer = LooksLikePrivateGroup(group, user);
+    Memo.Known.insert(key, answer);
+    return answer;
 }
 
 EOthersWrite OthersMayWrite(const struct stat& status, uid_t user)
