@@ -67,6 +67,26 @@ QByteArray SessionPart(const TSessionEnvironment& session)
     return part.left(MaxSessionPart - hash.size() - 1) + '+' + hash;
 }
 
+/** The machine's part of the name: "@" and a short hash of its identity; empty when it is not known. */
+QByteArray MachinePart(const TSessionEnvironment& session)
+{
+    if (session.Machine.isEmpty()) return QByteArray();
+    return '@' + QCryptographicHash::hash(session.Machine, QCryptographicHash::Sha256).toHex().left(8);
+}
+
+/** The machine id systemd or D-Bus keeps, else the host name: the same at every start of a session. */
+QByteArray MachineIdentity()
+{
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        // A machine id is 32 characters: a longer read is not one.
+        const QByteArray id = file.open(QIODevice::ReadOnly) ? file.read(64).trimmed() : QByteArray();
+        if (!id.isEmpty()) return id;
+    }
+    char host[256] = {};
+    return ::gethostname(host, sizeof host - 1) == 0 ? QByteArray(host) : QByteArray();
+}
+
 TPlaceCheck Failed(TPlaceCheck check, EFolderFault fault, int error)
 {
     check.Fault = fault;
@@ -156,12 +176,13 @@ TSessionEnvironment TSessionEnvironment::Current()
             qgetenv("DISPLAY"),
             QFile::encodeName(QDir::tempPath()),
             cache.startsWith('/') ? cache : QFile::encodeName(QDir::homePath()) + "/.cache",
-            ::geteuid()};
+            ::geteuid(),
+            MachineIdentity()};
 }
 
 QString SingleInstanceName(const TSessionEnvironment& session)
 {
-    return QStringLiteral("Mindtessel2_is_running-") + QString::fromLatin1(SessionPart(session));
+    return QStringLiteral("Mindtessel2_is_running-") + QString::fromLatin1(SessionPart(session) + MachinePart(session));
 }
 
 EFolderFault PrivateFolderFault(const struct stat& status, uid_t user)

@@ -23,14 +23,19 @@ struct TSessionEnvironment {
     QByteArray TempDir;        // the temporary folder ($TMPDIR, else /tmp)
     QByteArray CacheDir;       // the user's cache folder ($XDG_CACHE_HOME, else ~/.cache)
     uid_t User = ::geteuid();  // whose folders the places must be
+    /**
+     * The machine (its machine id, else its host name): a display of one machine is not the same
+     * display on another that shares the user's home folder, and with it the cache folder.
+     */
+    QByteArray Machine {};
 
     /** The process's own; read once the environment is final. */
     static TSessionEnvironment Current();
 };
 
 /**
- * The lock's name for a session: "Mindtessel2_is_running-" and the display, safe as a file name
- * part; every spelling of one display gives one name.
+ * The lock's name for a session: "Mindtessel2_is_running-", the display, safe as a file name
+ * part (every spelling of one display gives one name), and a short hash of the machine after "@".
  */
 QString SingleInstanceName(const TSessionEnvironment& session);
 

@@ -150,6 +150,19 @@ TEST(SingleInstancePlace, NameCarriesTheLockNameAndTheDisplay)
     EXPECT_EQ(names.size(), apart.size());
 }
 
+TEST(SingleInstancePlace, OneDisplayOnTwoMachinesGivesTwoNames)
+{
+    TSessionEnvironment first = Session("", ":0", "/run/user/1000");
+    TSessionEnvironment second = first;
+    first.Machine = "0123456789abcdef0123456789abcdef";
+    second.Machine = "fedcba9876543210fedcba9876543210";
+    const QString name = SingleInstanceName(first);
+    EXPECT_TRUE(name.startsWith(SingleInstanceName(Session("", ":0")) + u'@')) << qPrintable(name);
+    EXPECT_EQ(name.size(), SingleInstanceName(Session("", ":0")).size() + 9) << qPrintable(name);
+    EXPECT_NE(name, SingleInstanceName(second));
+    EXPECT_EQ(name, SingleInstanceName(first));
+}
+
 TEST(SingleInstancePlace, EverySpellingOfOneDisplayGivesOneName)
 {
     const QByteArray runtime = "/run/user/1000";
@@ -567,6 +580,26 @@ TEST(SingleInstancePlaces, ALaterStartReachesTheInstanceWhereverItSettledAndNeve
         EXPECT_EQ(start.Instance, nullptr);
         EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
     }
+}
+
+TEST(SingleInstancePlaces, AnotherMachineSharingTheHomeFolderRunsAnInstanceOfItsOwn)
+{
+    // Two machines, one home folder: the cache folder is the same folder on both; the runtime and
+    // the temporary folders are each machine's own. The other machine's instance cannot be reached
+    // through a socket in the shared folder, and is none of this machine's displays.
+    TPlaces here;
+    TPlaces there;
+    TSessionEnvironment hereSession = here.Session();
+    TSessionEnvironment thereSession = there.Session();
+    hereSession.Machine = "here";
+    thereSession.Machine = "there";
+    thereSession.CacheDir = here.Cache;
+    TRunningFirst first(hereSession);
+    ASSERT_TRUE(first.Running());
+    const TInstanceStart other = StartSingleInstance(thereSession, QString(), ShortWaits);
+    EXPECT_EQ(other.Outcome, EInstanceStart::First) << qPrintable(other.Message);
+    ASSERT_NE(other.Instance, nullptr);
+    EXPECT_TRUE(other.Instance->IsListening());
 }
 
 TEST(SingleInstancePlaces, WithoutProcAStartHandsOverThroughThePathsOfItsPlaces)
