@@ -43,6 +43,9 @@ int ShowBox(TBoxKind kind, const QString& text, const QString& caption)
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
+    // Texts carry file names and system messages, shown as written: a name like "<b>plan.mtd"
+    // must not turn the box into rich text.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (kind) {
     case TBoxKind::Error: box.setIcon(QMessageBox::Critical); break;

@@ -15,7 +15,11 @@ void ShowErrorBox(const QString& message)
         qWarning("%s", qUtf8Printable(message));
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("エラー"), message);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), QString(), QMessageBox::Ok, QApplication::activeWindow());
+    // The message may carry a file name or text from a file: shown as written, never as rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.exec();
 }
 
 ErrorReporter& Reporter()

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,9 @@ namespace {
 struct TShownBox {
     QString Title;
     QStringList Buttons;
+    /** The box's text as its label shows it, and how the label reads it. */
+    QString Text;
+    Qt::TextFormat Format = Qt::AutoText;
 };
 
 /** Shows a real box through show, reads it and presses the button with the text press. */
@@ -70,6 +74,10 @@ TShownBox ShowAndPress(const std::function<void()>& show, const QString& press)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         seen.Title = box->windowTitle();
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            seen.Text = label->text();
+            seen.Format = label->textFormat();
+        }
         const QList<QAbstractButton*> buttons = box->buttons();
         for (QAbstractButton* b : buttons) seen.Buttons << b->text();
         seen.Buttons.sort();
@@ -115,4 +123,18 @@ TEST(MessageBoxesShown, YAndNKeysAnswerTheQuestion)
         });
         EXPECT_EQ(AskYesNoCancel(QStringLiteral("保存しますか"), QStringLiteral("確認")), expected);
     }
+}
+
+TEST(MessageBoxesShown, TextsThatLookLikeMarkupAreShownAsWritten)
+{
+    SetBoxResponder({});
+    // A file name that looks like HTML, in a failed save's two lines: read as rich text, the
+    // name would lose its tags and the lines would run together.
+    const QString text = WithReason(QStringLiteral("[<b>plan.mtd</b>] の保存に失敗しました"),
+                                    QStringLiteral("書き込めません: /ro/<b>plan.mtd</b> (許可されていません)"));
+    ASSERT_TRUE(Qt::mightBeRichText(text));
+    const TShownBox seen = ShowAndPress([&] { ErrorBox(text, QStringLiteral("エラー")); }, QStringLiteral("OK"));
+    EXPECT_EQ(seen.Format, Qt::PlainText);
+    EXPECT_EQ(seen.Text, text);
+    EXPECT_EQ(seen.Text.split(u'\n').size(), 2);
 }
