@@ -17,11 +17,14 @@ inline TGroupEntry PrivateGroup() { return {FakeUserName, {}}; }
 /** A group the user shares with another user. */
 inline TGroupEntry SharedGroup() { return {QStringLiteral("mt-staff"), {FakeUserName, QStringLiteral("mt-other")}}; }
 
+/** A second entry of a group's GID (as groupadd -o makes it) that names another user. */
+inline TGroupEntry SecondEntryWithAnotherMember() { return {QStringLiteral("mt-alias"), {QStringLiteral("mt-other")}}; }
+
 /**
- * The test's user as FakeUserName, every other user as "mt-other"; each group as group(gid) gives
- * it, and the primary group of another user where primaryOfAnother(gid) says so.
+ * The test's user as FakeUserName, every other user as "mt-other"; the entries of each GID as
+ * group(gid) gives them, and the primary group of another user where primaryOfAnother(gid) says so.
  */
-inline TAccountDatabase FakeAccounts(std::function<std::optional<TGroupEntry>(gid_t)> group,
+inline TAccountDatabase FakeAccounts(std::function<QList<TGroupEntry>(gid_t)> group,
                                      std::function<bool(gid_t)> primaryOfAnother = [](gid_t) { return false; })
 {
     return {[](uid_t uid) {

@@ -2,7 +2,7 @@
 // Runs the current test again in a child process of the test program: started as a shell starts
 // the program under a file-size limit (ulimit -f): the limit set, the signal a write beyond it
 // raises at its default action; the child then takes the program's first step of its own. Or
-// started where /proc is missing.
+// started where /proc is missing, or with mounts of its own.
 
 #include "FileSizeLimit.h"
 
@@ -75,6 +75,12 @@ inline void RunTestInChild(rlim_t fileSizeLimit)
     });
 }
 
+/** Puts the calling process in a mount namespace of its own whose mounts never reach the system's. */
+inline bool TakeOwnMounts()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 /**
  * Runs the current test in a child that sees no /proc, as in a chroot or a small container: in
  * a mount namespace of its own, an empty file system over /proc. False when this system does not
@@ -83,9 +89,20 @@ inline void RunTestInChild(rlim_t fileSizeLimit)
 inline bool RunTestInChildWithoutProc()
 {
     return RunTestInChild([] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k") != 0)
+        if (!TakeOwnMounts() || ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k") != 0)
             ::_exit(ChildNotPreparedExitCode);
+    });
+}
+
+/**
+ * Runs the current test in a child with a mount namespace of its own, where it may mount what it
+ * needs (a full or a read-only file system, files of its own over the system's) without the rest
+ * of the machine seeing it. False when this system does not let the test program make one.
+ */
+inline bool RunTestInChildWithOwnMounts()
+{
+    return RunTestInChild([] {
+        if (!TakeOwnMounts()) ::_exit(ChildNotPreparedExitCode);
     });
 }
 

@@ -36,48 +36,68 @@ std::optional<TUserEntry> SystemUser(uid_t uid)
     return user;
 }
 
-std::optional<TGroupEntry> SystemGroup(gid_t gid)
+TGroupEntry GroupEntryOf(const struct group& entry)
 {
-    std::optional<TGroupEntry> group;
-    WithBuffer([&](std::vector<char>& buffer) {
-        struct group entry {};
-        struct group* found = nullptr;
-        const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
-        if (error == 0 && found) {
-            group = TGroupEntry{QString::fromLocal8Bit(entry.gr_name), {}};
-            for (char** member = entry.gr_mem; member && *member; ++member)
-                group->Members.append(QString::fromLocal8Bit(*member));
-        }
-        return error;
-    });
+    TGroupEntry group{QString::fromLocal8Bit(entry.gr_name), {}};
+    for (char** member = entry.gr_mem; member && *member; ++member) group.Members.append(QString::fromLocal8Bit(*member));
     return group;
 }
 
-/** The walk over every user keeps its place in the C library: one walk at a time. */
-QMutex UserWalk;
+/** The walks over every user or group keep their place in the C library: one walk at a time. */
+QMutex AccountWalk;
 
-bool SystemPrimaryOfAnother(gid_t group, uid_t user)
+/**
+ * Walks every entry of an account database (passwd or group, through its setent, getent_r and
+ * endent functions) while visit returns true.
+ */
+template <class Entry>
+void WalkEntries(void (*start)(), int (*next)(Entry*, char*, size_t, Entry**), void (*end)(),
+                 const std::function<bool(const Entry&)>& visit)
 {
-    const QMutexLocker lock(&UserWalk);
-    bool shared = false;
-    ::setpwent();
+    const QMutexLocker lock(&AccountWalk);
+    start();
     std::vector<char> buffer(16384);
     for (;;) {
-        passwd entry{};
-        passwd* found = nullptr;
-        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &found);
+        Entry entry{};
+        Entry* found = nullptr;
+        const int error = next(&entry, buffer.data(), buffer.size(), &found);
         if (error == ERANGE && buffer.size() < (size_t(1) << 24)) {
             // The same entry comes again with room enough.
             buffer.resize(buffer.size() * 4);
             continue;
         }
-        if (error != 0 || !found) break;
-        if (entry.pw_gid == group && entry.pw_uid != user) {
-            shared = true;
-            break;
-        }
+        if (error != 0 || !found || !visit(entry)) break;
     }
-    ::endpwent();
+    end();
+}
+
+QList<TGroupEntry> SystemGroup(gid_t gid)
+{
+    QList<TGroupEntry> entries;
+    WithBuffer([&](std::vector<char>& buffer) {
+        struct group entry {};
+        struct group* found = nullptr;
+        const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+        if (error == 0 && found) entries.append(GroupEntryOf(entry));
+        return error;
+    });
+    if (entries.isEmpty()) return entries;
+    // Only a walk over every group finds a second entry of the GID; it meets the first one again,
+    // which does no harm.
+    WalkEntries<struct group>(::setgrent, ::getgrent_r, ::endgrent, [&](const struct group& entry) {
+        if (entry.gr_gid == gid) entries.append(GroupEntryOf(entry));
+        return true;
+    });
+    return entries;
+}
+
+bool SystemPrimaryOfAnother(gid_t group, uid_t user)
+{
+    bool shared = false;
+    WalkEntries<passwd>(::setpwent, ::getpwent_r, ::endpwent, [&](const passwd& entry) {
+        shared = entry.pw_gid == group && entry.pw_uid != user;
+        return !shared;
+    });
     return shared;
 }
 
@@ -104,10 +124,12 @@ void UseDatabase(const TAccountDatabase* database)
 bool LooksLikePrivateGroup(gid_t group, uid_t user)
 {
     const std::optional<TUserEntry> owner = Accounts().User(user);
-    const std::optional<TGroupEntry> entry = owner ? Accounts().Group(group) : std::nullopt;
-    if (!entry || entry->Name != owner->Name) return false;
-    for (const QString& member : entry->Members)
-        if (member != owner->Name) return false;
+    const QList<TGroupEntry> entries = owner ? Accounts().Group(group) : QList<TGroupEntry>();
+    if (entries.isEmpty() || entries.first().Name != owner->Name) return false;
+    // Each entry of the GID makes its members members of the group, whatever its name.
+    for (const TGroupEntry& entry : entries)
+        for (const QString& member : entry.Members)
+            if (member != owner->Name) return false;
     return !Accounts().PrimaryOfAnother(group, user);
 }
 
@@ -123,8 +145,8 @@ std::optional<TUserEntry> LookUpUser(uid_t uid) { return Accounts().User(uid); }
 
 QString GroupName(gid_t gid)
 {
-    const std::optional<TGroupEntry> group = Accounts().Group(gid);
-    return group ? group->Name : QString::number(gid);
+    const QList<TGroupEntry> entries = Accounts().Group(gid);
+    return entries.isEmpty() ? QString::number(gid) : entries.first().Name;
 }
 
 bool IsPrivateGroupOf(gid_t group, uid_t user)

@@ -32,7 +32,12 @@ struct TGroupEntry {
  */
 struct TAccountDatabase {
     std::function<std::optional<TUserEntry>(uid_t)> User;
-    std::function<std::optional<TGroupEntry>(gid_t)> Group;
+    /**
+     * Every entry of the GID: the one the system gives for it first, then any other entry with the
+     * same GID (a group added with a duplicate GID, or one from a second account source), each of
+     * which makes its members members of the GID. Empty when the database has none.
+     */
+    std::function<QList<TGroupEntry>(gid_t)> Group;
     /** Whether some user other than user has group as their primary group. */
     std::function<bool(gid_t group, uid_t user)> PrimaryOfAnother;
 };
@@ -59,7 +64,7 @@ QString GroupName(gid_t gid);
 
 /**
  * True when group is user's private group: it has the user's own name and no other member, neither
- * named in it nor as a primary group.
+ * named in any entry of its GID nor as a primary group.
  */
 bool IsPrivateGroupOf(gid_t group, uid_t user);
 

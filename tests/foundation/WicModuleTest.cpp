@@ -124,8 +124,12 @@ struct TModuleCase {
     /** A file or folder of the case given to another user. */
     const char* otherOwner = nullptr;
     bool loads = false;
-    /** Whether the groups of the files are the user's private group (else one shared with another user). */
-    bool privateGroups = false;
+    /**
+     * What the groups of the files are, as the probe's "groups" step names them: the user's private
+     * group ("private"), one shared with another user ("shared"), or one of the user's name whose
+     * GID has a second entry naming another user ("second").
+     */
+    const char* groups = "shared";
     /** What the box about a refused module says, besides the module's name. */
     const char* refusal = nullptr;
     /** Further links the case makes. */
@@ -173,7 +177,7 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
     };
     const QStringList lines =
         RunCodecProbe(at("bin/codecprobe"),
-                      {QStringLiteral("groups"), QLatin1String(c.privateGroups ? "private" : "shared"), QStringLiteral("load"), hdp},
+                      {QStringLiteral("groups"), QLatin1String(c.groups), QStringLiteral("load"), hdp},
                       c.withoutProc ? std::function<void()>(hideProc) : std::function<void()>());
     const std::string output = lines.join(u'\n').toStdString();
     EXPECT_EQ(ProbeLines(lines, QStringLiteral("load")),
@@ -238,15 +242,18 @@ TEST(WicModule, ModuleIsTakenOnlyFromItsPlacesOfThisBuildAndSafeFromOthers)
         {.name = "its shared group may write it", .module = module, .file = "bin/mindtessel2-codecs.so", .fileMode = 0775,
          .refusal = "グループ mt-staff の他のユーザーも書き換えられます"},
         {.name = "the user's private group may write it", .module = module, .file = "bin/mindtessel2-codecs.so",
-         .fileMode = 0775, .loads = true, .privateGroups = true},
+         .fileMode = 0775, .loads = true, .groups = "private"},
         {.name = "everyone may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
          .folderMode = 0777},
         {.name = "its shared group may replace it", .module = module, .file = "bin/mindtessel2-codecs.so", .folder = "bin",
          .folderMode = 0775, .refusal = "にはグループ mt-staff の他のユーザーも書き込めます"},
         {.name = "the user's private group may write its folders", .module = module, .file = "bin/mindtessel2-codecs.so",
-         .fileMode = 0775, .folder = "bin", .folderMode = 0775, .loads = true, .privateGroups = true},
+         .fileMode = 0775, .folder = "bin", .folderMode = 0775, .loads = true, .groups = "private"},
+        {.name = "a group of the user's name whose GID has a second entry naming another may replace it", .module = module,
+         .file = "bin/mindtessel2-codecs.so", .folder = "bin", .folderMode = 0775, .groups = "second",
+         .refusal = "にはグループ mt-me の他のユーザーも書き込めます"},
         {.name = "everyone may write a folder its private group may", .module = module,
-         .file = "bin/mindtessel2-codecs.so", .folder = "bin", .folderMode = 0777, .privateGroups = true},
+         .file = "bin/mindtessel2-codecs.so", .folder = "bin", .folderMode = 0777, .groups = "private"},
         {.name = "others may replace a folder above it", .module = module, .file = "bin/mindtessel2-codecs.so",
          .folder = ".", .folderMode = 0757},
         {.name = "through a link into a folder everyone may write", .module = module, .file = "open/mindtessel2-codecs.so",

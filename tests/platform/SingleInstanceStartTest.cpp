@@ -81,15 +81,17 @@ TEST(SingleInstancePlace, FolderHoldingAPlaceMayBeChangedOnlyByTheUserOrUnderThe
     const uid_t me = ::geteuid();
     const uid_t other = me + 1;
     // 1000: the user's private group; 100: a group of others; 1001: named as the user but with
-    // another member; 1002: named as the user but another user's primary group too.
+    // another member; 1002: named as the user but another user's primary group too; 1003: named as
+    // the user, with a second entry of its GID that names another user.
     const TAccountsOverride accounts(FakeAccounts(
-        [](gid_t gid) -> std::optional<TGroupEntry> {
+        [](gid_t gid) -> QList<TGroupEntry> {
             switch (gid) {
-            case 1000: return PrivateGroup();
-            case 1001: return TGroupEntry{FakeUserName, {QStringLiteral("mt-other")}};
-            case 1002: return PrivateGroup();
-            case 5000: return std::nullopt;
-            default: return SharedGroup();
+            case 1000: return {PrivateGroup()};
+            case 1001: return {TGroupEntry{FakeUserName, {QStringLiteral("mt-other")}}};
+            case 1002: return {PrivateGroup()};
+            case 1003: return {PrivateGroup(), SecondEntryWithAnotherMember()};
+            case 5000: return {};
+            default: return {SharedGroup()};
             }
         },
         [](gid_t gid) { return gid == 1002; }));
@@ -106,6 +108,8 @@ TEST(SingleInstancePlace, FolderHoldingAPlaceMayBeChangedOnlyByTheUserOrUnderThe
          EFolderFault::ParentOpenToGroup},
         {"own folder, a group of the user's name, another's primary, writes", StatusOf(S_IFDIR | 0775, me, 1002),
          EFolderFault::ParentOpenToGroup},
+        {"own folder, a group of the user's name whose GID has a second entry naming another, writes",
+         StatusOf(S_IFDIR | 0775, me, 1003), EFolderFault::ParentOpenToGroup},
         {"own folder, a group unknown to the database writes", StatusOf(S_IFDIR | 0775, me, 5000),
          EFolderFault::ParentOpenToGroup},
         {"root's folder, root's group writes", StatusOf(S_IFDIR | 0775, 0, 0), EFolderFault::ParentOpenToGroup},
@@ -493,7 +497,7 @@ TEST(SingleInstancePlaces, CacheFolderItsPrivateGroupMayWriteHoldsThePlaceAndASh
     for (const bool privateGroup : {true, false}) {
         SCOPED_TRACE(privateGroup ? "private group" : "shared group");
         const TGroupEntry group = privateGroup ? PrivateGroup() : SharedGroup();
-        const TAccountsOverride accounts(FakeAccounts([group](gid_t) { return group; }));
+        const TAccountsOverride accounts(FakeAccounts([group](gid_t) { return QList{group}; }));
         TPlaces places;
         places.Runtime.clear();
         // The temporary folder is refused whatever the groups: only the cache folder is left.

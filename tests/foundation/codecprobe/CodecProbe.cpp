@@ -25,8 +25,9 @@
 //                       unnoticed: no sanitizer" in a build without one
 //
 // And one step puts an account database of its own in the system's place for the steps after it:
-//   groups private | shared → every group is the user's private group ("mt-me", no other member),
-//                             or one the user shares with another ("mt-staff")
+//   groups private | shared | second → every group is the user's private group ("mt-me", no other
+//                             member), one the user shares with another ("mt-staff"), or one of the
+//                             user's name whose GID has a second entry naming another user
 
 #include "MessageBoxes.h"
 #include "TBitmap.h"
@@ -239,7 +240,11 @@ int main(int argc, char** argv)
         const QString& path = args[i + 1];
         if (args[i] == QLatin1String("groups")) {
             accounts.reset(); // one override at a time
-            const TGroupEntry every = path == QLatin1String("private") ? PrivateGroup() : SharedGroup();
+            // Every GID the same: the user's private group, one shared with another user, or one of
+            // the user's name whose GID has a second entry naming another user.
+            const QList<TGroupEntry> every = path == QLatin1String("private")  ? QList{PrivateGroup()}
+                                             : path == QLatin1String("second") ? QList{PrivateGroup(), SecondEntryWithAnotherMember()}
+                                                                               : QList{SharedGroup()};
             accounts = std::make_unique<TAccountsOverride>(FakeAccounts([every](gid_t) { return every; }));
             continue;
         }
