@@ -182,7 +182,13 @@ TSessionEnvironment TSessionEnvironment::Current()
 
 QString SingleInstanceName(const TSessionEnvironment& session)
 {
-    return QStringLiteral("Mindtessel2_is_running-") + QString::fromLatin1(SessionPart(session) + MachinePart(session));
+    return QStringLiteral("Mindtessel2_is_running-") + QString::fromLatin1(SessionPart(session));
+}
+
+QByteArray SingleInstanceName(const TSessionEnvironment& session, EPlace place)
+{
+    const QByteArray name = QFile::encodeName(SingleInstanceName(session));
+    return place == EPlace::Cache ? name + MachinePart(session) : name;
 }
 
 EFolderFault PrivateFolderFault(const struct stat& status, uid_t user)
@@ -207,21 +213,25 @@ EFolderFault ParentFolderFault(const struct stat& status, uid_t user)
     return EFolderFault::ParentOpenToOthers;
 }
 
-TInstancePlaces FindInstancePlaces(const TSessionEnvironment& session, const QByteArray& name)
+TInstancePlaces FindInstancePlaces(const TSessionEnvironment& session)
 {
     TInstancePlaces places;
-    const auto take = [&](const TPlaceCheck& check, TSocketFolder& folder) {
+    const auto take = [&](const TPlaceCheck& check, TSocketFolder& folder, const QByteArray& name) {
         if (check.Fault == EFolderFault::None)
-            places.Open.push_back({check.Place, check.Path, std::move(folder)});
+            places.Open.push_back({check.Place, check.Path, std::move(folder), name});
         else
             places.PassedOver.append(check);
     };
+    const QByteArray inRuntime = SingleInstanceName(session, EPlace::Runtime);
+    const QByteArray inTemporary = SingleInstanceName(session, EPlace::Temporary);
+    const QByteArray inCache = SingleInstanceName(session, EPlace::Cache);
     TSocketFolder runtime, temporary, cache;
-    take(OpenRuntimePlace(session.RuntimeDir, session.User, name, runtime), runtime);
+    take(OpenRuntimePlace(session.RuntimeDir, session.User, inRuntime, runtime), runtime, inRuntime);
     const QByteArray temporaryLeaf = "mindtessel2-" + QByteArray::number(session.User);
-    take(OpenPlaceIn(EPlace::Temporary, session.TempDir, temporaryLeaf, session.User, name, temporary), temporary);
+    take(OpenPlaceIn(EPlace::Temporary, session.TempDir, temporaryLeaf, session.User, inTemporary, temporary), temporary,
+         inTemporary);
     // The cache folder is made as the user's alone when missing, as the desktop would.
     if (session.CacheDir.startsWith('/')) ::mkdir(session.CacheDir.constData(), 0700);
-    take(OpenPlaceIn(EPlace::Cache, session.CacheDir, "mindtessel2", session.User, name, cache), cache);
+    take(OpenPlaceIn(EPlace::Cache, session.CacheDir, "mindtessel2", session.User, inCache, cache), cache, inCache);
     return places;
 }

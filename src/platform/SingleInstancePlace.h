@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -25,7 +26,8 @@ struct TSessionEnvironment {
     uid_t User = ::geteuid();  // whose folders the places must be
     /**
      * The machine (its machine id, else its host name): a display of one machine is not the same
-     * display on another that shares the user's home folder, and with it the cache folder.
+     * display on another that shares the user's home folder, and with it the cache folder. Only the
+     * cache folder's names carry it.
      */
     QByteArray Machine {};
 
@@ -34,8 +36,8 @@ struct TSessionEnvironment {
 };
 
 /**
- * The lock's name for a session: "Mindtessel2_is_running-", the display, safe as a file name
- * part (every spelling of one display gives one name), and a short hash of the machine after "@".
+ * The lock's name for a session: "Mindtessel2_is_running-" and the display, safe as a file name
+ * part (every spelling of one display gives one name).
  */
 QString SingleInstanceName(const TSessionEnvironment& session);
 
@@ -68,6 +70,15 @@ EFolderFault ParentFolderFault(const struct stat& status, uid_t user);
 /** The places, in the fixed order in which they are tried. */
 enum class EPlace { Runtime, Temporary, Cache };
 
+/**
+ * The name of the session's lock and socket in a place: SingleInstanceName, and in the cache
+ * folder, which a home folder shared by several machines shares too, a short hash of the machine
+ * after "@". The runtime and the temporary folders are the machine's own: there the name stays
+ * the same when the machine's identity changes within a session (a new host name), so a start
+ * finds the instance that began before.
+ */
+QByteArray SingleInstanceName(const TSessionEnvironment& session, EPlace place);
+
 /** A place looked at and passed over. */
 struct TPlaceCheck {
     EPlace Place = EPlace::Runtime;
@@ -85,6 +96,7 @@ struct TOpenPlace {
     EPlace Place = EPlace::Runtime;
     QByteArray Path; // the folder's path, for messages
     TSocketFolder Folder;
+    QByteArray Name; // of the session's socket in it; its lock file adds ".lock"
 };
 
 /** Every place of a session that passes, and those passed over. */
@@ -98,10 +110,18 @@ struct TInstancePlaces {
 /**
  * The places that pass, of: $XDG_RUNTIME_DIR; "mindtessel2-<uid>" in the temporary folder; and
  * "mindtessel2" in the user's cache folder; the last two made with mode 0700 when missing. Each
- * is opened without following a link and checked as opened; sockets named name (and name.new)
- * must be reachable in it, through its descriptor or, where /proc is missing, its path.
+ * is opened without following a link and checked as opened; the session's sockets there (named
+ * as SingleInstanceName gives for the place, and that with ".new") must be reachable in it,
+ * through its descriptor or, where /proc is missing, its path.
  */
-TInstancePlaces FindInstancePlaces(const TSessionEnvironment& session, const QByteArray& name);
+TInstancePlaces FindInstancePlaces(const TSessionEnvironment& session);
 
 /** The message telling the user that no place is safe: what is wrong with each, and what to do. */
 QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver);
+
+/**
+ * The lines of advice that help wherever no place can be used: setting the variables that name
+ * the runtime and the temporary folders; where /proc is missing (withoutProc) folders with short
+ * paths.
+ */
+QStringList PlaceVariableRemedies(bool withoutProc);

@@ -1,4 +1,4 @@
-// What the user is told when no place of the single-instance channel is safe.
+// What the user is told when no place of the single-instance channel is safe, and what helps.
 
 #include "SingleInstancePlace.h"
 
@@ -77,12 +77,19 @@ QString NoSafePlaceMessage(const QList<TPlaceCheck>& passedOver)
         if (check.Fault == EFolderFault::OtherOwner && check.Place != EPlace::Runtime)
             remedies.append(QStringLiteral("・%1に「%2」を消してもらう").arg(UserCalled(check.Owner), Shown(check.Path)));
     }
-    // Without /proc a socket is reached by its folder's path, which a socket's address holds only when short.
-    const QString shortPath = withoutProc ? QStringLiteral("パスの短い、") : QString();
-    if (withoutProc) remedies.append(QStringLiteral("・/proc をマウントする"));
-    remedies.append(QStringLiteral("・環境変数 XDG_RUNTIME_DIR に、%1自分だけが使えるフォルダ（アクセス権 700）を設定する").arg(shortPath));
-    remedies.append(QStringLiteral("・環境変数 TMPDIR に、%1ほかのユーザーが書き込めないフォルダを設定する").arg(shortPath));
+    remedies.append(PlaceVariableRemedies(withoutProc));
     return QStringLiteral("起動中のMindtessel2を見つけるためのフォルダを置ける、安全な場所がないため、起動できません。"
                           "\n\n%1\n\n次のどれかをしてから、もう一度起動してください。\n%2")
         .arg(places.join(u'\n'), remedies.join(u'\n'));
+}
+
+QStringList PlaceVariableRemedies(bool withoutProc)
+{
+    // Without /proc a socket is reached by its folder's path, which a socket's address holds only when short.
+    const QString shortPath = withoutProc ? QStringLiteral("パスの短い、") : QString();
+    QStringList remedies;
+    if (withoutProc) remedies.append(QStringLiteral("・/proc をマウントする"));
+    remedies.append(QStringLiteral("・環境変数 XDG_RUNTIME_DIR に、%1自分だけが使えるフォルダ（アクセス権 700）を設定する").arg(shortPath));
+    remedies.append(QStringLiteral("・環境変数 TMPDIR に、%1ほかのユーザーが書き込めないフォルダを設定する").arg(shortPath));
+    return remedies;
 }

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QtGlobal>
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,10 +24,21 @@ constexpr int MaxBrokenHandOvers = 3;
 
 TInstanceStart Ended(EInstanceStart outcome, QString message) { return {outcome, std::move(message), nullptr}; }
 
-/** The lock file in the folder, opened without following a link, and only when it is a plain file of this user. */
+/**
+ * The lock file in the folder, opened without following a link, and only when it is a plain file
+ * of this user. On a file system that takes no writing (mounted read-only), one made before is
+ * opened for reading: a lock needs no more.
+ */
 TFd OpenLockFile(int folder, const QByteArray& name)
 {
-    TFd fd(::openat(folder, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    TFd fd(::openat(folder, name.constData(), O_RDWR | O_CREAT | flags, 0600));
+    if (!fd.Valid() && (errno == EROFS || errno == EACCES)) {
+        const int refusal = errno;
+        fd = TFd(::openat(folder, name.constData(), O_RDONLY | flags));
+        // None made before: why it could not be made.
+        if (!fd.Valid() && errno == ENOENT) errno = refusal;
+    }
     struct stat status {};
     if (!fd.Valid()) return fd;
     if (::fstat(fd.Get(), &status) != 0) {
@@ -51,7 +63,7 @@ ELock TryLock(int fd)
     }
 }
 
-TInstanceStart BecomeFirst(TInstancePlaces& places, const QByteArray& name, std::vector<TFd>& locks)
+TInstanceStart BecomeFirst(TInstancePlaces& places, std::vector<TFd>& locks)
 {
     TInstanceStart start;
     start.Instance = std::make_unique<TSingleInstance>();
@@ -61,7 +73,7 @@ TInstanceStart BecomeFirst(TInstancePlaces& places, const QByteArray& name, std:
     // Without listening the program still runs as the one first instance; later starts then say
     // that it does not respond instead of starting a second one.
     for (TOpenPlace& place : places.Open) {
-        if (!start.Instance->Listen(std::move(place.Folder), name))
+        if (!start.Instance->Listen(std::move(place.Folder), place.Name))
             qWarning("Mindtessel2: cannot listen in %s: %s", place.Path.constData(), qPrintable(qt_error_string(errno)));
     }
     return start;
@@ -93,26 +105,44 @@ QString LockFileMessage(const QByteArray& path, int error)
                            : error == EINVAL ? QStringLiteral("普通のファイルではありません")
                            : error == ELOOP  ? QStringLiteral("シンボリックリンクです")
                                              : qt_error_string(error);
-    return QStringLiteral("起動中のMindtessel2を見つけるためのロックファイル「%1」を使えないため、起動できません（%2）。\n\n"
-                          "このファイルを消してから、もう一度起動してください。")
-        .arg(QFile::decodeName(path), reason);
+    const QString cannot = QStringLiteral("起動中のMindtessel2を見つけるためのロックファイル「%1」を使えないため、起動できません（%2）。")
+                               .arg(QFile::decodeName(path), reason);
+    // Something of the user's own stands at the lock's name: taking it away helps.
+    if (error == EPERM || error == EINVAL || error == ELOOP || error == EISDIR)
+        return cannot + QStringLiteral("\n\nこのファイルを消してから、もう一度起動してください。");
+    // Otherwise its file system cannot hold it (full, read-only, without locks): another place helps.
+    QStringList remedies;
+    if (error == ENOSPC || error == EDQUOT) remedies.append(QStringLiteral("・ディスクの空きを増やす"));
+    remedies.append(PlaceVariableRemedies(false));
+    return cannot + QStringLiteral("\n\n次のどれかをしてから、もう一度起動してください。\n") + remedies.join(u'\n');
 }
 
 TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,
                                    const TInstanceWaits& waits)
 {
-    const QByteArray name = QFile::encodeName(SingleInstanceName(session));
-    TInstancePlaces places = FindInstancePlaces(session, name);
+    TInstancePlaces places = FindInstancePlaces(session);
     if (places.Open.empty()) return Ended(EInstanceStart::FolderRefused, NoSafePlaceMessage(places.PassedOver));
-    const QByteArray lockName = name + ".lock";
-    auto lockRefused = [&](const TOpenPlace& place) {
-        const int error = errno;
-        return Ended(EInstanceStart::FolderRefused, LockFileMessage(place.Path + '/' + lockName, error));
-    };
     std::vector<TFd> locks;
-    for (const TOpenPlace& place : places.Open) {
-        locks.push_back(OpenLockFile(place.Folder.Fd.Get(), lockName));
-        if (!locks.back().Valid()) return lockRefused(place);
+    // A place whose lock file cannot be used (its file system full, read-only or without locks,
+    // or something else at its name) holds no instance's lock either: it is passed over, unless no
+    // other place is left, and then the start is refused saying why.
+    const auto passOver = [&](size_t index) -> std::optional<TInstanceStart> {
+        const int error = errno;
+        const TOpenPlace& place = places.Open[index];
+        if (places.Open.size() == 1)
+            return Ended(EInstanceStart::FolderRefused, LockFileMessage(place.Path + '/' + place.Name + ".lock", error));
+        places.Open.erase(places.Open.begin() + qsizetype(index));
+        if (index < locks.size()) locks.erase(locks.begin() + qsizetype(index));
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < places.Open.size();) {
+        TFd lock = OpenLockFile(places.Open[i].Folder.Fd.Get(), places.Open[i].Name + ".lock");
+        if (lock.Valid()) {
+            locks.push_back(std::move(lock));
+            ++i;
+        } else if (std::optional<TInstanceStart> refused = passOver(i)) {
+            return std::move(*refused);
+        }
     }
 
     int broken = 0;
@@ -129,13 +159,9 @@ TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QSt
                 ++held;
                 continue;
             }
-            // Where no lock can be taken (a file system without locks) no instance holds one:
-            // the place is passed over, unless it was the last.
-            if (locks.size() == 1) return lockRefused(places.Open[held]);
-            locks.erase(locks.begin() + qsizetype(held));
-            places.Open.erase(places.Open.begin() + qsizetype(held));
+            if (std::optional<TInstanceStart> refused = passOver(held)) return std::move(*refused);
         }
-        if (held == locks.size()) return BecomeFirst(places, name, locks);
+        if (held == locks.size()) return BecomeFirst(places, locks);
         // Not kept while handing over: the running instance may take its time answering, and
         // other starts are to find it meanwhile.
         LetGo(locks, held);
@@ -144,7 +170,7 @@ TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QSt
                          QStringLiteral("コマンドラインが長すぎるため、既に起動しているMindtessel2に渡せません。"
                                         "一度に開く文書の数を減らしてください。"));
 
-        const TFd fd = ConnectToOwnSocket(places.Open[held].Folder, name, connectBy);
+        const TFd fd = ConnectToOwnSocket(places.Open[held].Folder, places.Open[held].Name, connectBy);
         if (fd.Valid()) {
             switch (HandOverOn(fd.Get(), commandLine, waits)) {
             case EHandOver::Answered: return Ended(EInstanceStart::HandedOver, QString());

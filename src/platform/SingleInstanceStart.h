@@ -17,9 +17,9 @@ enum class EInstanceStart {
     HandedOver,         // the running instance has dealt with the command line
     NotResponding,      // an instance holds the lock but did not take the command line in time
     CommandLineTooLong, // an instance runs, and the command line is more than one hand-over holds
-    FolderRefused,      // no safe place for the lock, or the lock file cannot be used: the program
-                        // does not run, so that two unconnected instances never write the same
-                        // settings and documents
+    FolderRefused,      // no safe place for the lock, or no safe place's lock file can be used:
+                        // the program does not run, so that two unconnected instances never write
+                        // the same settings and documents
 };
 
 /** The exit code of a second start that handed its command line over. */
@@ -62,8 +62,9 @@ QString NotRespondingMessage();
 QString LockFileMessage(const QByteArray& path, int error);
 
 /**
- * Takes the locks of the session in every place that passes, or hands commandLine over to the
- * holder of one of them. Blocking, for at most the waits before the holder confirms the message;
+ * Takes the locks of the session in every place that passes (a place whose lock file cannot be
+ * used is passed over while another is left), or hands commandLine over to the holder of one of
+ * them. Blocking, for at most the waits before the holder confirms the message;
  * needs no event loop.
  */
 TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QString& commandLine,

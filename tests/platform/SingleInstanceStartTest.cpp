@@ -19,6 +19,7 @@
 #include <latch>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -154,17 +155,25 @@ TEST(SingleInstancePlace, NameCarriesTheLockNameAndTheDisplay)
     EXPECT_EQ(names.size(), apart.size());
 }
 
-TEST(SingleInstancePlace, OneDisplayOnTwoMachinesGivesTwoNames)
+TEST(SingleInstancePlace, OnlyTheCacheFolderNamesCarryTheMachine)
 {
     TSessionEnvironment first = Session("", ":0", "/run/user/1000");
     TSessionEnvironment second = first;
     first.Machine = "0123456789abcdef0123456789abcdef";
     second.Machine = "fedcba9876543210fedcba9876543210";
-    const QString name = SingleInstanceName(first);
-    EXPECT_TRUE(name.startsWith(SingleInstanceName(Session("", ":0")) + u'@')) << qPrintable(name);
-    EXPECT_EQ(name.size(), SingleInstanceName(Session("", ":0")).size() + 9) << qPrintable(name);
-    EXPECT_NE(name, SingleInstanceName(second));
-    EXPECT_EQ(name, SingleInstanceName(first));
+    const QByteArray bare = QFile::encodeName(SingleInstanceName(Session("", ":0")));
+    // The runtime and the temporary folders are each machine's own: a name there stays as it was
+    // when the machine's identity changes, and as builds that never named the machine wrote it.
+    for (const EPlace place : {EPlace::Runtime, EPlace::Temporary}) {
+        EXPECT_EQ(SingleInstanceName(first, place), bare) << int(place);
+        EXPECT_EQ(SingleInstanceName(second, place), bare) << int(place);
+    }
+    // The cache folder may be another machine's too, through a shared home folder.
+    const QByteArray cached = SingleInstanceName(first, EPlace::Cache);
+    EXPECT_TRUE(cached.startsWith(bare + '@')) << cached.constData();
+    EXPECT_EQ(cached.size(), bare.size() + 9) << cached.constData();
+    EXPECT_NE(cached, SingleInstanceName(second, EPlace::Cache));
+    EXPECT_EQ(cached, SingleInstanceName(first, EPlace::Cache));
 }
 
 TEST(SingleInstancePlace, EverySpellingOfOneDisplayGivesOneName)
@@ -197,7 +206,7 @@ protected:
     }
     QByteArray SocketPath(const TSessionEnvironment& session) const
     {
-        return QFile::encodeName(Runtime.path()) + '/' + QFile::encodeName(SingleInstanceName(session));
+        return QFile::encodeName(Runtime.path()) + '/' + SingleInstanceName(session, EPlace::Runtime);
     }
     /** Holds the session's lock as a running instance would, on an open file of its own. */
     int HoldLock(const TSessionEnvironment& session) const
@@ -333,7 +342,12 @@ struct TPlaces {
         ::chmod(Temporary.constData(), 01777);
         ::mkdir(Cache.constData(), 0700);
     }
-    TSessionEnvironment Session() const { return {Runtime, QByteArray(), ":7", Temporary, Cache}; }
+    TSessionEnvironment Session() const
+    {
+        TSessionEnvironment session{Runtime, QByteArray(), ":7", Temporary, Cache};
+        session.Machine = Machine;
+        return session;
+    }
     QByteArray TemporaryPlace() const { return Temporary + "/mindtessel2-" + QByteArray::number(::geteuid()); }
     QByteArray CachePlace() const { return Cache + "/mindtessel2"; }
     /** A folder of the user's own (empty) that a link may lead to. */
@@ -352,6 +366,7 @@ struct TPlaces {
     QByteArray Runtime;
     QByteArray Temporary;
     QByteArray Cache;
+    QByteArray Machine; // none: as a build that named no machine
 };
 
 /** Whether the session's socket is in the folder. */
@@ -530,6 +545,10 @@ TEST(SingleInstancePlaces, ALaterStartReachesTheInstanceWhereverItSettledAndNeve
         EPlace FirstIn;
     };
     const auto noRuntime = [](TPlaces& p) { p.Runtime.clear(); };
+    const auto onANewHost = [](TPlaces&, TSessionEnvironment& later) {
+        later.Machine = "new-host";
+        return true;
+    };
     const TCase cases[] = {
         {"the temporary place is taken at the first start, freed after",
          [&](TPlaces& p) {
@@ -564,6 +583,24 @@ TEST(SingleInstancePlaces, ALaterStartReachesTheInstanceWhereverItSettledAndNeve
              return true;
          },
          EPlace::Temporary},
+        // The machine's identity changed within the session (a new host name where no machine id
+        // file is), or the first start named no machine: the machine's own folders join the two.
+        {"the host name changed since the first start",
+         [](TPlaces& p) {
+             p.Machine = "old-host";
+             return true;
+         },
+         onANewHost,
+         EPlace::Runtime},
+        {"the host name changed, no runtime folder",
+         [&](TPlaces& p) {
+             noRuntime(p);
+             p.Machine = "old-host";
+             return true;
+         },
+         onANewHost,
+         EPlace::Temporary},
+        {"the first start named no machine", [](TPlaces&) { return true; }, onANewHost, EPlace::Runtime},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -604,6 +641,88 @@ TEST(SingleInstancePlaces, AnotherMachineSharingTheHomeFolderRunsAnInstanceOfIts
     EXPECT_EQ(other.Outcome, EInstanceStart::First) << qPrintable(other.Message);
     ASSERT_NE(other.Instance, nullptr);
     EXPECT_TRUE(other.Instance->IsListening());
+}
+
+/** Mounts an empty file system at path whose every inode is used once the place is made in it. */
+bool MountFullFileSystem(const QByteArray& path, const QByteArray& place)
+{
+    if (::mount("none", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "nr_inodes=2,mode=0700") != 0 ||
+        ::mkdir(place.constData(), 0700) != 0)
+        return false;
+    const int probe = ::open((place + "/probe").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (probe >= 0) ::close(probe);
+    return probe < 0 && errno == ENOSPC;
+}
+
+/** Mounts the folder at path over itself, read-only. */
+bool MakeReadOnly(const QByteArray& path)
+{
+    return ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+TEST(SingleInstancePlaces, AFullOrReadOnlyPlaceIsPassedOverWhileAnotherServes)
+{
+    if (!InTestChild()) {
+        if (!RunTestInChildWithOwnMounts()) GTEST_SKIP() << "this system does not let the test mount file systems (uid " << ::geteuid() << ")";
+        return;
+    }
+    enum class EAlone { Refused, HoldsTheLock };
+    struct TCase {
+        const char* Name;
+        std::function<bool(TPlaces&)> Spoil; // the cache folder's file system
+        EAlone Alone;                        // the cache place as the only one
+        int Error = 0;                       // the refusal's reason
+    };
+    const TCase cases[] = {
+        {"full", [](TPlaces& p) { return MountFullFileSystem(p.Cache, p.CachePlace()); }, EAlone::Refused, ENOSPC},
+        {"read-only, with the lock file of an earlier run",
+         [](TPlaces& p) {
+             {
+                 const TRunningFirst earlier(p.Session());
+                 if (!earlier.Running()) return false;
+             }
+             return MakeReadOnly(p.Cache);
+         },
+         EAlone::HoldsTheLock},
+        {"read-only, never used", [](TPlaces& p) { return ::mkdir(p.CachePlace().constData(), 0700) == 0 && MakeReadOnly(p.Cache); },
+         EAlone::Refused, EROFS},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlaces places;
+        ASSERT_TRUE(c.Spoil(places));
+        const TSessionEnvironment session = places.Session();
+        {
+            TRunningFirst first(session);
+            ASSERT_TRUE(first.Running()) << qPrintable(first.Start.Message);
+            EXPECT_TRUE(ListensIn(places.Runtime, session));
+            EXPECT_EQ(StartBeside(session, QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+            EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
+            if (c.Alone == EAlone::HoldsTheLock) {
+                // It holds the lock there too: a start that finds only that place never becomes a second first.
+                TSessionEnvironment cacheOnly = session;
+                cacheOnly.RuntimeDir.clear();
+                cacheOnly.TempDir.clear();
+                EXPECT_EQ(StartSingleInstance(cacheOnly, QStringLiteral("b.mtd"), ShortWaits).Outcome, EInstanceStart::NotResponding);
+            }
+        }
+        TSessionEnvironment alone = session;
+        alone.RuntimeDir.clear();
+        alone.TempDir.clear();
+        const TInstanceStart start = StartSingleInstance(alone, QStringLiteral("a.mtd"), ShortWaits);
+        if (c.Alone == EAlone::HoldsTheLock) {
+            EXPECT_EQ(start.Outcome, EInstanceStart::First) << qPrintable(start.Message);
+            continue;
+        }
+        // The only place left: refused, saying why and only what helps.
+        EXPECT_EQ(start.Outcome, EInstanceStart::FolderRefused);
+        EXPECT_TRUE(start.Message.contains(QFile::decodeName(places.CachePlace()))) << qPrintable(start.Message);
+        EXPECT_TRUE(start.Message.contains(qt_error_string(c.Error))) << qPrintable(start.Message);
+        EXPECT_FALSE(start.Message.contains(QStringLiteral("このファイルを消して"))) << qPrintable(start.Message);
+        EXPECT_EQ(start.Message.contains(QStringLiteral("ディスクの空き")), c.Error == ENOSPC) << qPrintable(start.Message);
+        EXPECT_TRUE(start.Message.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << qPrintable(start.Message);
+    }
 }
 
 TEST(SingleInstancePlaces, WithoutProcAStartHandsOverThroughThePathsOfItsPlaces)
@@ -685,9 +804,13 @@ TEST(SingleInstancePlaces, LongFoldersStartAndHandOver)
     }
 }
 
-TEST_F(SingleInstanceStart, LockFileThatCannotBeUsedIsNamedInTheMessage)
+TEST_F(SingleInstanceStart, LockFileThatCannotBeUsedPassesItsPlaceOverUnlessItIsTheLast)
 {
     const TSessionEnvironment session = Session();
+    // The same session with the runtime folder as its only place.
+    TSessionEnvironment alone = session;
+    alone.TempDir.clear();
+    alone.CacheDir.clear();
     const QByteArray lock = SocketPath(session) + ".lock";
     const QByteArray ours = QFile::encodeName(Cache.filePath(QStringLiteral("ours")));
     struct TCase {
@@ -706,14 +829,25 @@ TEST_F(SingleInstanceStart, LockFileThatCannotBeUsedIsNamedInTheMessage)
          }},
     };
     for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         if (!c.Make()) continue; // another user's file needs root
-        const TInstanceStart start = StartSingleInstance(session, QStringLiteral("a.mtd"), ShortWaits);
-        EXPECT_EQ(start.Outcome, EInstanceStart::FolderRefused) << c.Name;
-        EXPECT_EQ(start.Instance, nullptr) << c.Name;
-        EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), RefusedExitCode) << c.Name;
+        {
+            // The other places serve: the program starts there, and a later start finds it.
+            TRunningFirst first(session);
+            ASSERT_TRUE(first.Running()) << qPrintable(first.Start.Message);
+            EXPECT_FALSE(ListensIn(QFile::encodeName(Runtime.path()), session));
+            EXPECT_EQ(StartBeside(session, QStringLiteral("a.mtd"), GenerousWaits).Outcome, EInstanceStart::HandedOver);
+            EXPECT_EQ(first.Received, QStringList{QStringLiteral("a.mtd")});
+        }
+        // The only place left: the start is refused, naming the file and what helps.
+        const TInstanceStart start = StartSingleInstance(alone, QStringLiteral("a.mtd"), ShortWaits);
+        EXPECT_EQ(start.Outcome, EInstanceStart::FolderRefused);
+        EXPECT_EQ(start.Instance, nullptr);
+        EXPECT_EQ(ExitCodeWithoutRunning(start.Outcome), RefusedExitCode);
         EXPECT_TRUE(start.Message.contains(QStringLiteral("ロックファイル「%1」").arg(QFile::decodeName(lock))))
-            << c.Name << qPrintable(start.Message);
-        EXPECT_EQ(QFileInfo(QFile::decodeName(ours)).size(), 0) << c.Name;
+            << qPrintable(start.Message);
+        EXPECT_TRUE(start.Message.contains(QStringLiteral("このファイルを消してから"))) << qPrintable(start.Message);
+        EXPECT_EQ(QFileInfo(QFile::decodeName(ours)).size(), 0);
         ::unlink(lock.constData());
         ::rmdir(lock.constData());
     }
@@ -755,6 +889,8 @@ TEST_F(SingleInstanceStart, PlaceWhoseFileSystemTakesNoLocksIsPassedOverUnlessIt
     EXPECT_TRUE(refused.Message.contains(QFile::decodeName(cache + '/' + QFile::encodeName(SingleInstanceName(Session())) + ".lock")))
         << qPrintable(refused.Message);
     EXPECT_TRUE(refused.Message.contains(qt_error_string(ENOLCK))) << qPrintable(refused.Message);
+    // Taking the file away would not help there.
+    EXPECT_FALSE(refused.Message.contains(QStringLiteral("このファイルを消して"))) << qPrintable(refused.Message);
 }
 
 TEST_F(SingleInstanceStart, EverySpellingOfOneDisplayReachesOneInstance)
