@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
 #include <optional>
 
 // Resources of a static library are registered by hand; Q_INIT_RESOURCE must be outside a namespace.
@@ -211,6 +213,17 @@ QString VerifyRegistration(const TFileAssocTarget& target, const QList<std::pair
     return QString();
 }
 
+/**
+ * Whether the attempt cleared up copies an interrupted registration left and none of them stays
+ * beside the files: only then has the user nothing of that registration left to see to. Copies
+ * this attempt could not put back are its own, and reported with its error.
+ */
+bool ClearedUpAfterACrash(const TWriteJournal& journal, const QList<std::pair<QString, QByteArray>>& files)
+{
+    if (journal.CrashCopiesCleared() == 0) return false;
+    return std::none_of(files.cbegin(), files.cend(), [&journal](const auto& file) { return journal.CrashCopyBeside(file.first); });
+}
+
 } // namespace
 
 QByteArray MimePackage()
@@ -313,12 +326,14 @@ bool RegisterFileType(const TFileAssocTarget& target, QString* error, QString* n
             break;
         }
     }
-    if (!ok) {
+    if (ok) {
+        journal.Stand();
+    } else {
         const QList<TNotRestored> notRestored = journal.Rollback();
         if (!notRestored.isEmpty() && error) *error += QLatin1Char('\n') + NotRestoredText(notRestored);
     }
-    // One line for all files, the attempt standing or taken back: either way the copies are gone.
-    if (notice && journal.Leftovers() > 0) *notice = QStringLiteral("前回中断された関連付けの控えを片付けました");
+    // One line for all files, the attempt standing or taken back.
+    if (notice && ClearedUpAfterACrash(journal, files)) *notice = QStringLiteral("前回中断された関連付けの控えを片付けました");
     UpdateDatabases(target);
     if (!ok) return false;
     const QString unresolved = VerifyRegistration(target, files);

@@ -90,12 +90,19 @@ QString SameFileName(const QString& file)
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
+/** Whether a regular file, not a link to one, stands at path. */
+bool RegularFileAt(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 /** What keeping the content of a file found and did. */
 struct TKeep {
     bool Ok = false;
-    QString Kept;          // the copy of what the file held; empty when it was not there
-    bool Made = false;     // Kept was made now (else a crash left it)
-    bool Leftover = false; // a crash had left a copy of ours beside the file
+    QString Kept;                  // the copy of what the file held; empty when it was not there
+    bool Made = false;             // Kept was made now (else a crash left it)
+    bool TemporaryRemoved = false; // a crash had left a temporary copy of ours beside the file, now gone
 };
 
 /**
@@ -108,7 +115,7 @@ TKeep KeepBeside(const QString& target, const TWriteStepHook& afterStep, QString
     const QString kept = KeptCopyName(target), copying = target + CopyingSuffix;
     const QByteArray keptName = QFile::encodeName(kept), copyingName = QFile::encodeName(copying);
     // A temporary copy never goes back: a crash left it unfinished or never named it kept.
-    keep.Leftover = ::unlink(copyingName.constData()) == 0;
+    keep.TemporaryRemoved = ::unlink(copyingName.constData()) == 0;
     const QFileInfo file(target);
     const bool there = file.exists() || file.isSymLink();
     if (there && !file.isFile()) {
@@ -122,7 +129,7 @@ TKeep KeepBeside(const QString& target, const TWriteStepHook& afterStep, QString
             return keep;
         }
         // Renamed kept only once whole: what the file held before the interrupted attempt.
-        keep.Ok = keep.Leftover = true;
+        keep.Ok = true;
         keep.Kept = kept;
         return keep;
     }
@@ -175,11 +182,7 @@ QString NotRestoredText(const QList<TNotRestored>& files)
     return lines.join(QLatin1Char('\n'));
 }
 
-TWriteJournal::~TWriteJournal()
-{
-    for (const TWritten& written : mWritten)
-        if (!written.Kept.isEmpty()) QFile::remove(written.Kept);
-}
+TWriteJournal::~TWriteJournal() { Stand(); }
 
 bool TWriteJournal::Write(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -204,16 +207,19 @@ bool TWriteJournal::Write(const QString& path, const QByteArray& bytes, QString*
     // A folder in the file's place is no content to keep: the write fails on it.
     if (!again && !QFileInfo(written.Target).isDir()) {
         keep = KeepBeside(written.Target, mAfterStep, error);
+        if (keep.TemporaryRemoved) ++mCrashCopiesCleared;
         if (!keep.Ok) return false;
     }
     written.Kept = keep.Kept;
+    written.TakenUp = !keep.Kept.isEmpty() && !keep.Made;
+    // Noted at once: a copy of ours that a failed write cannot remove is still no crash's.
+    if (keep.Made) mOwnCopies.append(written.Same);
     if (!WriteFileAtomically(path, bytes, error)) {
         // A copy left by a crash stays: it is still what the file held before that attempt.
         if (keep.Made) QFile::remove(written.Kept);
         return false;
     }
     if (mAfterStep) mAfterStep(TWriteStep::Written, written.Target);
-    if (keep.Leftover) ++mLeftovers;
     if (!again) mWritten.push_back(std::move(written));
     return true;
 }
@@ -229,6 +235,8 @@ QList<TNotRestored> TWriteJournal::Rollback()
         if (!restored) {
             const int failure = errno;
             notRestored.append({it->Path, it->Kept, qt_error_string(failure)});
+        } else if (it->TakenUp) {
+            ++mCrashCopiesCleared;
         }
     }
     mWritten.clear();
@@ -236,4 +244,20 @@ QList<TNotRestored> TWriteJournal::Rollback()
     for (auto dir = mMadeDirs.crbegin(); dir != mMadeDirs.crend(); ++dir) ::rmdir(QFile::encodeName(*dir).constData());
     mMadeDirs.clear();
     return notRestored;
+}
+
+void TWriteJournal::Stand()
+{
+    for (const TWritten& written : mWritten)
+        if (!written.Kept.isEmpty() && QFile::remove(written.Kept) && written.TakenUp) ++mCrashCopiesCleared;
+    mWritten.clear();
+    mMadeDirs.clear();
+}
+
+bool TWriteJournal::CrashCopyBeside(const QString& path) const
+{
+    const QString target = AtomicWriteTarget(path);
+    // A temporary copy of ours never outlives its write but in a crash.
+    if (RegularFileAt(target + CopyingSuffix)) return true;
+    return RegularFileAt(KeptCopyName(target)) && !mOwnCopies.contains(SameFileName(target));
 }

@@ -59,11 +59,13 @@ using TWriteStepHook = std::function<void(TWriteStep step, const QString& file)>
  * rather than put back at once, it never replaces the file as the caller read it unless this
  * attempt is taken back. A temporary copy a crash left is removed; a file that was new leaves no
  * copy and stays as the interrupted attempt wrote it. The user's own files beside are never touched.
+ * The journal counts the copies a crash left that it cleared up (CrashCopiesCleared) and tells
+ * whether one still stands beside a file (CrashCopyBeside), so the caller can say so.
  */
 class TWriteJournal {
 public:
     explicit TWriteJournal(TWriteStepHook afterStep = {}) : mAfterStep(std::move(afterStep)) {}
-    /** The writes not taken back stand: their kept copies are removed. */
+    /** The writes not taken back stand, as after Stand. */
     ~TWriteJournal();
     TWriteJournal(const TWriteJournal&) = delete;
     TWriteJournal& operator=(const TWriteJournal&) = delete;
@@ -81,8 +83,22 @@ public:
      * of what such a file held stays where it was kept.
      */
     QList<TNotRestored> Rollback();
-    /** How many of the files written found copies that an interrupted earlier attempt had left beside them. */
-    int Leftovers() const { return mLeftovers; }
+    /**
+     * The writes not taken back stand: their kept copies are removed, and nothing is left to take
+     * back. A copy that cannot be removed stays beside its file.
+     */
+    void Stand();
+    /**
+     * How many copies an interrupted earlier attempt left this journal has cleared up so far: a
+     * temporary copy once removed, whatever the write then does; a kept copy it took up once
+     * removed by Stand or put back by Rollback, never while it still stands beside its file.
+     */
+    int CrashCopiesCleared() const { return mCrashCopiesCleared; }
+    /**
+     * Whether a copy an interrupted attempt left stands beside the file a write to path replaces:
+     * a file under the kept or the temporary name that this journal did not make itself.
+     */
+    bool CrashCopyBeside(const QString& path) const;
 
 private:
     struct TWritten {
@@ -90,9 +106,11 @@ private:
         QString Target; // the file replaced: Path with its links followed
         QString Same;   // Target with its folder's links followed too: one name per file, to find a second write
         QString Kept;   // the copy of what Target held; empty when it was not there
+        bool TakenUp = false; // Kept was left by an interrupted attempt, not made by this one
     };
     TWriteStepHook mAfterStep;
     std::vector<TWritten> mWritten;
-    QStringList mMadeDirs; // in the order they were made
-    int mLeftovers = 0;
+    QStringList mMadeDirs;   // in the order they were made
+    QStringList mOwnCopies;  // the files (by Same) whose kept copy this journal made
+    int mCrashCopiesCleared = 0;
 };

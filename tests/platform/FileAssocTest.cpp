@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -420,6 +421,61 @@ TEST_F(FileAssocTest, AFailureAfterAKilledRegistrationPutsBackTheEarlierOne)
     EXPECT_TRUE(error.contains(mimeIcon)) << error.toStdString();
     EXPECT_EQ(notice, ClearedUp);
     EXPECT_EQ(TreeContent(crashed), expected);
+}
+
+// A registration that fails after a killed one says it cleared up only when it removed or put back
+// something the killed one left and nothing of that stays beside the files. A copy of its own it
+// could not put back is no crash's: its error tells where it is.
+TEST_F(FileAssocTest, AFailureAfterAKilledRegistrationSaysItClearedUpOnlyWhenNothingIsLeft)
+{
+    const struct {
+        const char* what;
+        qsizetype killedAt; // the file (by its place in Written) the killed registration stopped at
+        TWriteStep step;
+        qsizetype blocked; // the file the next registration fails on
+        bool atKeptName;   // blocked by a folder at its kept name, else by one in its place
+        qsizetype folded;  // the file turned into a folder right after the next registration wrote it, or -1
+        bool clearedUp;
+        std::vector<qsizetype> left; // the files beside which something stands under a name of ours
+    } cases[] = {
+        {"a temporary copy removed, the write of its file then refused", 0, TWriteStep::Copying, 0, true, -1, true, {0}},
+        {"every file kept, a failure at the second", 4, TWriteStep::Written, 1, false, -1, false, {1, 2, 3, 4}},
+        {"a kept copy the rollback cannot put back", 2, TWriteStep::Written, 3, false, 0, false, {0}},
+        {"a temporary copy removed, a copy of the attempt's own not put back", 0, TWriteStep::Copying, 3, false, 0, true, {0}},
+    };
+    RegisterEarlier();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    int attempt = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString killedRoot = scratch.filePath(QString::number(++attempt)), crashed = killedRoot + QStringLiteral("-left");
+        ASSERT_TRUE(CopyTree(Dir.path(), killedRoot));
+        ASSERT_TRUE(RegisterKilled(killedRoot, c.killedAt, c.step, crashed));
+        TFileAssocTarget next = In(crashed);
+        const QStringList files = Written(next);
+        ASSERT_TRUE(PutFolderInPlace(c.atKeptName ? KeptCopyName(files[c.blocked]) : files[c.blocked]));
+        if (c.folded >= 0) {
+            next.AfterWriteStep = [folded = files[c.folded]](TWriteStep step, const QString& file) {
+                if (step == TWriteStep::Written && file == folded) {
+                    ASSERT_TRUE(PutFolderInPlace(file));
+                }
+            };
+        }
+
+        QString error, notice;
+        EXPECT_FALSE(RegisterFileType(next, &error, &notice));
+        EXPECT_EQ(notice, c.clearedUp ? ClearedUp : QString()) << error.toStdString();
+        if (c.folded >= 0) {
+            EXPECT_TRUE(error.contains(KeptCopyName(files[c.folded]))) << error.toStdString();
+        }
+        QStringList expected;
+        for (const qsizetype file : c.left) expected << KeptCopyName(files[file]);
+        QStringList copies = KeptCopies(crashed);
+        expected.sort();
+        copies.sort();
+        EXPECT_EQ(copies, expected);
+    }
 }
 
 // An own file that is there but cannot be read, so that no copy of it can be kept, is not

@@ -28,6 +28,13 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+/** Puts a folder with a file in it where path is: neither replaced nor removed by a file operation. */
+inline bool PutFolderInPlace(const QString& path)
+{
+    QFile::remove(path);
+    return QDir().mkpath(path) && WriteAll(path + QStringLiteral("/inside"), "x");
+}
+
 /** The entries of a folder, hidden ones included: what a write may have left behind. */
 inline QStringList Entries(const QString& folder)
 {

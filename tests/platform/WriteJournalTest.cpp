@@ -17,17 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-/** Puts a folder with a file in it where path is: neither replaced nor removed by a file operation. */
-bool PutFolderInPlace(const QString& path)
-{
-    QFile::remove(path);
-    return QDir().mkpath(path) && WriteAll(path + QStringLiteral("/inside"), "x");
-}
-
-} // namespace
-
 // What a rollback puts back, and what it reports when it cannot: the file, why, and where the
 // earlier content was kept.
 TEST(WriteJournal, RollbackPutsBackOrReports)
@@ -87,6 +76,9 @@ TEST(WriteJournal, RollbackPutsBackOrReports)
         }
         EXPECT_TRUE(c.holds(path));
         EXPECT_EQ(Entries(dir.path()), c.left);
+        // A copy the journal made itself is no crash's, even where it stays.
+        EXPECT_FALSE(journal.CrashCopyBeside(path));
+        EXPECT_EQ(journal.CrashCopiesCleared(), 0);
     }
 }
 
@@ -209,14 +201,15 @@ bool WriteEach(TWriteJournal& journal, const QString& folder, const char* word)
 
 // An attempt killed at any step leaves at most one copy of ours beside a file, whole or under a
 // temporary name; the next attempt takes them up: writes that stand leave none, a rollback puts
-// back what the files held before the killed attempt. The user's own a.bak is never touched.
+// back what the files held before the killed attempt, and either way it counts them as cleared.
+// The user's own a.bak is never touched.
 TEST(WriteJournal, WhatAKilledAttemptLeftIsTakenUpByTheNext)
 {
     const struct {
         const char* what;
         TWriteStep step;
         const char* file;
-        int leftovers;   // files beside which the next attempt finds what the killed one left
+        int cleared;     // files beside which the next attempt finds what the killed one left
         bool newWritten; // the killed attempt had written c, which was not there before
     } cases[] = {
         {"in the middle of copying a", TWriteStep::Copying, "a", 1, false},
@@ -244,8 +237,8 @@ TEST(WriteJournal, WhatAKilledAttemptLeftIsTakenUpByTheNext)
             {
                 TWriteJournal next;
                 ASSERT_TRUE(WriteEach(next, crashed, "next"));
-                EXPECT_EQ(next.Leftovers(), c.leftovers);
                 if (stands) {
+                    next.Stand();
                     expected = {{"a", "a next"}, {"b", "b next"}, {"c", "c next"}, {"a.bak", "mine"}};
                 } else {
                     EXPECT_TRUE(next.Rollback().isEmpty());
@@ -253,6 +246,8 @@ TEST(WriteJournal, WhatAKilledAttemptLeftIsTakenUpByTheNext)
                     expected = {{"a", "a before"}, {"b", "b before"}, {"a.bak", "mine"}};
                     if (c.newWritten) expected["c"] = "c killed";
                 }
+                EXPECT_EQ(next.CrashCopiesCleared(), c.cleared);
+                for (const QString& name : kFiles) EXPECT_FALSE(next.CrashCopyBeside(crashed + QLatin1Char('/') + name)) << name.toStdString();
             }
             EXPECT_EQ(TreeContent(crashed), expected);
         }
@@ -300,10 +295,12 @@ TEST(WriteJournal, ManyKilledAttemptsNeverPileUpCopies)
                 TWriteJournal next;
                 QString error;
                 ASSERT_TRUE(next.Write(last + QStringLiteral("/f"), "last", &error)) << error.toStdString();
-                EXPECT_EQ(next.Leftovers(), 1);
-                if (!stands) {
+                if (stands) {
+                    next.Stand();
+                } else {
                     EXPECT_TRUE(next.Rollback().isEmpty());
                 }
+                EXPECT_EQ(next.CrashCopiesCleared(), 1);
             }
             EXPECT_EQ(TreeContent(last), (Tree{{"f", stands ? "last" : "before"}, {"f.bak", "mine"}}));
         }
@@ -380,5 +377,46 @@ TEST(WriteJournal, AKeptNameHeldByAnotherThingStopsTheWrite)
         EXPECT_TRUE(error.contains(path) && error.contains(KeptCopyName(path))) << error.toStdString();
         EXPECT_TRUE(journal.Rollback().isEmpty());
         EXPECT_EQ(TreeContent(dir.path()), before);
+    }
+}
+
+// A copy a crash left counts as cleared once it is gone, whatever the write then does, and is
+// seen beside its file, by any name that writes the file, until then.
+TEST(WriteJournal, ACrashCopyCountsAsClearedOnceItIsGone)
+{
+    const struct {
+        const char* what;
+        const char* left;                             // the crash's copy beside f, by its name's ending
+        std::function<bool(const QString& f)> refuse; // makes the write refuse f, after it removed a temporary copy
+        std::function<bool(const QString& f)> after;  // what happens to f between the write and the rollback
+        int cleared;
+        bool stays;
+    } cases[] = {
+        {"a temporary copy, the write then refused", ".mindtessel2-keeping", [](const QString& f) { return QDir().mkpath(KeptCopyName(f)); },
+         nullptr, 1, false},
+        {"a kept copy the rollback puts back", ".mindtessel2-kept", nullptr, nullptr, 1, false},
+        {"a kept copy the rollback cannot put back", ".mindtessel2-kept", nullptr, PutFolderInPlace, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString f = dir.filePath(QStringLiteral("f")), link = dir.filePath(QStringLiteral("l"));
+        ASSERT_TRUE(WriteAll(f, "killed") && WriteAll(f + QLatin1String(c.left), "before"));
+        ASSERT_EQ(::symlink("f", QFile::encodeName(link).constData()), 0);
+        if (c.refuse) {
+            ASSERT_TRUE(c.refuse(f));
+        }
+        TWriteJournal journal;
+        EXPECT_TRUE(journal.CrashCopyBeside(link));
+        QString error;
+        ASSERT_EQ(journal.Write(link, "new", &error), !c.refuse) << error.toStdString();
+        if (c.after) {
+            ASSERT_TRUE(c.after(f));
+        }
+        journal.Rollback();
+        EXPECT_EQ(journal.CrashCopiesCleared(), c.cleared);
+        EXPECT_EQ(journal.CrashCopyBeside(link), c.stays);
+        EXPECT_EQ(journal.CrashCopyBeside(f), c.stays);
     }
 }
