@@ -47,14 +47,16 @@ struct TChildResult {
 };
 /**
  * Runs decode in a child process and takes its result: a crash, an assertion or a hang of the
- * library it calls ends only the child, and the result is false. decode may use plain C and C++
- * and the library, but no Qt. Sizes the child reports are checked against the limit first.
+ * library it calls ends only the child, and the result is false; so does an exception decode
+ * lets out, which never reaches the caller's frames. decode may use plain C and C++ and the
+ * library, but no Qt. Sizes the child reports are checked against the limit first.
  */
 bool RunDecoderInChild(const std::function<bool(TChildResult&)>& decode, TChildResult& result);
 /**
  * True when the program runs under a sanitizer (tests, fuzzing). A decoder child's sanitizer
- * reports then go to the program's standard error, and one about the program's own code ends the
- * program: such a fault must fail its test, not pass as a refused picture.
+ * reports then go to the program's standard error, and a fault of the program's own code in the
+ * child (one reported, a fatal signal, an exception let out) ends the program: such a fault must
+ * fail its test, not pass as a refused picture.
  */
 bool RunsUnderSanitizer();
 /** The rows of a child's result as a 24-bit BGR picture; false when they are not whole. */

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
@@ -194,6 +195,49 @@ void RunModuleCase(const TModuleCase& c, const QString& root, const QString& hdp
         const QString shown = QFileInfo(named.absolutePath()).canonicalFilePath() + u'/' + named.fileName();
         EXPECT_TRUE(boxes.value(0).contains(shown + u' ')) << output;
     }
+}
+
+/** Whether this build, and so the probe, runs under the sanitizers. */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
+/**
+ * A fault the probe's "fault" step commits in a decoder child, with the sanitizer's options for the
+ * probe besides the test's own, and what standard error then shows under a sanitizer.
+ */
+struct TChildFault {
+    const char* kind;
+    const char* options;
+    const char* shown;
+};
+
+/** How a probe that ran one "fault" step ended, and all it printed (its standard error too). */
+struct TFaultRun {
+    bool crashed = false;
+    int exitCode = -1;
+    QString output;
+};
+
+/** Runs the probe, copied to program, on the fault step of fault. */
+TFaultRun RunFaultStep(const QString& program, const TChildFault& fault)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), options + u':' + QLatin1String(fault.options));
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    const QStringList step{QStringLiteral("fault"), QLatin1String(fault.kind)};
+    if (!StartCodecProbe(probe, program, step, QProcess::MergedChannels)) return {};
+    // Generous: a sanitizer build on a busy machine starts slowly, and its report takes a while.
+    if (!probe.waitForFinished(120000)) {
+        probe.kill();
+        probe.waitForFinished(10000);
+        ADD_FAILURE() << "the probe did not end";
+    }
+    return {probe.exitStatus() == QProcess::CrashExit, probe.exitCode(), QString::fromUtf8(probe.readAll())};
 }
 
 } // namespace
@@ -381,6 +425,68 @@ TEST(WicDecoderChild, SanitizerReportAboutItsOwnCodeEndsTheProgram)
         EXPECT_TRUE(output.contains(QLatin1String(c.report))) << output.toStdString();
         EXPECT_TRUE(output.contains(QLatin1String("ended with a sanitizer report"))) << output.toStdString();
         EXPECT_FALSE(output.contains(QLatin1String("overflow refused"))) << output.toStdString();
+    }
+}
+
+TEST(WicDecoderChild, FatalFaultOfItsOwnCodeEndsTheProgramUnderASanitizer)
+{
+    // Faults of the decoding code itself that end a process: some no sanitizer takes (a wild read
+    // too where its options say so, and a stack overflow with no stack of the sanitizer's for
+    // handlers either), and an exception, which must not get out of the child into the copy of the
+    // program's frames. Without a sanitizer each is a refused picture.
+    const TChildFault faults[] = {
+        {"wild-read", "", "SEGV on unknown address"},
+        {"wild-read", "handle_segv=0", "SIGSEGV in the program's own code"},
+        {"stack-overflow", "", "AddressSanitizer: stack-overflow"},
+        {"stack-overflow", "handle_segv=0:use_sigaltstack=0", "SIGSEGV in the program's own code"},
+        {"abort", "", "SIGABRT in the program's own code"},
+        {"assert", "", "SIGABRT in the program's own code"},
+        {"out-of-range", "", "an exception the program's own code let out"},
+        {"terminate", "", "SIGABRT in the program's own code"},
+    };
+    QTemporaryDir dir;
+    for (const TChildFault& fault : faults) {
+        SCOPED_TRACE(std::string(fault.kind) + ' ' + fault.options);
+        const TFaultRun run = RunFaultStep(dir.filePath(QStringLiteral("bin/codecprobe")), fault);
+        const std::string output = run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(QLatin1String("caught in child"))) << output;
+        if (run.output.contains(QLatin1String("fault unnoticed"))) continue;
+        if (!SanitizerBuild) {
+            EXPECT_FALSE(run.crashed) << output;
+            EXPECT_EQ(run.exitCode, 0) << output;
+            EXPECT_TRUE(run.output.contains(QLatin1String("fault refused"))) << output;
+            continue;
+        }
+        EXPECT_TRUE(run.crashed) << output;
+        EXPECT_TRUE(run.output.contains(QLatin1String(fault.shown))) << output;
+        EXPECT_TRUE(run.output.contains(QLatin1String("ended with a sanitizer report"))) << output;
+        EXPECT_FALSE(run.output.contains(QLatin1String("fault refused"))) << output;
+    }
+}
+
+TEST(WicDecoderChild, FatalFaultInALibraryItCallsIsARefusedPicture)
+{
+    // What the child is there to contain: a library's abort and wild read, whether a sanitizer
+    // takes the signal and reports or leaves it to the child.
+    const TChildFault faults[] = {
+        {"library-abort", "", "SIGABRT in a library it calls"},
+        {"library-abort", "handle_abort=1", "ABRT on unknown address"},
+        {"library-wild-read", "", "SEGV on unknown address"},
+        {"library-wild-read", "handle_segv=0", "SIGSEGV in a library it calls"},
+    };
+    QTemporaryDir dir;
+    for (const TChildFault& fault : faults) {
+        SCOPED_TRACE(std::string(fault.kind) + ' ' + fault.options);
+        const TFaultRun run = RunFaultStep(dir.filePath(QStringLiteral("bin/codecprobe")), fault);
+        const std::string output = run.output.toStdString();
+        EXPECT_FALSE(run.crashed) << output;
+        EXPECT_EQ(run.exitCode, 0) << output;
+        EXPECT_TRUE(run.output.contains(QLatin1String("fault refused"))) << output;
+        EXPECT_FALSE(run.output.contains(QLatin1String("caught in child"))) << output;
+        if (SanitizerBuild) {
+            EXPECT_TRUE(run.output.contains(QLatin1String(fault.shown))) << output;
+            EXPECT_TRUE(run.output.contains(QLatin1String("in a library it calls: the picture is refused"))) << output;
+        }
     }
 }
 

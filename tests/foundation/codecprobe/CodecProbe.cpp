@@ -23,12 +23,22 @@
 // overflows a signed integer:
 //   overflow <fault>  → nothing when a sanitizer noticed it, which ends the probe; "overflow
 //                       unnoticed: no sanitizer" in a build without one
+// and one runs a decoder child that commits a fault that ends a process, in the probe's own code
+// ("wild-read" reads from a small address nothing is mapped at, "stack-overflow" calls itself
+// until its stack of 1 MiB runs out, "abort", "assert" fails a Q_ASSERT, "out-of-range" lets out an
+// exception, "terminate" throws through a function that promised not to) or in a library of the
+// tests' own it calls ("library-abort", "library-wild-read"):
+//   fault <kind>      → "fault refused" when the child's end was a refused picture; nothing when
+//                       the fault ended the probe; "fault unnoticed: assertions compiled out" for
+//                       "assert" in a build without them; and first "caught in child" when an
+//                       exception the child let out reached the probe's code there
 //
 // And one step puts an account database of its own in the system's place for the steps after it:
 //   groups private | shared | second → every group is the user's private group ("mt-me", no other
 //                             member), one the user shares with another ("mt-staff"), or one of the
 //                             user's name whose GID has a second entry naming another user
 
+#include "FaultLibrary.h"
 #include "MessageBoxes.h"
 #include "TBitmap.h"
 #include "Usr_wic.h"
@@ -39,6 +49,7 @@
 #include <QFile>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -46,10 +57,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,6 +237,89 @@ void OverflowInChild(const QString& fault)
     Print(ok ? QStringLiteral("overflow decoded") : QStringLiteral("overflow refused"));
 }
 
+/** Hidden from the compiler, so that the read happens: a small address nothing is mapped at. */
+volatile uintptr_t WildAddress = 16;
+
+/** The element past the end of values, read by a function that promised not to throw. */
+uchar PastTheEndPromisingNoThrow(const std::vector<uchar>& values) noexcept
+{
+    return values.at(values.size());
+}
+
+/**
+ * Calls itself depth times, each call with a frame of its own: caller's frame is passed on, so
+ * that no call can take the place of its caller's.
+ */
+uchar CallDeeper(size_t depth, const volatile uchar* caller)
+{
+    volatile uchar frame[256] = {caller[0]};
+    return depth == 0 ? frame[0] : CallDeeper(depth - 1, frame);
+}
+
+/** Runs out of stack, a small one: the system's limit may be none. */
+uchar OverflowStack()
+{
+    const rlimit small{1024 * 1024, 1024 * 1024};
+    ::setrlimit(RLIMIT_STACK, &small);
+    const volatile uchar first = 0;
+    return CallDeeper(SIZE_MAX, &first);
+}
+
+/** Commits the fault kind names (see the "fault" step); returns when it names none. */
+void CommitFault(const std::string& kind)
+{
+    std::vector<uchar> values(4);
+    volatile size_t end = values.size();
+    volatile bool holds = false;
+    if (kind == "wild-read") values[0] = *reinterpret_cast<const volatile uchar*>(WildAddress);
+    if (kind == "stack-overflow") values[0] = OverflowStack();
+    if (kind == "abort") std::abort();
+    if (kind == "assert") Q_ASSERT(holds);
+    if (kind == "out-of-range") values[0] = values.at(end);
+    if (kind == "terminate") values[0] = PastTheEndPromisingNoThrow(values);
+    if (kind == "library-abort") FaultLibraryAbort();
+    if (kind == "library-wild-read") values[0] = FaultLibraryWildRead();
+}
+
+/**
+ * A decoder child that commits the fault kind names. An exception that gets out of the child
+ * reaches the probe's code in the child, which would run on as a copy of the probe: that copy
+ * ends at once and leaves a mark beside the probe for the probe to tell.
+ */
+void FaultInChild(const QString& kind)
+{
+#ifdef QT_NO_DEBUG
+    if (kind == QLatin1String("assert")) {
+        Print(QStringLiteral("fault unnoticed: assertions compiled out"));
+        return;
+    }
+#endif
+    const std::string fault = kind.toStdString();
+    const QString markPath = QCoreApplication::applicationFilePath() + QStringLiteral(".caught");
+    const std::string mark = QFile::encodeName(markPath).toStdString();
+    ::unlink(mark.c_str());
+    const pid_t probe = ::getpid();
+    WicPrivate::TChildResult result;
+    bool ok = false;
+    try {
+        ok = WicPrivate::RunDecoderInChild(
+            [&fault](WicPrivate::TChildResult& out) {
+                CommitFault(fault);
+                out.Encoded = true;
+                out.Data.assign(1, 0);
+                return true;
+            },
+            result);
+    } catch (...) {
+        if (::getpid() == probe) throw;
+        const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+        ::_exit(1);
+    }
+    if (::access(mark.c_str(), F_OK) == 0) Print(QStringLiteral("caught in child"));
+    Print(ok ? QStringLiteral("fault decoded") : QStringLiteral("fault refused"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,6 +357,10 @@ int main(int argc, char** argv)
         }
         if (step == QLatin1String("overflow")) {
             OverflowInChild(path);
+            continue;
+        }
+        if (step == QLatin1String("fault")) {
+            FaultInChild(path);
             continue;
         }
         if (step == QLatin1String("load")) {
