@@ -81,6 +81,13 @@ inline bool TakeOwnMounts()
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+/** Mounts the folder at path over itself, read-only, in the calling process's mount namespace. */
+inline bool MountReadOnly(const char* path)
+{
+    return ::mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
 /**
  * Runs the current test in a child that sees no /proc, as in a chroot or a small container: in
  * a mount namespace of its own, an empty file system over /proc. False when this system does not

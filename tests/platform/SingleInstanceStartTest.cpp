@@ -654,13 +654,6 @@ bool MountFullFileSystem(const QByteArray& path, const QByteArray& place)
     return probe < 0 && errno == ENOSPC;
 }
 
-/** Mounts the folder at path over itself, read-only. */
-bool MakeReadOnly(const QByteArray& path)
-{
-    return ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-}
-
 TEST(SingleInstancePlaces, AFullOrReadOnlyPlaceIsPassedOverWhileAnotherServes)
 {
     if (!InTestChild()) {
@@ -682,10 +675,10 @@ TEST(SingleInstancePlaces, AFullOrReadOnlyPlaceIsPassedOverWhileAnotherServes)
                  const TRunningFirst earlier(p.Session());
                  if (!earlier.Running()) return false;
              }
-             return MakeReadOnly(p.Cache);
+             return MountReadOnly(p.Cache.constData());
          },
          EAlone::HoldsTheLock},
-        {"read-only, never used", [](TPlaces& p) { return ::mkdir(p.CachePlace().constData(), 0700) == 0 && MakeReadOnly(p.Cache); },
+        {"read-only, never used", [](TPlaces& p) { return ::mkdir(p.CachePlace().constData(), 0700) == 0 && MountReadOnly(p.Cache.constData()); },
          EAlone::Refused, EROFS},
     };
     for (const TCase& c : cases) {

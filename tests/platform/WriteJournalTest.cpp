@@ -3,6 +3,7 @@
 #include "InterruptedWrite.h"
 #include "ScratchFiles.h"
 #include "SocketFile.h"
+#include "TestChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,13 @@ TEST(WriteJournal, RollbackPutsBackOrReports)
 // before the rollback cannot take it.
 TEST(WriteJournal, AFolderMadeReadOnlyKeepsTheEarlierContentBeside)
 {
+    // Made read-only by its mode; for root, whom modes do not stop, by a read-only mount in a
+    // child of the test's own.
+    const bool root = ::geteuid() == 0;
+    if (root && !InTestChild()) {
+        if (!RunTestInChildWithOwnMounts()) GTEST_SKIP() << "running as root, and this system does not let the test mount";
+        return;
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("applications"));
@@ -95,14 +103,17 @@ TEST(WriteJournal, AFolderMadeReadOnlyKeepsTheEarlierContentBeside)
     TWriteJournal journal;
     QString error;
     ASSERT_TRUE(journal.Write(path, "the program's", &error)) << error.toStdString();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "the folder stays writable (running as root)";
+    if (root) {
+        ASSERT_TRUE(MountReadOnly(QFile::encodeName(folder).constData()));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     const QList<TNotRestored> notRestored = journal.Rollback();
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    if (root) {
+        ASSERT_EQ(::umount(QFile::encodeName(folder).constData()), 0);
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
     ASSERT_EQ(notRestored.size(), 1);
     EXPECT_EQ(notRestored[0].Path, path);
     EXPECT_EQ(ReadAll(notRestored[0].Kept), "the user's own");
