@@ -74,12 +74,16 @@ QByteArray MachinePart(const TSessionEnvironment& session)
     return '@' + QCryptographicHash::hash(session.Machine, QCryptographicHash::Sha256).toHex().left(8);
 }
 
-/** The machine id systemd or D-Bus keeps, else the host name: the same at every start of a session. */
+/**
+ * The machine id systemd or D-Bus keeps, else the id of the running boot, else the host name: the
+ * same at every start of a session. The boot's id comes before the host name, which may change
+ * while the session lasts.
+ */
 QByteArray MachineIdentity()
 {
-    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id", "/proc/sys/kernel/random/boot_id"}) {
         QFile file(QString::fromLatin1(path));
-        // A machine id is 32 characters: a longer read is not one.
+        // These ids are 32 to 36 characters: a longer read is not one.
         const QByteArray id = file.open(QIODevice::ReadOnly) ? file.read(64).trimmed() : QByteArray();
         if (!id.isEmpty()) return id;
     }

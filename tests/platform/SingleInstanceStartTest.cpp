@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <latch>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -174,6 +175,29 @@ TEST(SingleInstancePlace, OnlyTheCacheFolderNamesCarryTheMachine)
     EXPECT_EQ(cached.size(), bare.size() + 9) << cached.constData();
     EXPECT_NE(cached, SingleInstanceName(second, EPlace::Cache));
     EXPECT_EQ(cached, SingleInstanceName(first, EPlace::Cache));
+}
+
+TEST(SingleInstancePlace, MachineStaysTheSameWhenTheHostNameChanges)
+{
+    // A machine without a machine id file, whose host name changes while the session lasts.
+    if (!InTestChild()) {
+        if (!RunTestInChildWithOwnMounts()) GTEST_SKIP() << "this system does not let the test mount files of its own (uid " << ::geteuid() << ")";
+        return;
+    }
+    if (::unshare(CLONE_NEWUTS) != 0) GTEST_SKIP() << "this system does not let the test name a host of its own";
+    const QTemporaryDir dir;
+    const QByteArray empty = QFile::encodeName(dir.filePath(QStringLiteral("empty")));
+    ASSERT_TRUE(QFile(QFile::decodeName(empty)).open(QIODevice::WriteOnly));
+    for (const char* id : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        if (QFileInfo::exists(QLatin1String(id))) {
+            ASSERT_EQ(::mount(empty.constData(), id, nullptr, MS_BIND, nullptr), 0) << id;
+        }
+    }
+    ASSERT_EQ(::sethostname("mt-before", 9), 0);
+    const QByteArray before = TSessionEnvironment::Current().Machine;
+    ASSERT_EQ(::sethostname("mt-after", 8), 0);
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(TSessionEnvironment::Current().Machine, before);
 }
 
 TEST(SingleInstancePlace, EverySpellingOfOneDisplayGivesOneName)
