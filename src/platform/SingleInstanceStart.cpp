@@ -79,6 +79,25 @@ TInstanceStart BecomeFirst(TInstancePlaces& places, std::vector<TFd>& locks)
     return start;
 }
 
+/**
+ * A connection to the running instance through the first place, from first (whose lock is held)
+ * on, that is held too and takes it: nobody may listen in one it holds (a read-only folder, a
+ * socket file taken away) while it listens in the next. Invalid when none takes it (yet).
+ */
+TFd ConnectToHolder(const TInstancePlaces& places, const std::vector<TFd>& locks, size_t first, QDeadlineTimer deadline)
+{
+    for (size_t i = first; i < locks.size(); ++i) {
+        if (i > first) {
+            const ELock lock = TryLock(locks[i].Get());
+            if (lock == ELock::Taken) ::flock(locks[i].Get(), LOCK_UN);
+            if (lock != ELock::Held) continue;
+        }
+        TFd fd = ConnectToOwnSocket(places.Open[i].Folder, places.Open[i].Name, deadline);
+        if (fd.Valid()) return fd;
+    }
+    return TFd();
+}
+
 /** Lets go of the locks taken so far in a round that found another's. */
 void LetGo(std::vector<TFd>& locks, size_t taken)
 {
@@ -170,7 +189,7 @@ TInstanceStart StartSingleInstance(const TSessionEnvironment& session, const QSt
                          QStringLiteral("コマンドラインが長すぎるため、既に起動しているMindtessel2に渡せません。"
                                         "一度に開く文書の数を減らしてください。"));
 
-        const TFd fd = ConnectToOwnSocket(places.Open[held].Folder, places.Open[held].Name, connectBy);
+        const TFd fd = ConnectToHolder(places, locks, held, connectBy);
         if (fd.Valid()) {
             switch (HandOverOn(fd.Get(), commandLine, waits)) {
             case EHandOver::Answered: return Ended(EInstanceStart::HandedOver, QString());

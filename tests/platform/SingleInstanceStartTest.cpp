@@ -559,16 +559,28 @@ TEST(SingleInstancePlaces, CacheFolderItsPrivateGroupMayWriteHoldsThePlaceAndASh
     }
 }
 
+/** Runs an instance of the session and ends it, leaving its lock files behind as every run does. */
+bool RanBefore(const TSessionEnvironment& session)
+{
+    const TRunningFirst earlier(session);
+    return earlier.Running();
+}
+
 TEST(SingleInstancePlaces, ALaterStartReachesTheInstanceWhereverItSettledAndNeverBecomesASecondFirst)
 {
+    // Rows that mount a read-only file system run where the test may mount (a child of its own).
+    const bool ownMounts = InTestChild();
+    if (!ownMounts && RunTestInChildWithOwnMounts()) return;
     struct TCase {
         const char* Name;
         /** Spoils the places for the first start and sets them as the later start finds them. */
         std::function<bool(TPlaces&)> BeforeFirst;
         std::function<bool(TPlaces&, TSessionEnvironment&)> BeforeLater;
         EPlace FirstIn;
+        bool NeedsOwnMounts = false;
     };
     const auto noRuntime = [](TPlaces& p) { p.Runtime.clear(); };
+    const auto asFound = [](TPlaces&, TSessionEnvironment&) { return true; };
     const auto onANewHost = [](TPlaces&, TSessionEnvironment& later) {
         later.Machine = "new-host";
         return true;
@@ -625,9 +637,25 @@ TEST(SingleInstancePlaces, ALaterStartReachesTheInstanceWhereverItSettledAndNeve
          onANewHost,
          EPlace::Temporary},
         {"the first start named no machine", [](TPlaces&) { return true; }, onANewHost, EPlace::Runtime},
+        // The instance holds a place where nobody listens: the later start goes on to the next it holds.
+        {"a read-only runtime place with an earlier run's lock file",
+         [](TPlaces& p) { return RanBefore(p.Session()) && MountReadOnly(p.Runtime.constData()); }, asFound,
+         EPlace::Temporary, true},
+        {"no runtime folder, a read-only temporary place with an earlier run's lock file",
+         [&](TPlaces& p) {
+             noRuntime(p);
+             return RanBefore(p.Session()) && MountReadOnly(p.Temporary.constData());
+         },
+         asFound, EPlace::Cache, true},
+        {"the socket taken away from the first place the instance holds", [](TPlaces&) { return true; },
+         [](TPlaces& p, TSessionEnvironment& later) {
+             return ::unlink((p.Runtime + '/' + QFile::encodeName(SingleInstanceName(later))).constData()) == 0;
+         },
+         EPlace::Runtime},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        if (c.NeedsOwnMounts && !ownMounts) continue;
         TPlaces places;
         ASSERT_TRUE(c.BeforeFirst(places));
         const TSessionEnvironment session = places.Session();
