@@ -25,9 +25,9 @@ struct TSessionEnvironment {
     QByteArray CacheDir;       // the user's cache folder ($XDG_CACHE_HOME, else ~/.cache)
     uid_t User = ::geteuid();  // whose folders the places must be
     /**
-     * The machine (its machine id, else the id of its running boot, else its host name): a display of one machine is not the same
-     * display on another that shares the user's home folder, and with it the cache folder. Only the
-     * cache folder's names carry it.
+     * The machine (its machine id, else the id of its running boot, else its host name): a display
+     * of one machine is not the same display on another that shares the user's home folder, and
+     * with it the cache folder. Only the cache folder's names carry it.
      */
     QByteArray Machine {};
 

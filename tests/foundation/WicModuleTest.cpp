@@ -240,6 +240,15 @@ TFaultRun RunFaultStep(const QString& program, const TChildFault& fault)
     return {probe.exitStatus() == QProcess::CrashExit, probe.exitCode(), QString::fromUtf8(probe.readAll())};
 }
 
+/** Expects the fault run to have ended as a refused picture, the probe going on normally. */
+void ExpectRefusedPicture(const TFaultRun& run)
+{
+    const std::string output = run.output.toStdString();
+    EXPECT_FALSE(run.crashed) << output;
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_TRUE(run.output.contains(QLatin1String("fault refused"))) << output;
+}
+
 } // namespace
 
 TEST(WicModule, ProgramCopiedWithoutItsModuleLoadsNoneAndTellsOnce)
@@ -452,9 +461,7 @@ TEST(WicDecoderChild, FatalFaultOfItsOwnCodeEndsTheProgramUnderASanitizer)
         EXPECT_FALSE(run.output.contains(QLatin1String("caught in child"))) << output;
         if (run.output.contains(QLatin1String("fault unnoticed"))) continue;
         if (!SanitizerBuild) {
-            EXPECT_FALSE(run.crashed) << output;
-            EXPECT_EQ(run.exitCode, 0) << output;
-            EXPECT_TRUE(run.output.contains(QLatin1String("fault refused"))) << output;
+            ExpectRefusedPicture(run);
             continue;
         }
         EXPECT_TRUE(run.crashed) << output;
@@ -479,9 +486,7 @@ TEST(WicDecoderChild, FatalFaultInALibraryItCallsIsARefusedPicture)
         SCOPED_TRACE(std::string(fault.kind) + ' ' + fault.options);
         const TFaultRun run = RunFaultStep(dir.filePath(QStringLiteral("bin/codecprobe")), fault);
         const std::string output = run.output.toStdString();
-        EXPECT_FALSE(run.crashed) << output;
-        EXPECT_EQ(run.exitCode, 0) << output;
-        EXPECT_TRUE(run.output.contains(QLatin1String("fault refused"))) << output;
+        ExpectRefusedPicture(run);
         EXPECT_FALSE(run.output.contains(QLatin1String("caught in child"))) << output;
         if (SanitizerBuild) {
             EXPECT_TRUE(run.output.contains(QLatin1String(fault.shown))) << output;
